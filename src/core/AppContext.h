@@ -1,0 +1,44 @@
+#pragma once
+#include "core/settings/tagsetup.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class Messages;
+
+// The run-time variables (GLO:).
+struct Glo {
+    QString PROGRAM;
+    QString COMPANY;
+    QString PHONE;
+    QString WEBSITE;
+    QString DATAPATH;          // data folder, with a trailing "/"
+    QString SETTINGSFILE;      // DATAPATH + "tagtco.ini"
+    QString WINDOWSETTINGSFILE;// DATAPATH + "crln.ini"
+    uint8_t JOBMODE = 0;
+    uint8_t COPIES = 0;
+    uint8_t CONTINUOUS_INSERT = 0;
+    uint8_t PRINT_ON_ENTER = 0;
+    uint8_t PRINT_ACT = 0;
+    uint8_t ACT_ON_LABEL = 0;
+    int16_t CMD_NEWJOB = 3;
+    int16_t CMD_OPENJOB = 4;
+    int16_t CMD_COPYJOB = 5;
+    int16_t CMD_DELETEJOB = 6;
+    int16_t CMD_IMPORT = 8;
+    int16_t PENDINGCOMMAND = 0;
+    QString DELIVERYDAY;
+    uint8_t BFORCEMANUALQNLLDATAUPDATE = 0;
+    QString PALLETNUMBER;
+    int32_t IMTBSERIAL = 0;
+    int32_t PRODUCTNUMBER = 0;
+};
+
+// Everything process-wide, built once by RunProgram (or by a test on its
+// own temporary folders) and passed by reference.
+struct AppContext {
+    Glo glo;
+    tagsetup tco;
+    Messages *messages = nullptr;
+};
