@@ -1,11 +1,17 @@
 #pragma once
 #include "core/settings/tagsetup.h"
+#include "platform/Folders.h"
+#include "platform/ProfileFile.h"
+#include "platform/Trace.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
 class Messages;
+class LabelingLists;
+class BarcodeService;
 
 // The run-time variables (GLO:).
 struct Glo {
@@ -38,7 +44,22 @@ struct Glo {
 // Everything process-wide, built once by RunProgram (or by a test on its
 // own temporary folders) and passed by reference.
 struct AppContext {
+    AppContext() { folders.tracer = &trace; }
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
     Glo glo;
     tagsetup tco;
+    imbsetup imb;
+    QStringList arguments;     // the command line, program name first
+    Folders folders;
+    Tracer trace;
     Messages *messages = nullptr;
+    LabelingLists *lists = nullptr;
+    BarcodeService *barcodes = nullptr;
+
+    // The program settings file ("tagtco.ini") and the window-position file
+    // ("crln.ini"), read afresh.
+    ProfileFile settingsFile() const { return ProfileFile(glo.SETTINGSFILE); }
+    ProfileFile windowSettingsFile() const { return ProfileFile(glo.WINDOWSETTINGSFILE); }
 };
