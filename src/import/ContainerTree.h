@@ -1,0 +1,88 @@
+#pragma once
+#include "import/MailDatVersions.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+// A fixed-width text field kept as the Mail.Dat bytes (Latin-1), blank-padded.
+template <int N>
+struct FixedText {
+    std::array<char, N> bytes;
+    FixedText() { bytes.fill(' '); }
+    void set(std::string_view v)
+    {
+        bytes.fill(' ');
+        std::memcpy(bytes.data(), v.data(), std::min<size_t>(v.size(), N));
+    }
+    bool isBlank() const
+    {
+        for (char c : bytes)
+            if (c != ' ')
+                return false;
+        return true;
+    }
+    std::string_view view() const { return std::string_view(bytes.data(), N); }
+    // The text without its trailing blanks.
+    QString toString() const
+    {
+        int n = N;
+        while (n > 0 && bytes[n - 1] == ' ')
+            --n;
+        return QString::fromLatin1(bytes.data(), n);
+    }
+};
+
+// One container without a parent pallet, or one named as a parent.
+struct ContainerTreeEntry {
+    FixedText<8> JOBID;
+    FixedText<6> CONTAINERID;
+    FixedText<1> CONTAINERTYPE;     // sack codes stored as "S"
+    FixedText<6> CONTAINERDESTZIP;
+    FixedText<2> CONTAINERLEVEL;    // level code as for a mother pallet
+    FixedText<6> DISPLAYID;
+    uint8_t ISMOTHERPALLET = 0;
+    int32_t SACKS1 = 0;
+    int32_t SACKS2 = 0;
+    int32_t SACKS3 = 0;
+    int32_t HALFTRAYS = 0;
+    int32_t TRAYS = 0;
+    int32_t EMMTRAYS = 0;
+    int32_t FLATTRAYS = 0;
+    int32_t OTHER = 0;
+};
+
+// The container tree of one import, keyed by job ID and container ID.
+struct ContainerTreeQueue {
+    using Key = std::array<char, 14>;
+
+    static Key makeKey(std::string_view jobId, std::string_view containerId);
+
+    const ContainerTreeEntry *find(std::string_view jobId, std::string_view containerId) const;
+    const ContainerTreeEntry *find(const QString &jobId, const QString &containerId) const;
+    // The entry, added with only its key fields when absent.
+    ContainerTreeEntry &entry(std::string_view jobId, std::string_view containerId, bool *added);
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear() { entries_.clear(); }
+    void reserve(size_t n) { entries_.reserve(n); }
+
+private:
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept;
+    };
+    std::unordered_map<Key, ContainerTreeEntry, KeyHash> entries_;
+};
+
+// Adds 1 to the count of the entry that belongs to the child's type (the
+// type as read, before sack codes are reduced to "S").
+void CountChildContainer(char childType, ContainerTreeEntry &entry);
+
+// Reads one container summary record into the tree. Versions outside the
+// level list leave the tree unchanged. Always returns 0.
+uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std::string_view record);
