@@ -1,0 +1,52 @@
+#pragma once
+// Runs the import stages headless, in time slices.
+//
+// How to use:
+//     ImportRunner run(state, mailDatImportStages());
+//     while (run.runSlice(std::chrono::milliseconds(50)) == ImportRunner::Running)
+//         showProgress(run.description(), run.percent());   // the window does this
+// or run.runToEnd() in tests and the benchmark. cancel() (from the window's
+// Cancel button) makes the next slice stop with Cancelled; what the stages
+// wrote stays for the driver's clean-up to remove with the job file.
+// A stage that fails, or an input file that cannot be opened or read,
+// ends with Failed and failure() holds the message.
+#include "import/ImportStage.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using ImportStageList = std::vector<std::unique_ptr<ImportStage>>;
+
+class ImportRunner {
+public:
+    enum Status { Running, Completed, Failed, Cancelled };
+
+    ImportRunner(ImportState &state, ImportStageList stages);
+
+    Status runSlice(std::chrono::milliseconds budget);
+    Status runToEnd();
+    void cancel() { cancelRequested_ = true; }
+
+    Status status() const { return status_; }
+    const QString &description() const { return description_; }
+    int percent() const { return state_.percent; }
+    const QString &failure() const { return state_.failure; }
+    // The stage running now (0 before the first, after the last).
+    int stageNumber() const;
+
+private:
+    bool startStage();   // the next stage that runs, or Completed
+    bool startCurrent(); // StartImportStage
+    void showProgress();
+    Status fail(const QString &message);
+
+    ImportState &state_;
+    ImportStageList stages_;
+    size_t current_ = 0;
+    bool started_ = false;
+    bool inputEnded_ = false;
+    bool cancelRequested_ = false;
+    Status status_ = Running;
+    QString description_;
+};

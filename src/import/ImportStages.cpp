@@ -1,0 +1,7 @@
+#include "import/ImportStages.h"
+
+ImportStageList mailDatImportStages()
+{
+    ImportStageList stages;
+    return stages;
+}

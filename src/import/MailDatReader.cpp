@@ -1,0 +1,177 @@
+#include "import/MailDatReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+
+bool blankLine(const char *p, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != ' ' && p[i] != '\r' && p[i] != '\t' && p[i] != '\x1a')
+            return false;
+    return true;
+}
+} // namespace
+
+MailDatReader::~MailDatReader()
+{
+    close();
+}
+
+void MailDatReader::setError(int err)
+{
+    error_ = QString::fromStdString(std::system_category().message(err));
+}
+
+bool MailDatReader::open(const QString &path, int recordLength)
+{
+    close();
+    path_ = path;
+    error_.clear();
+    failed_ = false;
+    record_.assign(static_cast<size_t>(recordLength > 0 ? recordLength : 0), ' ');
+    const QByteArray native = path.toLocal8Bit();
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        setError(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = st.st_size;
+    buf_.resize(kBufferSize);
+    pos_ = end_ = 0;
+    eof_ = false;
+    consumed_ = 0;
+    return true;
+}
+
+void MailDatReader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    pos_ = end_ = 0;
+    eof_ = false;
+    line_.clear();
+}
+
+bool MailDatReader::rewind()
+{
+    failed_ = false;
+    if (fd_ < 0) {
+        error_ = QStringLiteral("File not open");
+        return false;
+    }
+    if (::lseek(fd_, 0, SEEK_SET) < 0) {
+        setError(errno);
+        return false;
+    }
+    pos_ = end_ = 0;
+    eof_ = false;
+    consumed_ = 0;
+    line_.clear();
+    return true;
+}
+
+bool MailDatReader::fill()
+{
+    if (eof_)
+        return false;
+    for (;;) {
+        ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(errno);
+            failed_ = true;
+            eof_ = true;
+            return false;
+        }
+        pos_ = 0;
+        end_ = static_cast<size_t>(n);
+        if (n == 0)
+            eof_ = true;
+        return n > 0;
+    }
+}
+
+// A line longer than the record is cut anyway; keep no more of it.
+void MailDatReader::appendCapped(const char *p, size_t n)
+{
+    const size_t cap = record_.size() + 1;
+    if (line_.size() < cap)
+        line_.append(p, std::min(n, cap - line_.size()));
+}
+
+bool MailDatReader::readLine(const char *&p, size_t &n)
+{
+    line_.clear();
+    bool spans = false;
+    for (;;) {
+        if (pos_ >= end_ && !fill()) {
+            if (failed_ || !spans)
+                return false;
+            p = line_.data(); // a last line without terminator
+            n = line_.size();
+            return true;
+        }
+        const char *start = buf_.data() + pos_;
+        const size_t avail = end_ - pos_;
+        const void *nl = std::memchr(start, '\n', avail);
+        if (!nl) {
+            appendCapped(start, avail);
+            consumed_ += static_cast<int64_t>(avail);
+            pos_ = end_;
+            spans = true;
+            continue;
+        }
+        const size_t len = static_cast<size_t>(static_cast<const char *>(nl) - start);
+        consumed_ += static_cast<int64_t>(len + 1);
+        pos_ += len + 1;
+        if (spans) {
+            appendCapped(start, len);
+            p = line_.data();
+            n = line_.size();
+        } else {
+            p = start;
+            n = len;
+        }
+        return true;
+    }
+}
+
+bool MailDatReader::next()
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    const char *p = nullptr;
+    size_t n = 0;
+    while (readLine(p, n)) {
+        if (n > 0 && p[n - 1] == '\r')
+            --n;
+        const size_t width = record_.size();
+        if (blankLine(p, std::min(n, width)))
+            continue; // a record that would read all blank
+        if (n >= width) {
+            std::memcpy(record_.data(), p, width);
+        } else {
+            std::memcpy(record_.data(), p, n);
+            std::memset(record_.data() + n, ' ', width - n);
+        }
+        return true;
+    }
+    return false;
+}
