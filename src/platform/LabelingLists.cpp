@@ -1,0 +1,1087 @@
+#include "platform/LabelingLists.h"
+
+#include "platform/DayNumbers.h"
+#include "platform/LabelingListsFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcLists, "crateline.labelinglists")
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+struct FileSpec {
+    const char *name;
+    QStringList columns;
+};
+
+const std::vector<FileSpec> &fileSpecs()
+{
+    static const std::vector<FileSpec> specs = {
+        {"version.txt", {"VERSION"}},
+        {"dates.txt", {"LIST", "NAME", "PUBLICATION", "EFFECTIVE", "MANDATORY", "EXPIRATION"}},
+        {"classes.txt", {"MAILCLASSID", "CLS", "CLSNO"}},
+        {"types.txt", {"MAILTYPEID", "CLS", "TYPE"}},
+        {"sorts.txt", {"MAILSORTID", "CLS", "TYPE", "SORTATION", "PALLETCODE"}},
+        {"subtypes.txt", {"MAILSUBTYPEID", "CLS", "TYPE", "SORTATION", "SUBTYPE", "PALLETCODE"}},
+        {"cins.txt", {"CINID", "CLS", "TYPE", "SORTATION", "SUBTYPE", "PALLETCODE", "DIGITS",
+                      "CONTENTS", "PCODE", "CIN", "LLCSZRECORDTYPE", "ZIPFROM", "APPENDZIP",
+                      "ISMXD", "ISZEBRA", "FOOTNOTE", "VENDORCODE", "CONDITION", "DMM",
+                      "ADJLLCSZRECORDTYPE"}},
+        {"destinations.txt", {"ZIP3", "3DGS", "SCF", "ADC", "AADC", "NDC"}},
+        {"cities.txt", {"ZIPCODE", "CITY", "STATEID", "ZIPTAG"}},
+        {"schemes.txt", {"ZIPTAG", "DESTINATION", "ZIPCODES"}},
+        {"states.txt", {"STATEID", "STATENAME"}},
+        {"act.txt", {"ZIP", "CODE"}},
+    };
+    return specs;
+}
+
+// A failure while building the cache from the list files.
+struct BuildError : std::runtime_error {
+    BuildError(int32_t n, const QString &m) : std::runtime_error(m.toStdString()), no(n), msg(m) {}
+    int32_t no;
+    QString msg;
+};
+
+// Field access of one record with the checks of its column.
+class Fields {
+public:
+    Fields(const ListFileTable &t, size_t row) : t_(t), row_(row) {}
+
+    QString text(const char *column, int width) const
+    {
+        const QString v = raw(column);
+        if (v.size() > width)
+            bad(column, QStringLiteral("longer than %1 characters").arg(width));
+        return v;
+    }
+    int32_t number(const char *column, int32_t lo = 0, int32_t hi = INT32_MAX) const
+    {
+        const QString v = raw(column);
+        if (v.isEmpty())
+            return 0;
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok || n < lo || n > hi)
+            bad(column, QStringLiteral("not a number from %1 to %2").arg(lo).arg(hi));
+        return int32_t(n);
+    }
+    int32_t date(const char *column) const
+    {
+        const QString v = raw(column);
+        if (v.isEmpty())
+            return 0;
+        const QDate d = QDate::fromString(v, Qt::ISODate);
+        if (!d.isValid())
+            bad(column, QStringLiteral("not a date of the form YYYY-MM-DD"));
+        return DayNumbers::fromDate(d);
+    }
+    QString zip(const char *column, bool allowBlank) const
+    {
+        const QString v = raw(column);
+        if (v.isEmpty() && allowBlank)
+            return v;
+        if (!isZip(v))
+            bad(column, QStringLiteral("not a 3- or 5-digit ZIP"));
+        return v;
+    }
+    DestinationLine destination(const char *column) const
+    {
+        DestinationLine d;
+        if (!parseDestinationLine(raw(column), d))
+            bad(column, QStringLiteral("not a destination line such as \"ADC CHICAGO IL 606\""));
+        if (d.city.size() > 30)
+            bad(column, QStringLiteral("its city is longer than 30 characters"));
+        return d;
+    }
+    QString raw(const char *column) const
+    {
+        const int c = t_.column(QString::fromLatin1(column));
+        return c < 0 ? QString() : t_.rows[row_][c];
+    }
+    [[noreturn]] void bad(const char *column, const QString &why) const
+    {
+        throw BuildError(LabelingLists::BadListFile,
+                         QStringLiteral("%1, line %2: %3 \"%4\" is %5")
+                             .arg(t_.fileName).arg(t_.lineNumbers[row_])
+                             .arg(QString::fromLatin1(column), raw(column), why));
+    }
+    static bool isZip(const QString &v)
+    {
+        if (v.size() != 3 && v.size() != 5)
+            return false;
+        return std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+    }
+
+private:
+    const ListFileTable &t_;
+    size_t row_;
+};
+
+std::string s(const QString &v) { return v.toStdString(); }
+QString q(const SQLite::Column &c) { return QString::fromStdString(c.getString()); }
+
+QString firstChars(const QString &v, int n) { return v.trimmed().left(n); }
+
+const char *kListTables[] = {"version", "dates", "classes", "types", "sorts", "subtypes",
+                             "cins", "llcsz", "states", "act", "sources"};
+
+void createSchema(SQLite::Database &db)
+{
+    for (const char *t : kListTables)
+        db.exec(std::string("DROP TABLE IF EXISTS ") + t);
+    db.exec("CREATE TABLE version (text TEXT NOT NULL)");
+    db.exec("CREATE TABLE dates (list INTEGER PRIMARY KEY, name TEXT, publication INTEGER,"
+            " effective INTEGER, mandatory INTEGER, expiration INTEGER)");
+    db.exec("CREATE TABLE classes (id INTEGER, cls TEXT, clsno INTEGER)");
+    db.exec("CREATE TABLE types (id INTEGER, cls TEXT, type TEXT)");
+    db.exec("CREATE TABLE sorts (id INTEGER, cls TEXT, type TEXT, sortation TEXT,"
+            " palletcode INTEGER)");
+    db.exec("CREATE TABLE subtypes (id INTEGER, cls TEXT, type TEXT, sortation TEXT,"
+            " subtype TEXT, palletcode INTEGER)");
+    db.exec("CREATE TABLE cins (id INTEGER, cls TEXT, type TEXT, sortation TEXT, subtype TEXT,"
+            " palletcode INTEGER, digits INTEGER, contents TEXT, pcode TEXT, cin TEXT,"
+            " rectype TEXT, zipfrom TEXT, appendzip INTEGER, ismxd INTEGER, iszebra INTEGER,"
+            " footnote TEXT, vendorcode TEXT, condition TEXT, dmm TEXT, adjrectype TEXT)");
+    db.exec("CREATE TABLE llcsz (id INTEGER PRIMARY KEY, recordtype TEXT, zipkey TEXT,"
+            " city TEXT, stateid TEXT, zipcode TEXT, ziptag TEXT, condition TEXT, cls TEXT,"
+            " origin TEXT, source INTEGER, datesource INTEGER)");
+    db.exec("CREATE INDEX llcsz_key ON llcsz (recordtype COLLATE NOCASE, zipkey)");
+    db.exec("CREATE TABLE states (ord INTEGER PRIMARY KEY, stateid TEXT, statename TEXT)");
+    db.exec("CREATE TABLE act (id INTEGER PRIMARY KEY, ziptext TEXT UNIQUE, code TEXT)");
+    db.exec("CREATE TABLE sources (name TEXT PRIMARY KEY, sha1 TEXT)");
+    db.exec("CREATE TABLE IF NOT EXISTS act_override (ziptext TEXT PRIMARY KEY, code TEXT)");
+    db.exec("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)");
+}
+
+QString metaValue(SQLite::Database &db, const char *key)
+{
+    if (!db.tableExists("meta"))
+        return {};
+    SQLite::Statement st(db, "SELECT value FROM meta WHERE key = ?");
+    st.bind(1, key);
+    return st.executeStep() ? q(st.getColumn(0)) : QString();
+}
+
+void setMeta(SQLite::Database &db, const char *key, const QString &value)
+{
+    SQLite::Statement st(db, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)");
+    st.bind(1, key);
+    st.bind(2, s(value));
+    st.exec();
+}
+
+void insertLlcsz(SQLite::Statement &st, const QString &recordType, const QString &zipKey,
+                 const QString &city, const QString &state, const QString &zipCode,
+                 const QString &zipTag)
+{
+    st.reset();
+    st.clearBindings();
+    st.bind(1, s(recordType));
+    st.bind(2, s(zipKey));
+    st.bind(3, s(city));
+    st.bind(4, s(state));
+    st.bind(5, s(zipCode));
+    st.bind(6, s(zipTag));
+    st.exec();
+}
+
+void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
+                const QString &folder, const QStringList &hashes)
+{
+    SQLite::Transaction tx(db);
+    createSchema(db);
+    const auto &specs = fileSpecs();
+    auto table = [&](const char *name) -> const ListFileTable & {
+        for (size_t i = 0; i < specs.size(); ++i)
+            if (qstrcmp(specs[i].name, name) == 0)
+                return t[i];
+        throw std::logic_error("unknown list file");
+    };
+
+    {
+        const ListFileTable &v = table("version.txt");
+        if (v.rows.empty())
+            throw BuildError(LabelingLists::BadListFile,
+                             QStringLiteral("version.txt: no version line"));
+        SQLite::Statement st(db, "INSERT INTO version (text) VALUES (?)");
+        st.bind(1, s(Fields(v, 0).text("VERSION", 40)));
+        st.exec();
+    }
+    {
+        const ListFileTable &v = table("dates.txt");
+        SQLite::Statement st(db, "INSERT INTO dates VALUES (?, ?, ?, ?, ?, ?)");
+        std::set<int> seen;
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const int list = f.number("LIST", 1, 3);
+            if (!seen.insert(list).second)
+                f.bad("LIST", QStringLiteral("given twice"));
+            st.reset();
+            st.bind(1, list);
+            st.bind(2, s(f.text("NAME", 60)));
+            st.bind(3, f.date("PUBLICATION"));
+            st.bind(4, f.date("EFFECTIVE"));
+            st.bind(5, f.date("MANDATORY"));
+            st.bind(6, f.date("EXPIRATION"));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("classes.txt");
+        SQLite::Statement st(db, "INSERT INTO classes VALUES (?, ?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            st.reset();
+            st.bind(1, f.number("MAILCLASSID"));
+            st.bind(2, s(f.text("CLS", 40)));
+            st.bind(3, f.number("CLSNO", 0, 255));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("types.txt");
+        SQLite::Statement st(db, "INSERT INTO types VALUES (?, ?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            st.reset();
+            st.bind(1, f.number("MAILTYPEID"));
+            st.bind(2, s(f.text("CLS", 40)));
+            st.bind(3, s(f.text("TYPE", 40)));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("sorts.txt");
+        SQLite::Statement st(db, "INSERT INTO sorts VALUES (?, ?, ?, ?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            st.reset();
+            st.bind(1, f.number("MAILSORTID"));
+            st.bind(2, s(f.text("CLS", 40)));
+            st.bind(3, s(f.text("TYPE", 40)));
+            st.bind(4, s(f.text("SORTATION", 40)));
+            st.bind(5, f.number("PALLETCODE", 0, 2));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("subtypes.txt");
+        SQLite::Statement st(db, "INSERT INTO subtypes VALUES (?, ?, ?, ?, ?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            st.reset();
+            st.bind(1, f.number("MAILSUBTYPEID"));
+            st.bind(2, s(f.text("CLS", 40)));
+            st.bind(3, s(f.text("TYPE", 40)));
+            st.bind(4, s(f.text("SORTATION", 40)));
+            st.bind(5, s(f.text("SUBTYPE", 40)));
+            st.bind(6, f.number("PALLETCODE", 0, 2));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("cins.txt");
+        SQLite::Statement st(db, "INSERT INTO cins VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                                 " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const QString zipFrom = f.text("ZIPFROM", 1).toUpper();
+            if (zipFrom != QLatin1String("D") && zipFrom != QLatin1String("O")
+                && !zipFrom.isEmpty())
+                f.bad("ZIPFROM", QStringLiteral("neither D nor O"));
+            st.reset();
+            st.bind(1, f.number("CINID"));
+            st.bind(2, s(f.text("CLS", 40)));
+            st.bind(3, s(f.text("TYPE", 40)));
+            st.bind(4, s(f.text("SORTATION", 40)));
+            st.bind(5, s(f.text("SUBTYPE", 40)));
+            st.bind(6, f.number("PALLETCODE", 0, 2));
+            st.bind(7, f.number("DIGITS", 0, 255));
+            st.bind(8, s(f.text("CONTENTS", 40)));
+            st.bind(9, s(f.text("PCODE", 2)));
+            st.bind(10, s(f.text("CIN", 3)));
+            st.bind(11, s(f.text("LLCSZRECORDTYPE", 10)));
+            st.bind(12, s(zipFrom.isEmpty() ? QStringLiteral("D") : zipFrom));
+            st.bind(13, f.number("APPENDZIP", 0, 255));
+            st.bind(14, f.number("ISMXD", 0, 255));
+            st.bind(15, f.number("ISZEBRA", 0, 255));
+            st.bind(16, s(f.text("FOOTNOTE", 4)));
+            st.bind(17, s(f.text("VENDORCODE", 1)));
+            st.bind(18, s(f.text("CONDITION", 2)));
+            st.bind(19, s(f.text("DMM", 8)));
+            st.bind(20, s(f.text("ADJLLCSZRECORDTYPE", 10)));
+            st.exec();
+        }
+    }
+    SQLite::Statement ins(db, "INSERT INTO llcsz (recordtype, zipkey, city, stateid, zipcode,"
+                              " ziptag, condition, cls, origin, source, datesource)"
+                              " VALUES (?, ?, ?, ?, ?, ?, '', '', '', 0, 0)");
+    {
+        const ListFileTable &v = table("destinations.txt");
+        const char *kinds[] = {"3DGS", "SCF", "ADC", "AADC", "NDC"};
+        std::set<QString> seen;
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const QString zip3 = f.zip("ZIP3", false);
+            if (zip3.size() != 3)
+                f.bad("ZIP3", QStringLiteral("not a 3-digit ZIP prefix"));
+            if (!seen.insert(zip3).second)
+                f.bad("ZIP3", QStringLiteral("listed twice"));
+            for (const char *kind : kinds) {
+                if (f.raw(kind).isEmpty())
+                    continue;
+                const DestinationLine d = f.destination(kind);
+                insertLlcsz(ins, QString::fromLatin1(kind), zip3, d.city, d.state, d.zip, {});
+            }
+        }
+    }
+    {
+        const ListFileTable &v = table("cities.txt");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const QString zip = f.zip("ZIPCODE", false);
+            if (zip.size() != 5)
+                f.bad("ZIPCODE", QStringLiteral("not a 5-digit ZIP"));
+            const QString state = f.text("STATEID", 2);
+            if (state.size() != 2)
+                f.bad("STATEID", QStringLiteral("not a 2-letter state"));
+            insertLlcsz(ins, QStringLiteral("CITY"), zip, f.text("CITY", 30), state, zip,
+                        f.text("ZIPTAG", 20));
+        }
+    }
+    {
+        const ListFileTable &v = table("schemes.txt");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const DestinationLine d = f.destination("DESTINATION");
+            const QString tag = f.text("ZIPTAG", 20);
+            const QStringList zips = f.raw("ZIPCODES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (zips.isEmpty())
+                f.bad("ZIPCODES", QStringLiteral("empty"));
+            for (const QString &z : zips) {
+                const QString zip = z.trimmed();
+                if (zip.size() != 5 || !Fields::isZip(zip))
+                    f.bad("ZIPCODES", QStringLiteral("not a list of 5-digit ZIPs"));
+                insertLlcsz(ins, QStringLiteral("5DGS"), zip, d.city, d.state, d.zip, tag);
+            }
+        }
+    }
+    {
+        const ListFileTable &v = table("states.txt");
+        SQLite::Statement st(db, "INSERT INTO states (stateid, statename) VALUES (?, ?)");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            st.reset();
+            st.bind(1, s(f.text("STATEID", 2)));
+            st.bind(2, s(f.text("STATENAME", 20)));
+            st.exec();
+        }
+    }
+    {
+        const ListFileTable &v = table("act.txt");
+        SQLite::Statement st(db, "INSERT INTO act (ziptext, code) VALUES (?, ?)");
+        std::set<QString> seen;
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const QString zip = f.zip("ZIP", false);
+            if (!seen.insert(zip).second)
+                f.bad("ZIP", QStringLiteral("listed twice"));
+            const QString code = f.text("CODE", 3);
+            if (code.size() != 3)
+                f.bad("CODE", QStringLiteral("not a 3-character code"));
+            st.reset();
+            st.bind(1, s(zip));
+            st.bind(2, s(code));
+            st.exec();
+        }
+    }
+    {
+        SQLite::Statement st(db, "INSERT INTO sources (name, sha1) VALUES (?, ?)");
+        for (size_t i = 0; i < specs.size(); ++i) {
+            st.reset();
+            st.bind(1, specs[i].name);
+            st.bind(2, s(hashes[int(i)]));
+            st.exec();
+        }
+    }
+    setMeta(db, "schema", QString::number(kSchemaVersion));
+    setMeta(db, "folder", folder);
+    tx.commit();
+}
+
+bool cacheIsCurrent(SQLite::Database &db, const QString &folder, const QStringList &hashes)
+{
+    if (metaValue(db, "schema") != QString::number(kSchemaVersion)
+        || metaValue(db, "folder") != folder || !db.tableExists("sources"))
+        return false;
+    const auto &specs = fileSpecs();
+    SQLite::Statement st(db, "SELECT sha1 FROM sources WHERE name = ?");
+    for (size_t i = 0; i < specs.size(); ++i) {
+        st.reset();
+        st.bind(1, specs[i].name);
+        if (!st.executeStep() || q(st.getColumn(0)) != hashes[int(i)])
+            return false;
+    }
+    return true;
+}
+
+bool palletMatches(int code, uint8_t palletFlag)
+{
+    return code == 2 || code == (palletFlag ? 1 : 0);
+}
+
+} // namespace
+
+LabelingLists::LabelingLists(Options options) : options_(std::move(options))
+{
+    errMsg_ = loadErrMsg_ = QStringLiteral("The labeling lists are not loaded.");
+}
+
+LabelingLists::~LabelingLists() = default;
+
+const std::vector<QString> &LabelingLists::listFileNames()
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> n;
+        for (const FileSpec &f : fileSpecs())
+            n.push_back(QString::fromLatin1(f.name));
+        return n;
+    }();
+    return names;
+}
+
+void LabelingLists::fail(int32_t no, const QString &msg)
+{
+    errNo_ = no;
+    errMsg_ = msg;
+    if (tracing_)
+        qCDebug(lcLists) << no << msg;
+}
+
+void LabelingLists::succeed()
+{
+    errNo_ = NoError;
+    errMsg_.clear();
+}
+
+bool LabelingLists::requireLoaded()
+{
+    if (loaded_ && db_)
+        return true;
+    fail(loadErrNo_ == NoError ? NotLoaded : loadErrNo_, loadErrMsg_);
+    return false;
+}
+
+uint8_t LabelingLists::initialize(const TYPGQNLLINIT &init, int32_t)
+{
+    if (init.VERSIONNO != kLabelingListRowVersion || init.GROUPSIZE != TYPGQNLLINIT::kSize) {
+        loaded_ = false;
+        loadErrNo_ = BadArgument;
+        loadErrMsg_ = QStringLiteral("The init record has version %1 and size %2; 101 and 8 are expected.")
+                          .arg(init.VERSIONNO).arg(init.GROUPSIZE);
+        fail(loadErrNo_, loadErrMsg_);
+        return 0;
+    }
+    return load(false) ? 1 : 0;
+}
+
+void LabelingLists::reset()
+{
+    db_.reset();
+    loaded_ = false;
+}
+
+uint8_t LabelingLists::requestOnDemandDownload(uint8_t force, int32_t)
+{
+    db_.reset();
+    loaded_ = false;
+    return load(force != 0) ? 1 : 0;
+}
+
+bool LabelingLists::load(bool force)
+{
+    loaded_ = false;
+    db_.reset();
+    auto failLoad = [this](int32_t no, const QString &msg) {
+        loadErrNo_ = no;
+        loadErrMsg_ = msg;
+        fail(no, msg);
+        db_.reset();
+        return false;
+    };
+
+    const QString folder = options_.listFolder;
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        return failLoad(FolderMissing,
+                        QStringLiteral("The labeling-list folder \"%1\" does not exist.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    const QString absFolder = QFileInfo(folder).absoluteFilePath();
+
+    const auto &specs = fileSpecs();
+    QStringList hashes;
+    for (const FileSpec &spec : specs) {
+        QFile f(QDir(absFolder).filePath(QString::fromLatin1(spec.name)));
+        if (!f.open(QIODevice::ReadOnly))
+            return failLoad(FileMissing,
+                            QStringLiteral("The labeling-list file \"%1\" cannot be read: %2")
+                                .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+        hashes << QString::fromLatin1(
+            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+    }
+
+    try {
+        const QString cache = options_.cacheFile.isEmpty() ? QStringLiteral(":memory:")
+                                                           : options_.cacheFile;
+        try {
+            db_ = std::make_unique<SQLite::Database>(s(cache),
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                     10000);
+            db_->exec("PRAGMA journal_mode=DELETE");
+            db_->exec("SELECT count(*) FROM sqlite_master");
+        } catch (const SQLite::Exception &e) {
+            // A damaged or unwritable cache: build it in memory for this run.
+            qCWarning(lcLists) << "labeling-list cache" << cache << "unusable:" << e.what();
+            db_ = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
+        }
+        if (!force && cacheIsCurrent(*db_, absFolder, hashes)) {
+            loaded_ = true;
+            loadErrNo_ = NoError;
+            loadErrMsg_.clear();
+            succeed();
+            return true;
+        }
+        std::vector<ListFileTable> tables(specs.size());
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const ListFileResult r = readListFile(
+                QDir(absFolder).filePath(QString::fromLatin1(specs[i].name)), specs[i].columns,
+                tables[i]);
+            if (!r.ok)
+                return failLoad(r.missing ? FileMissing : BadListFile, r.error);
+        }
+        buildCache(*db_, tables, absFolder, hashes);
+        if (tracing_)
+            qCDebug(lcLists) << "labeling-list cache rebuilt from" << absFolder;
+    } catch (const BuildError &e) {
+        return failLoad(e.no, e.msg);
+    } catch (const std::exception &e) {
+        return failLoad(CacheFailed, QStringLiteral("The labeling-list cache could not be built: %1")
+                                         .arg(QString::fromLocal8Bit(e.what())));
+    }
+    loaded_ = true;
+    loadErrNo_ = NoError;
+    loadErrMsg_.clear();
+    succeed();
+    return true;
+}
+
+QString LabelingLists::zipText(const QString &zip)
+{
+    QString z = zip.trimmed();
+    if (z.isEmpty() || !std::all_of(z.begin(), z.end(), [](QChar c) { return c.isDigit(); }))
+        return z;
+    if (z.size() < 3)
+        return z.rightJustified(3, QLatin1Char('0'));
+    if (z.size() == 4)
+        return z.rightJustified(5, QLatin1Char('0'));
+    return z;
+}
+
+int32_t LabelingLists::packDate(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 0xFFFF)
+        return 0;
+    return int32_t(date.day()) | (int32_t(date.month()) << 8) | (int32_t(date.year()) << 16);
+}
+
+QDate LabelingLists::unpackDate(int32_t packed)
+{
+    if (packed <= 0)
+        return {};
+    return QDate(int((packed >> 16) & 0xFFFF), int((packed >> 8) & 0xFF), int(packed & 0xFF));
+}
+
+int32_t LabelingLists::listCin(const QString &cls, const QString &type, const QString &sortation,
+                               const QString &subtype, const QString &originZip,
+                               const QString &destZip, const QString &recordTypeFilter,
+                               int32_t withDestination, uint8_t palletFlag,
+                               std::vector<TYPQQNCININFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_,
+            "SELECT id, cls, type, sortation, subtype, palletcode, digits, contents, pcode, cin,"
+            " rectype, zipfrom, appendzip, ismxd, iszebra, footnote, vendorcode, condition, dmm,"
+            " adjrectype FROM cins"
+            " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+            " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
+            " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE)"
+            " AND (?5 = '' OR rectype = ?5 COLLATE NOCASE) ORDER BY id");
+        st.bind(1, s(cls.trimmed()));
+        st.bind(2, s(type.trimmed()));
+        st.bind(3, s(sortation.trimmed()));
+        st.bind(4, s(subtype.trimmed()));
+        st.bind(5, s(recordTypeFilter.trimmed()));
+        SQLite::Statement dest(*db_,
+            "SELECT zipkey, city, stateid, zipcode, ziptag, condition, source, datesource"
+            " FROM llcsz WHERE recordtype = ?1 COLLATE NOCASE AND zipkey IN (?2, ?3)"
+            " AND (cls = '' OR ?4 = '' OR cls = ?4 COLLATE NOCASE)"
+            " AND (origin = '' OR substr(?5, 1, length(origin)) = origin)"
+            " ORDER BY length(zipkey) DESC, id LIMIT 1");
+        const QString origin = firstChars(originZip, 5);
+        const QString destination = firstChars(destZip, 5);
+        int32_t added = 0;
+        while (st.executeStep()) {
+            if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
+                continue;
+            TYPQQNCININFO row;
+            row.CINID = st.getColumn(0).getInt();
+            row.CLS = q(st.getColumn(1));
+            row.TYPE = q(st.getColumn(2));
+            row.SORTATION = q(st.getColumn(3));
+            row.SUBTYPE = q(st.getColumn(4));
+            row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
+            row.DIGITS = uint8_t(st.getColumn(6).getInt());
+            row.CONTENTS = q(st.getColumn(7));
+            row.PCODE = q(st.getColumn(8));
+            row.CIN = q(st.getColumn(9));
+            row.LLCSZRECORDTYPE = q(st.getColumn(10));
+            const bool fromOrigin = q(st.getColumn(11)) == QLatin1String("O");
+            row.APPENDZIP = uint8_t(st.getColumn(12).getInt());
+            row.ISMXD = uint8_t(st.getColumn(13).getInt());
+            row.ISZEBRA = uint8_t(st.getColumn(14).getInt());
+            row.FOOTNOTE = q(st.getColumn(15));
+            row.VENDORCODE = q(st.getColumn(16));
+            row.CONDITION = q(st.getColumn(17));
+            row.DMM = q(st.getColumn(18));
+            row.ADJLLCSZRECORDTYPE = q(st.getColumn(19));
+            const QString key = fromOrigin ? origin : destination;
+            if (withDestination && !row.LLCSZRECORDTYPE.isEmpty() && !key.isEmpty()) {
+                dest.reset();
+                dest.bind(1, s(row.LLCSZRECORDTYPE));
+                dest.bind(2, s(key.left(5)));
+                dest.bind(3, s(key.left(3)));
+                dest.bind(4, s(row.CLS));
+                dest.bind(5, s(origin));
+                if (!dest.executeStep())
+                    continue;
+                row.ZIPKEY = q(dest.getColumn(0));
+                row.CITY = q(dest.getColumn(1));
+                row.STATEID = q(dest.getColumn(2));
+                row.ZIPCODE = q(dest.getColumn(3));
+                row.ZIPTAG = q(dest.getColumn(4));
+                if (row.CONDITION.isEmpty())
+                    row.CONDITION = q(dest.getColumn(5));
+                row.SOURCE = uint8_t(dest.getColumn(6).getInt());
+                row.DATESOURCE = dest.getColumn(7).getInt();
+            }
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound,
+                 QStringLiteral("No content identifier is listed for %1 / %2 / %3 / %4%5.")
+                     .arg(cls.trimmed(), type.trimmed(), sortation.trimmed(), subtype.trimmed(),
+                          destination.isEmpty() ? QString()
+                                                : QStringLiteral(" to ZIP %1").arg(destination)));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listLlcsz(const QString &recordType, const QString &zipKey,
+                                 const QString &city, const QString &state,
+                                 const QString &zipCode, const QString &zipTag,
+                                 const QString &condition, const QString &cls,
+                                 const QString &originZip, std::vector<TYPQQNLLCSZINFO> &queue,
+                                 int32_t date)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_,
+            "SELECT id, recordtype, zipkey, city, stateid, zipcode, ziptag, condition, source,"
+            " datesource FROM llcsz"
+            " WHERE (?1 = '' OR recordtype = ?1 COLLATE NOCASE)"
+            " AND (?2 = '' OR substr(?2, 1, length(zipkey)) = zipkey"
+            "      OR substr(zipkey, 1, length(?2)) = ?2)"
+            " AND (?3 = '' OR upper(substr(city, 1, length(?3))) = upper(?3))"
+            " AND (?4 = '' OR stateid = ?4 COLLATE NOCASE)"
+            " AND (?5 = '' OR zipcode = ?5)"
+            " AND (?6 = '' OR ?6 = 'U' OR upper(substr(ziptag, 1, length(?6))) = upper(?6))"
+            " AND (?7 = '' OR condition = '' OR condition = ?7 COLLATE NOCASE)"
+            " AND (?8 = '' OR cls = '' OR cls = ?8 COLLATE NOCASE)"
+            " AND (origin = '' OR substr(?9, 1, length(origin)) = origin)"
+            " AND (?10 <= 0 OR datesource = 0 OR datesource <= ?10)"
+            " ORDER BY recordtype, zipkey, id");
+        st.bind(1, s(recordType.trimmed()));
+        st.bind(2, s(firstChars(zipKey, 5)));
+        st.bind(3, s(city.trimmed()));
+        st.bind(4, s(state.trimmed()));
+        st.bind(5, s(firstChars(zipCode, 5)));
+        st.bind(6, s(zipTag.trimmed().toUpper() == QLatin1String("U") ? QStringLiteral("U")
+                                                                       : zipTag.trimmed()));
+        st.bind(7, s(condition.trimmed()));
+        st.bind(8, s(cls.trimmed()));
+        st.bind(9, s(firstChars(originZip, 5)));
+        st.bind(10, date);
+        const bool unique = zipTag.trimmed().toUpper() == QLatin1String("U");
+        std::set<std::pair<QString, QString>> seen;
+        int32_t added = 0;
+        while (st.executeStep()) {
+            TYPQQNLLCSZINFO row;
+            row.LLCSZID = st.getColumn(0).getInt();
+            row.RECORDTYPE = q(st.getColumn(1));
+            row.ZIPKEY = q(st.getColumn(2));
+            if (unique && !seen.insert({row.RECORDTYPE.toUpper(), row.ZIPKEY}).second)
+                continue;
+            row.CITY = q(st.getColumn(3));
+            row.STATEID = q(st.getColumn(4));
+            row.ZIPCODE = q(st.getColumn(5));
+            row.ZIPTAG = q(st.getColumn(6));
+            row.CONDITION = q(st.getColumn(7));
+            row.SOURCE = uint8_t(st.getColumn(8).getInt());
+            row.DATESOURCE = st.getColumn(9).getInt();
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No city/state/ZIP entry of record type \"%1\" is listed%2.")
+                                   .arg(recordType.trimmed(),
+                                        zipKey.trimmed().isEmpty()
+                                            ? QString()
+                                            : QStringLiteral(" for ZIP %1").arg(zipKey.trimmed())));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listLlcszStateId(std::vector<TYPQQNLLCSZSTATEIDINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_, "SELECT stateid, statename FROM states ORDER BY ord");
+        int32_t added = 0;
+        while (st.executeStep()) {
+            TYPQQNLLCSZSTATEIDINFO row;
+            row.STATEID = q(st.getColumn(0));
+            row.STATENAME = q(st.getColumn(1));
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No states are listed."));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listMailClass(const QString &clsFilter, const QString &clsNoFilter,
+                                     std::vector<TYPQQNMAILCLASSINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_, "SELECT id, cls, clsno FROM classes"
+                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                   " AND (?2 = '' OR CAST(clsno AS TEXT) = ?2) ORDER BY id");
+        st.bind(1, s(clsFilter.trimmed()));
+        st.bind(2, s(clsNoFilter.trimmed()));
+        int32_t added = 0;
+        while (st.executeStep()) {
+            TYPQQNMAILCLASSINFO row;
+            row.MAILCLASSID = st.getColumn(0).getInt();
+            row.CLS = q(st.getColumn(1));
+            row.CLSNO = uint8_t(st.getColumn(2).getInt());
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No mail class is listed."));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listMailType(const QString &cls, const QString &typeFilter,
+                                    std::vector<TYPQQNMAILTYPEINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_, "SELECT id, cls, type FROM types"
+                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                   " AND (?2 = '' OR type = ?2 COLLATE NOCASE) ORDER BY id");
+        st.bind(1, s(cls.trimmed()));
+        st.bind(2, s(typeFilter.trimmed()));
+        int32_t added = 0;
+        while (st.executeStep()) {
+            TYPQQNMAILTYPEINFO row;
+            row.MAILTYPEID = st.getColumn(0).getInt();
+            row.CLS = q(st.getColumn(1));
+            row.TYPE = q(st.getColumn(2));
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No piece type is listed for %1.").arg(cls.trimmed()));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listMailSort(const QString &cls, const QString &type,
+                                    const QString &sortFilter, uint8_t palletFlag,
+                                    std::vector<TYPQQNMAILSORTINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_, "SELECT id, cls, type, sortation, palletcode FROM sorts"
+                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                   " AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+                                   " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE) ORDER BY id");
+        st.bind(1, s(cls.trimmed()));
+        st.bind(2, s(type.trimmed()));
+        st.bind(3, s(sortFilter.trimmed()));
+        int32_t added = 0;
+        while (st.executeStep()) {
+            if (!palletMatches(st.getColumn(4).getInt(), palletFlag))
+                continue;
+            TYPQQNMAILSORTINFO row;
+            row.MAILSORTID = st.getColumn(0).getInt();
+            row.CLS = q(st.getColumn(1));
+            row.TYPE = q(st.getColumn(2));
+            row.SORTATION = q(st.getColumn(3));
+            row.PALLETCODE = uint8_t(st.getColumn(4).getInt());
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No presort level is listed for %1 / %2.")
+                                   .arg(cls.trimmed(), type.trimmed()));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listMailSubtype(const QString &cls, const QString &type,
+                                       const QString &sortation, const QString &subtypeFilter,
+                                       uint8_t palletFlag,
+                                       std::vector<TYPQQNMAILSUBTYPEINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_,
+            "SELECT id, cls, type, sortation, subtype, palletcode FROM subtypes"
+            " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+            " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
+            " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE) ORDER BY id");
+        st.bind(1, s(cls.trimmed()));
+        st.bind(2, s(type.trimmed()));
+        st.bind(3, s(sortation.trimmed()));
+        st.bind(4, s(subtypeFilter.trimmed()));
+        int32_t added = 0;
+        while (st.executeStep()) {
+            if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
+                continue;
+            TYPQQNMAILSUBTYPEINFO row;
+            row.MAILSUBTYPEID = st.getColumn(0).getInt();
+            row.CLS = q(st.getColumn(1));
+            row.TYPE = q(st.getColumn(2));
+            row.SORTATION = q(st.getColumn(3));
+            row.SUBTYPE = q(st.getColumn(4));
+            row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
+            queue.push_back(row);
+            ++added;
+        }
+        if (added == 0) {
+            fail(NothingFound, QStringLiteral("No preparation is listed for %1 / %2 / %3.")
+                                   .arg(cls.trimmed(), type.trimmed(), sortation.trimmed()));
+            return 0;
+        }
+        succeed();
+        return added;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::listMailAct(const QString &zip, const QString &code,
+                                   std::vector<TYPQQNMAILACTINFO> &queue)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_,
+            "SELECT a.id, a.ziptext, COALESCE(o.code, a.code) AS code FROM act a"
+            " LEFT JOIN act_override o ON o.ziptext = a.ziptext"
+            " WHERE (?1 = '' OR COALESCE(o.code, a.code) = ?1 COLLATE NOCASE)");
+        st.bind(1, s(code.trimmed()));
+        const QString want = zipText(zip);
+        struct Hit {
+            int rank;
+            QString zip;
+            TYPQQNMAILACTINFO row;
+        };
+        std::vector<Hit> hits;
+        while (st.executeStep()) {
+            const QString z = q(st.getColumn(1));
+            int rank = 0;
+            if (!want.isEmpty()) {
+                if (z == want)
+                    rank = 0;
+                else if (want.startsWith(z))
+                    rank = 1;
+                else if (z.startsWith(want))
+                    rank = 2;
+                else
+                    continue;
+            }
+            TYPQQNMAILACTINFO row;
+            row.MAILACTID = st.getColumn(0).getInt();
+            row.ZIP = z.toInt();
+            row.CODE = q(st.getColumn(2));
+            hits.push_back({rank, z, row});
+        }
+        // Covering entries longest first; the rest in ZIP order.
+        std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if (a.rank == 1)
+                return a.zip.size() > b.zip.size();
+            const QString pa = a.zip.leftJustified(5, QLatin1Char('0'));
+            const QString pb = b.zip.leftJustified(5, QLatin1Char('0'));
+            if (pa != pb)
+                return pa < pb;
+            return a.zip.size() < b.zip.size();
+        });
+        for (const Hit &h : hits)
+            queue.push_back(h.row);
+        if (hits.empty()) {
+            fail(NothingFound, want.isEmpty()
+                                   ? QStringLiteral("No ACT code is listed.")
+                                   : QStringLiteral("No ACT code is listed for ZIP %1.").arg(want));
+            return 0;
+        }
+        succeed();
+        return int32_t(hits.size());
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+uint8_t LabelingLists::updMailAct(const QString &zip, const QString &code)
+{
+    if (!requireLoaded())
+        return 0;
+    const QString z = zipText(zip);
+    const QString c = code.trimmed().toUpper();
+    if (c.size() != 3 || !std::all_of(c.begin(), c.end(), [](QChar ch) {
+            return (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || ch.isDigit();
+        })) {
+        fail(BadArgument, QStringLiteral("\"%1\" is not a 3-character ACT code.").arg(code.trimmed()));
+        return 0;
+    }
+    try {
+        SQLite::Statement find(*db_, "SELECT 1 FROM act WHERE ziptext = ?");
+        find.bind(1, s(z));
+        if (!find.executeStep()) {
+            fail(NothingFound, QStringLiteral("ZIP %1 has no ACT entry.").arg(z));
+            return 0;
+        }
+        SQLite::Statement st(*db_, "INSERT OR REPLACE INTO act_override (ziptext, code) VALUES (?, ?)");
+        st.bind(1, s(z));
+        st.bind(2, s(c));
+        st.exec();
+        succeed();
+        return 1;
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::dateOf(const char *column, uint8_t list)
+{
+    if (!requireLoaded())
+        return 0;
+    try {
+        SQLite::Statement st(*db_, std::string("SELECT ") + column + " FROM dates WHERE list = ?");
+        st.bind(1, int(list));
+        if (!st.executeStep() || st.getColumn(0).getInt() <= 0) {
+            fail(NothingFound, QStringLiteral("List %1 has no such date.").arg(list));
+            return 0;
+        }
+        succeed();
+        return packDate(DayNumbers::toDate(st.getColumn(0).getInt()));
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return 0;
+    }
+}
+
+int32_t LabelingLists::getPublicationDate(int32_t, uint8_t list) { return dateOf("publication", list); }
+int32_t LabelingLists::getEffectiveDate(int32_t, uint8_t list) { return dateOf("effective", list); }
+int32_t LabelingLists::getMandatoryDate(int32_t, uint8_t list) { return dateOf("mandatory", list); }
+int32_t LabelingLists::getExpirationDate(int32_t, uint8_t list) { return dateOf("expiration", list); }
+
+QString LabelingLists::getCurrentVersion()
+{
+    if (!requireLoaded())
+        return {};
+    try {
+        SQLite::Statement st(*db_, "SELECT text FROM version LIMIT 1");
+        succeed();
+        return st.executeStep() ? q(st.getColumn(0)) : QString();
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
