@@ -12,6 +12,8 @@
 class Messages;
 class LabelingLists;
 class BarcodeService;
+class GlobalFiles;
+class Counters;
 
 // The run-time variables (GLO:).
 struct Glo {
@@ -57,6 +59,8 @@ struct AppContext {
     Messages *messages = nullptr;
     LabelingLists *lists = nullptr;
     BarcodeService *barcodes = nullptr;
+    GlobalFiles *files = nullptr;      // the open global data files
+    Counters *counters = nullptr;      // tray serial and pallet counters
 
     // The program settings file ("tagtco.ini") and the window-position file
     // ("crln.ini"), read afresh.

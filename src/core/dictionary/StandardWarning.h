@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+class Messages;
+
+namespace storage {
+class DataFile;
+class TableCore;
+struct Error;
+} // namespace storage
+
+// The numbered standard messages. Returns the button pressed (Msg::Button),
+// or 2 after a confirmed key rebuild (code 2). For the codes that end the
+// program, *halt (when given) receives the halt text ("Invalid File!") and
+// the caller ends the program; otherwise *halt is left empty.
+int StandardWarning(Messages &messages, long code, const QString &text1 = QString(),
+                    const QString &text2 = QString(), const QString &errorText = QString(),
+                    QString *halt = nullptr);
+
+// Error text of a storage failure: its text, a blank and "(" code ")".
+QString storageErrorText(const storage::Error &e);
+
+// Opens a table, repairing what can be repaired: a locked file is tried
+// again, a missing one created when create is set, broken keys rebuilt
+// after asking. False with *halt set when the program must end.
+bool CheckOpen(Messages &messages, storage::TableCore &table, bool create, bool noCreate,
+               QString *halt);

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class GlobalFiles;
+
+// The tray-barcode serial (MDIMTBControl, 1..99999) and the pallet counter
+// (MDUCFControl, 1..9999999). The stored record holds the last number taken;
+// every number is taken inside one immediate transaction, so two programs
+// sharing a data folder never get the same one. The number on offer is
+// taken when it is offered; Close gives it back when nobody took a later one.
+class Counters {
+public:
+    // providerCode gives the clipped TCO:GCAPROVIDERCODE when a pallet
+    // number is built.
+    Counters(GlobalFiles &files, std::function<QString()> providerCode);
+    ~Counters();
+
+    int32_t OpenImtbCounter();     // the serial now available; 0 on failure
+    int32_t NextImtbSerial();      // the available one is used: the next; 0 on failure
+    void CloseImtbCounter();
+
+    QString OpenPalletCounter();   // the pallet number now available; blank on failure
+    QString NextPalletNumber();    // the available one is used: the next; blank on failure
+    void ClosePalletCounter();
+
+    int32_t imtbSerial() const { return imtb_; }
+    int32_t palletCount() const { return pallet_; }
+
+    static int32_t stepImtb(int32_t n) { return n >= 99999 || n < 0 ? 1 : n + 1; }
+    static int32_t stepPallet(int32_t n) { return n >= 9999999 || n < 0 ? 1 : n + 1; }
+    static QString palletNumber(const QString &providerCode, int32_t count);
+
+private:
+    int32_t take(bool pallet, bool *ok);
+    GlobalFiles &files_;
+    std::function<QString()> providerCode_;
+    int32_t imtb_ = 0;     // on offer (already taken from the file)
+    int32_t pallet_ = 0;
+    int32_t imtbBefore_ = 0;
+    int32_t palletBefore_ = 0;
+    bool imtbOpen_ = false;
+    bool palletOpen_ = false;
+};

@@ -1,0 +1,195 @@
+#pragma once
+#include "platform/StorageFile.h"
+#include "platform/TableDecl.h"
+
+#include <QVariantList>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace storage {
+
+// What a cursor reads: a key's order (or file order), an optional range of
+// leading key fields equal to a start record, an optional start position,
+// and an optional extra condition with bound parameters.
+struct CursorSpec {
+    int key = -1;              // index into TableDecl::keys; -1 is file order (rowid)
+    int equalFields = 0;       // leading key fields that must equal the start record's
+    bool fromPosition = false; // start at the start record's key values (>=, or <= descending)
+    bool descending = false;
+    QString condition;         // extra SQL condition on the declared columns, "?" for parameters
+    QVariantList params;
+    int pageSize = 256;
+};
+
+// The non-template part of a table: SQL from the declaration, creation,
+// upgrade, keys, deletes.
+class TableCore {
+public:
+    TableCore(DataFile &file, const TableDecl &decl, const QString &tableName = QString());
+    virtual ~TableCore() = default;
+    TableCore(const TableCore &) = delete;
+    TableCore &operator=(const TableCore &) = delete;
+
+    // Opens the file when needed, creates the table when missing, upgrades a
+    // stored table of an older structure version (one transaction) and
+    // builds missing keys.
+    bool open();
+    void close() { open_ = false; }
+    bool isOpen() const { return open_ && file_.isOpen(); }
+
+    const TableDecl &decl() const { return decl_; }
+    const QString &name() const { return name_; }
+    DataFile &file() { return file_; }
+    const Error &lastError() const { return file_.lastError(); }
+
+    // The current record: the one last fetched, inserted or primed.
+    int64_t rowId() const { return current_; }
+    void setRowId(int64_t row) { current_ = row; }
+
+    bool remove();                 // deletes the current record
+    bool removeRow(int64_t row);
+    bool removeAll();
+    int64_t count();               // -1 on failure
+    int64_t countWhere(const QString &condition, const QVariantList &params);
+
+    // Bulk passes: drop the keys (all but numbering keys) before appending,
+    // build them after. buildKeys reports a unique key that the rows break
+    // as DuplicateKey with the key's description and the clashing values.
+    bool dropKeys();
+    bool buildKeys();
+
+    int keyIndex(const QString &name) const { return decl_.keyIndex(name); }
+
+    // SQL text, for the template part and for tests.
+    QString createSql() const;
+    QString indexSql(int key) const;
+    QString columnList() const;            // declared columns, in order
+    QString pageSql(const CursorSpec &spec, bool afterLast) const;
+    QString optionalFilter(int key) const; // "" for keys without OPT
+
+protected:
+    bool ensureOpen();
+    sqlite3_stmt *insertStatement();
+    sqlite3_stmt *updateStatement();
+    sqlite3_stmt *selectRowStatement();
+    sqlite3_stmt *maxNumberStatement();
+    bool step(sqlite3_stmt *stmt, bool expectRow, bool *gotRow = nullptr);
+    int64_t lastInsertRow();
+    // After a failed write: DuplicateKey with the key named, when a unique key
+    // caused it; returns the key index or -1.
+    int classifyWriteError(int rc);
+    bool upgrade(int storedVersion);
+    bool createKeys();
+
+    DataFile &file_;
+    TableDecl decl_;
+    QString name_;
+    bool open_ = false;
+    int64_t current_ = 0;
+    int64_t primed_ = 0;
+    int numberingField_ = -1;
+    int64_t cachedNumber_ = 0;
+    uint64_t cachedSerial_ = 0;
+    QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
+};
+
+// Binding helpers (no allocation beyond the UTF-8 conversion of a string).
+void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width);
+void bindInt(sqlite3_stmt *stmt, int param, int64_t value);
+void bindReal(sqlite3_stmt *stmt, int param, double value);
+void bindVariant(sqlite3_stmt *stmt, int param, const QVariant &value);
+QString columnText(sqlite3_stmt *stmt, int col);
+int64_t columnInt(sqlite3_stmt *stmt, int col);
+double columnReal(sqlite3_stmt *stmt, int col);
+
+template <class R>
+class Cursor;
+
+// A declared table bound to its record struct R.
+template <class R>
+class Table : public TableCore {
+public:
+    Table(DataFile &file, const Layout<R> &layout, const QString &tableName = QString())
+        : TableCore(file, layout.decl(), tableName), members_(layout.members())
+    {
+    }
+
+    // Appends rec. A numbering field left 0 gets the next number (written
+    // back into rec). The new record becomes the current one.
+    bool insert(R &rec);
+    // Writes rec over the current record / the record at row.
+    bool update(const R &rec) { return updateRow(current_, rec); }
+    bool updateRow(int64_t row, const R &rec);
+
+    // Clears rec and, for a table with a numbering key, reserves the next
+    // number by storing the cleared record at once. insertPrimed writes the
+    // completed record over the reservation; cancelPrime gives it back.
+    bool prime(R &rec);
+    bool insertPrimed(R &rec);
+    bool cancelPrime();
+    bool hasPrimed() const { return primed_ != 0; }
+
+    // The first record, in key order, whose key fields equal rec's.
+    bool fetch(const QString &key, R &rec);
+    bool fetchRow(int64_t row, R &rec);
+
+    // Reads in key order (key fields, then file order). With from, the
+    // first equalFields key fields must equal from's, and the read starts at
+    // from's key values when fromPosition is true.
+    Cursor<R> inKeyOrder(const QString &key, const R *from = nullptr, int equalFields = 0,
+                         bool fromPosition = false, bool descending = false);
+    Cursor<R> inFileOrder(bool descending = false);
+    // Reads the records meeting an SQL condition over the declared columns
+    // ("TAG = ?"), with bound parameters, in a key's order or file order.
+    Cursor<R> where(const QString &condition, const QVariantList &params,
+                    const QString &key = QString(), bool descending = false);
+    Cursor<R> read(const CursorSpec &spec, const R *from = nullptr);
+
+    // Binding of the declared fields.
+    void bindField(sqlite3_stmt *stmt, int param, int field, const R &rec) const;
+    void bindAll(sqlite3_stmt *stmt, const R &rec) const;
+    void readRecord(sqlite3_stmt *stmt, R &rec) const;   // columns 0..n-1
+
+    // Runs one page of a cursor: rows after `last` (or from `start`).
+    bool fetchPage(const CursorSpec &spec, const R *start, const R *last, int64_t lastRow,
+                   std::vector<std::pair<int64_t, R>> &out);
+
+private:
+    bool duplicateError(int key, const R &rec);
+    std::vector<Member<R>> members_;
+};
+
+template <class R>
+class Cursor {
+public:
+    Cursor(Table<R> *table, const CursorSpec &spec, const R *from)
+        : table_(table), spec_(spec)
+    {
+        if (from) {
+            start_ = *from;
+            hasStart_ = true;
+        }
+    }
+    // The next record; false at the end or on a failure (then failed()).
+    bool next(R &rec);
+    int64_t rowId() const { return row_; }
+    bool failed() const { return failed_; }
+
+private:
+    Table<R> *table_;
+    CursorSpec spec_;
+    R start_{};
+    bool hasStart_ = false;
+    std::vector<std::pair<int64_t, R>> page_;
+    size_t pos_ = 0;
+    bool started_ = false;
+    bool atEnd_ = false;
+    bool failed_ = false;
+    int64_t row_ = 0;
+};
+
+} // namespace storage
+
+#include "platform/StorageTableImpl.h"

@@ -1,0 +1,128 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+// Declaration of a stored table: its fields with type and width, its keys,
+// its structure version and what an upgrade of an older stored table needs.
+// The table's SQL, its binding to the record struct and its upgrade are all
+// derived from one declaration.
+namespace storage {
+
+enum class FieldType { String, Byte, Short, UShort, Long, ULong, Real, Date };
+
+struct FieldDecl {
+    QString name;               // upper case, as the column name
+    FieldType type = FieldType::Long;
+    int width = 0;              // characters of a String field
+    QStringList formerNames;    // names this field had in older structures
+    QVariant newDefault;        // value of the field in upgraded rows that lacked it
+};
+
+enum KeyFlag : unsigned {
+    Dup = 0,          // several records may share a value
+    Unique = 1,
+    Numbering = 2,    // highest + 1 given to a primed record
+    Optional = 4,     // records whose key fields are all blank or zero are left out
+    Primary = 8,
+};
+
+struct KeyDecl {
+    QString name;          // index name, e.g. "SYSID_KEY"
+    QString description;   // text that messages quote, e.g. "mcl:sysid_key"
+    std::vector<int> fields; // indexes into TableDecl::fields
+    unsigned flags = Dup;
+
+    bool unique() const { return flags & Unique; }
+    bool numbering() const { return flags & Numbering; }
+    bool optional() const { return flags & Optional; }
+};
+
+struct TableDecl {
+    QString label;        // table name in SQLite, e.g. "mcont_label"
+    QString prefix;       // "MCL"
+    int version = 0;
+    std::vector<FieldDecl> fields;
+    std::vector<KeyDecl> keys;
+
+    int fieldIndex(const QString &name) const;          // -1 when unknown
+    const KeyDecl *key(const QString &name) const;      // by name or description, no case
+    int keyIndex(const QString &name) const;
+    int numberingField() const;                         // -1 when none
+};
+
+// Binding of a declaration to a record struct R through member pointers.
+template <class R>
+using Member = std::variant<QString R::*, uint8_t R::*, int16_t R::*, uint16_t R::*, int32_t R::*,
+                            uint32_t R::*, double R::*>;
+
+template <class R>
+class Layout {
+public:
+    Layout(const QString &label, const QString &prefix, int version)
+    {
+        decl_.label = label;
+        decl_.prefix = prefix;
+        decl_.version = version;
+    }
+
+    Layout &string(const char *name, QString R::*m, int width) { return add(name, FieldType::String, width, m); }
+    Layout &byte(const char *name, uint8_t R::*m) { return add(name, FieldType::Byte, 0, m); }
+    Layout &short_(const char *name, int16_t R::*m) { return add(name, FieldType::Short, 0, m); }
+    Layout &ushort(const char *name, uint16_t R::*m) { return add(name, FieldType::UShort, 0, m); }
+    Layout &long_(const char *name, int32_t R::*m) { return add(name, FieldType::Long, 0, m); }
+    Layout &ulong(const char *name, uint32_t R::*m) { return add(name, FieldType::ULong, 0, m); }
+    Layout &real(const char *name, double R::*m) { return add(name, FieldType::Real, 0, m); }
+    Layout &date(const char *name, int32_t R::*m) { return add(name, FieldType::Date, 0, m); }
+
+    // The last declared field had other names in older structures.
+    Layout &formerly(const QStringList &names)
+    {
+        decl_.fields.back().formerNames = names;
+        return *this;
+    }
+    // The last declared field takes this value when an upgrade adds it.
+    Layout &defaultWhenAdded(const QVariant &value)
+    {
+        decl_.fields.back().newDefault = value;
+        return *this;
+    }
+
+    Layout &key(const char *name, const char *description, const QStringList &fieldNames,
+                unsigned flags = Dup)
+    {
+        KeyDecl k;
+        k.name = QString::fromLatin1(name);
+        k.description = QString::fromLatin1(description);
+        k.flags = flags;
+        for (const QString &f : fieldNames)
+            k.fields.push_back(decl_.fieldIndex(f));
+        decl_.keys.push_back(k);
+        return *this;
+    }
+
+    const TableDecl &decl() const { return decl_; }
+    const std::vector<Member<R>> &members() const { return members_; }
+
+private:
+    template <class M>
+    Layout &add(const char *name, FieldType type, int width, M m)
+    {
+        FieldDecl f;
+        f.name = QString::fromLatin1(name);
+        f.type = type;
+        f.width = width;
+        decl_.fields.push_back(f);
+        members_.push_back(m);
+        return *this;
+    }
+
+    TableDecl decl_;
+    std::vector<Member<R>> members_;
+};
+
+} // namespace storage
