@@ -1,0 +1,130 @@
+#include "import/MailDatReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString writeBytes(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("input.txt"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+QList<QByteArray> readAll(const QString &path, int length, int64_t *endBytes = nullptr)
+{
+    MailDatReader r;
+    if (!r.open(path, length))
+        return {QByteArray("<open failed>")};
+    QList<QByteArray> out;
+    while (r.next())
+        out << QByteArray(r.record().data(), static_cast<qsizetype>(r.record().size()));
+    if (endBytes)
+        *endBytes = r.bytesRead();
+    return out;
+}
+} // namespace
+
+class TestMailDatReader : public QObject {
+    Q_OBJECT
+private slots:
+    void lines_data();
+    void lines();
+    void latin1PassesThrough();
+    void lineAcrossBufferRefills();
+    void rewindStartsAgain();
+    void missingFileReportsError();
+};
+
+void TestMailDatReader::lines_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<QByteArray>>("records");
+
+    QTest::newRow("LF") << QByteArray("abcd\nefgh\n") << 4 << QList<QByteArray>{"abcd", "efgh"};
+    QTest::newRow("CRLF") << QByteArray("abcd\r\nefgh\r\n") << 4 << QList<QByteArray>{"abcd", "efgh"};
+    QTest::newRow("short line blank-padded") << QByteArray("ab\r\nc\n") << 4 << QList<QByteArray>{"ab  ", "c   "};
+    QTest::newRow("long line cut") << QByteArray("abcdefgh\r\nij\r\n") << 4 << QList<QByteArray>{"abcd", "ij  "};
+    QTest::newRow("CR of a long line is not data") << QByteArray("abcd\r\n") << 5 << QList<QByteArray>{"abcd "};
+    QTest::newRow("blank lines skipped") << QByteArray("\r\nab\n\n   \r\ncd\n\r\n") << 2
+                                         << QList<QByteArray>{"ab", "cd"};
+    QTest::newRow("last line without terminator") << QByteArray("ab\ncd") << 2 << QList<QByteArray>{"ab", "cd"};
+    QTest::newRow("end-of-file mark skipped") << QByteArray("ab\r\n\x1a") << 2 << QList<QByteArray>{"ab"};
+    QTest::newRow("empty file") << QByteArray() << 3 << QList<QByteArray>{};
+    QTest::newRow("leading blanks kept") << QByteArray("  x\n") << 4 << QList<QByteArray>{"  x "};
+}
+
+void TestMailDatReader::lines()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, length);
+    QFETCH(QList<QByteArray>, records);
+    QTemporaryDir dir;
+    int64_t end = -1;
+    QCOMPARE(readAll(writeBytes(dir, input), length, &end), records);
+    QCOMPARE(end, int64_t(input.size()));
+}
+
+void TestMailDatReader::latin1PassesThrough()
+{
+    QTemporaryDir dir;
+    const QByteArray in("Caf\xe9 \xd1o\xff\r\n");
+    const auto recs = readAll(writeBytes(dir, in), 8);
+    QCOMPARE(recs.size(), 1);
+    QCOMPARE(recs.front(), QByteArray("Caf\xe9 \xd1o\xff"));
+}
+
+void TestMailDatReader::lineAcrossBufferRefills()
+{
+    // Enough records of odd length that lines straddle the reader's buffer.
+    QTemporaryDir dir;
+    QByteArray in;
+    const int count = 20000;
+    for (int i = 0; i < count; ++i)
+        in += QByteArray::number(i).rightJustified(7, '0') + QByteArray(60 + i % 13, 'x') + "\r\n";
+    // and one very long line that must not be kept whole
+    in += QByteArray(3 << 20, 'y') + "\n" + "tail\n";
+    int64_t end = 0;
+    const auto recs = readAll(writeBytes(dir, in), 10, &end);
+    QCOMPARE(recs.size(), count + 2);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(recs[i], QByteArray::number(i).rightJustified(7, '0') + "xxx");
+    QCOMPARE(recs[count], QByteArray(10, 'y'));
+    QCOMPARE(recs[count + 1], QByteArray("tail      "));
+    QCOMPARE(end, int64_t(in.size()));
+}
+
+void TestMailDatReader::rewindStartsAgain()
+{
+    QTemporaryDir dir;
+    MailDatReader r;
+    QVERIFY(r.open(writeBytes(dir, "one\ntwo\n"), 3));
+    QVERIFY(r.next());
+    QVERIFY(r.next());
+    QCOMPARE(std::string(r.record()), std::string("two"));
+    QVERIFY(!r.next());
+    QVERIFY(!r.failed());
+    QVERIFY(r.rewind());
+    QCOMPARE(r.bytesRead(), int64_t(0));
+    QVERIFY(r.next());
+    QCOMPARE(std::string(r.record()), std::string("one"));
+    QCOMPARE(r.size(), int64_t(8));
+}
+
+void TestMailDatReader::missingFileReportsError()
+{
+    QTemporaryDir dir;
+    MailDatReader r;
+    QVERIFY(!r.open(dir.filePath(QStringLiteral("absent.seg")), 411));
+    QVERIFY(!r.errorString().isEmpty());
+    QVERIFY(!r.isOpen());
+    QVERIFY(!r.next());
+    QVERIFY(!r.open(dir.path(), 411)); // a folder is not a file
+}
+
+QTEST_GUILESS_MAIN(TestMailDatReader)
+#include "test_maildatreader.moc"
