@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/StorageFile.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class JobFile;
+struct mcont_label;
+struct msegment;
+
+// The mark commands of the print job window over the open job's tables.
+// Every command is one transaction: it lands whole or not at all. An
+// imported job keeps MDS:PCS_TAGGED, MDS:PCS_MAILED and MDS:TAG of its
+// segments right; a job that was not imported changes only mcont_label.
+class TagMarks {
+public:
+    TagMarks(JobFile &job, bool imported);
+
+    // Mark or unmark one tag (by its row); a printed tag stays as it is.
+    // The tag's segment follows when it exists. The tag after the command
+    // is in *after when given.
+    bool markTag(int64_t row, mcont_label *after = nullptr);
+    // Mark Segment on a tree segment node: by the segment's status the
+    // unprinted tags become marked (0 to 2) or unmarked (3).
+    bool markSegment(int64_t segmentRow);
+    // kind: 0 every kind, 1 trays, 2 sacks, 3 pallets.
+    bool markAll(uint8_t kind = 0);
+    bool unmarkAll(uint8_t kind = 0);
+    bool resetPrinted(uint8_t kind = 0);
+    // The search response: the marks follow MCL:FLAG.
+    bool marksFromFlags();
+
+    // After a tag was deleted (its job, segment, type and mark as they were):
+    // the segment loses the tag from MDS:TOTAL_PCS and, when it was marked or
+    // printed, from the matching count, and its status is recomputed; the
+    // tagsegment count of that type goes down, removing the record at 0.
+    bool afterTagDeleted(const QString &jobId, const QString &segmentId, const QString &containerType,
+                         uint8_t tagState);
+
+    const storage::Error &lastError() const { return error_; }
+
+private:
+    enum class Walk { Mark, Unmark, ResetPrinted, FromFlags };
+    bool walk(Walk w, uint8_t kind);
+    bool walkSegment(msegment &mds, Walk w, uint8_t kind);
+    bool walkUnsegmented(Walk w, uint8_t kind);
+    bool fail();
+
+    JobFile &job_;
+    bool imported_;
+    storage::Error error_;
+};

@@ -1,0 +1,169 @@
+#include "JobFixture.h"
+
+#include "jobwindow/ContainerWords.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+#include <stdexcept>
+
+const QString JobFixture::jobId = QStringLiteral("JOB00001");
+
+JobFixture::JobFixture()
+{
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    ctx.messages = &messages;
+    ctx.glo.DATAPATH = dataFolder();
+    ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
+    ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
+    ctx.glo.PROGRAM = QStringLiteral("Crateline");
+    JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages);
+}
+
+JobFixture::~JobFixture() = default;
+
+QString JobFixture::dataFolder() const
+{
+    return QDir(dir.path()).absolutePath() + QLatin1Char('/');
+}
+
+std::vector<JobFixture::Tag> JobFixture::smallJob()
+{
+    return {
+        {"0001", "T", "000001", 0, 0}, {"0001", "T", "000002", 1, 1}, {"0001", "S", "000003", 0, 0},
+        {"0001", "S", "000004", 2, 0}, {"0001", "P", "000005", 0, 0}, {"0001", "O", "000006", 1, 1},
+        {"0002", "S", "000007", 1, 1}, {"0002", "S", "000008", 1, 1}, {"0002", "T", "000009", 2, 0},
+        {"0002", "M", "000010", 0, 0},
+    };
+}
+
+std::vector<JobFixture::Segment> JobFixture::smallJobSegments()
+{
+    return {{"0001", "Segment A"}, {"0002", "Segment B"}};
+}
+
+taglog JobFixture::makeJob(const std::vector<Tag> &tags, bool imported, uint8_t saved,
+                           const std::vector<Segment> &segmentsIn)
+{
+    GlobalFiles globals(ctx.glo.DATAPATH);
+    taglog tlg;
+    if (!globals.TLG().prime(tlg))
+        throw std::runtime_error("taglog: no number");
+    tlg.JOB_ID = imported ? jobId : QStringLiteral("MYJOB");
+    tlg.JOBNUMBER = QStringLiteral("1234");
+    tlg.DESCRIPTION = QStringLiteral("Test job");
+    tlg.FILENAME = JobFile::fileNameFor(tlg.SYSID);
+    tlg.IMPORTED = imported ? 1 : 0;
+    tlg.SAVED = saved;
+    tlg.CREATION_DATE = 80000;
+    tlg.CREATION_TIME = 1;
+    if (!globals.TLG().insertPrimed(tlg))
+        throw std::runtime_error("taglog: not written");
+    globals.close();
+
+    JobFile jf(ctx.glo.DATAPATH, messages);
+    if (!jf.SetJobTableNames(tlg) || !jf.OpenJobTables())
+        throw std::runtime_error("job tables not opened");
+    storage::Transaction tx(*jf.dataFile());
+
+    std::vector<Segment> segments = segmentsIn;
+    if (segments.empty() && imported) {
+        for (const Tag &t : tags) {
+            bool known = false;
+            for (const Segment &s : segments)
+                known = known || s.id == t.segment;
+            if (!known)
+                segments.push_back({t.segment, QStringLiteral("Segment ") + t.segment});
+        }
+    }
+
+    int n = 0;
+    for (const Tag &t : tags) {
+        mcont_label mcl;
+        mcl.JOBID = imported ? jobId : QString();
+        mcl.SEGMENTID = t.segment;
+        mcl.CONTAINERTYPE = t.type;
+        mcl.CONTAINERID = t.containerId;
+        mcl.DISPLAYCONTAINERID = t.containerId;
+        mcl.TAG = t.tag;
+        mcl.FLAG = t.flag;
+        mcl.DESTZIP = QStringLiteral("%1").arg(10000 + n, 5, 10, QLatin1Char('0'));
+        mcl.ZIPCODE = mcl.DESTZIP;
+        mcl.DESTINATIONPRINT = QStringLiteral("DEST %1").arg(n + 1);
+        mcl.CONTENTPRINT = QStringLiteral("BMC CONTENT %1").arg(n + 1);
+        mcl.SORTATION = QStringLiteral("BMC Machinable");
+        mcl.SUBTYPE = QStringLiteral("Mixed BMC");
+        mcl.CLS = QStringLiteral("STD");
+        mcl.TYPE = QStringLiteral("LTR");
+        mcl.COPIES = 1;
+        if (!jf.MCL().insert(mcl))
+            throw std::runtime_error("tag not written");
+        ++n;
+    }
+
+    if (imported) {
+        mheader mdh;
+        mdh.JOB_ID = jobId;
+        mdh.ORIG_JOB_NO = QStringLiteral("ORIG1");
+        mdh.JOB_NAME = QStringLiteral("Test Mailing");
+        if (!jf.MDH().insert(mdh))
+            throw std::runtime_error("header not written");
+        for (const Segment &s : segments) {
+            msegment mds;
+            mds.JOB_ID = jobId;
+            mds.SEGMENT_ID = s.id;
+            mds.SEGMENT_DESC = s.description;
+            for (const Tag &t : tags) {
+                if (t.segment != s.id)
+                    continue;
+                ++mds.TOTAL_PCS;
+                if (t.tag == 1)
+                    ++mds.PCS_TAGGED;
+                else if (t.tag == 2)
+                    ++mds.PCS_MAILED;
+            }
+            ContainerWords::updateStatus(mds);
+            if (!jf.MDS().insert(mds))
+                throw std::runtime_error("segment not written");
+        }
+        std::map<std::pair<QString, QString>, int> counts;
+        for (const Tag &t : tags)
+            ++counts[{t.segment, t.type}];
+        for (const auto &[k, count] : counts) {
+            tagsegment tse;
+            tse.JOBID = jobId;
+            tse.SEGMENTID = k.first;
+            tse.CONTAINERTYPE = k.second;
+            tse.COUNT = count;
+            if (!jf.TSE().insert(tse))
+                throw std::runtime_error("tagsegment not written");
+        }
+    }
+    if (!tx.commit())
+        throw std::runtime_error("job not committed");
+    jf.CloseJobTables();
+    return tlg;
+}
+
+taglog JobFixture::readTaglog(int32_t sysid)
+{
+    GlobalFiles globals(ctx.glo.DATAPATH);
+    taglog tlg;
+    tlg.SYSID = sysid;
+    if (!globals.TLG().fetch(QStringLiteral("SYSID_KEY"), tlg))
+        return taglog();
+    return tlg;
+}
+
+bool JobFixture::taglogExists(int32_t sysid)
+{
+    return readTaglog(sysid).SYSID == sysid && sysid != 0;
+}
+
+bool JobFixture::jobFileExists(const taglog &tlg) const
+{
+    return QFile::exists(JobFile::queueFolder(ctx.glo.DATAPATH) + QLatin1Char('/') + tlg.FILENAME);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include "core/AppContext.h"
+#include "core/dictionary/GlobalTables.h"
+#include "core/support/Messages.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A small print job in a temporary data folder, written straight through
+// the storage layer: the taglog record, its job file with the header, the
+// segments with their counts, the tags and the tagsegment counts.
+//
+//   JobFixture fx;
+//   taglog tlg = fx.makeJob(JobFixture::smallJob(), true);
+//   JobFile jf(fx.ctx.glo.DATAPATH, fx.messages); jf.SetJobTableNames(tlg); ...
+class JobFixture {
+public:
+    struct Tag {
+        QString segment;        // MCL:SEGMENTID (and its msegment record)
+        QString type;           // MCL:CONTAINERTYPE
+        QString containerId;    // MCL:CONTAINERID and MCL:DISPLAYCONTAINERID
+        uint8_t tag = 0;        // 0 unmarked, 1 marked, 2 printed
+        uint8_t flag = 0;
+    };
+
+    struct Segment {
+        QString id;
+        QString description;
+    };
+
+    JobFixture();
+    ~JobFixture();
+
+    // The job: a new taglog record (saved as asked), its job file with the
+    // tags; an imported job also gets its mheader, msegment records with
+    // counts matching the tags, and the tagsegment counts.
+    taglog makeJob(const std::vector<Tag> &tags, bool imported, uint8_t saved = 0,
+                   const std::vector<Segment> &segments = {});
+
+    // Trays, sacks and pallets, marked, unmarked and printed, in two segments:
+    //   0001: T 000001 -, T 000002 marked, S 000003 -, S 000004 printed,
+    //         P 000005 -, O 000006 marked
+    //   0002: S 000007 marked, S 000008 marked, T 000009 printed, M 000010 -
+    static std::vector<Tag> smallJob();
+    static std::vector<Segment> smallJobSegments();
+
+    static const QString jobId;   // "JOB00001"
+
+    QString dataFolder() const;  // with a trailing "/"
+    // The stored job list record of that number (SYSID 0 when missing).
+    taglog readTaglog(int32_t sysid);
+    bool taglogExists(int32_t sysid);
+    bool jobFileExists(const taglog &tlg) const;
+
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    AppContext ctx;
+};
