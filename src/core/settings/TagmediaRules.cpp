@@ -1,0 +1,62 @@
+#include "core/settings/TagmediaRules.h"
+
+#include <algorithm>
+
+bool TagmediaListed(const tagmedia &tme, uint8_t mtype)
+{
+    return tme.TYPE == mtype || tme.TYPE == MediaAll || mtype == MediaAll;
+}
+
+bool TwoInchSackAllowed(uint8_t type)
+{
+    return type == MediaAll || type == MediaSack;
+}
+
+void ApplyTagmediaTypeRule(tagmedia &tme)
+{
+    if (!TwoInchSackAllowed(tme.TYPE))
+        tme.ISTWOINCHSACK = 0;
+}
+
+QString UpdateTagmediaTitle(int request)
+{
+    switch (request) {
+    case 1: return QStringLiteral("Adding New Tag Type");
+    case 2: return QStringLiteral("Changing Tag Type Information");
+    case 3: return QStringLiteral("Deleting Tag Type");
+    default: return QStringLiteral("View Record");
+    }
+}
+
+std::vector<tagmedia> ListTagmedia(storage::Table<tagmedia> &table, uint8_t mtype)
+{
+    std::vector<tagmedia> out;
+    if (!table.isOpen() && !table.open())
+        return out;
+    auto cursor = table.inKeyOrder(QStringLiteral("DESC_KEY"));
+    tagmedia t;
+    while (cursor.next(t))
+        if (TagmediaListed(t, mtype))
+            out.push_back(t);
+    return out;
+}
+
+int LocateTagmedia(const std::vector<tagmedia> &rows, const QString &text)
+{
+    if (rows.empty())
+        return -1;
+    const QString want = text.trimmed();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (QString::compare(rows[i].DESC.trimmed(), want, Qt::CaseInsensitive) >= 0)
+            return static_cast<int>(i);
+    return static_cast<int>(rows.size()) - 1;
+}
+
+QString TagmediaProblem(const tagmedia &tme)
+{
+    if (tme.NAME.trimmed().isEmpty())
+        return QStringLiteral("Name/Code must be filled in.");
+    if (tme.TYPE > MediaAct)
+        return QStringLiteral("Media Type must be All, Tray, Sack, Pallet or ACT.");
+    return QString();
+}

@@ -1,0 +1,359 @@
+#include "core/settings/TagmediaWindows.h"
+
+#include "core/AppContext.h"
+#include "core/settings/TagmediaRules.h"
+#include "core/settings/TagmediaSeed.h"
+#include "core/support/Messages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+void restorePosition(AppContext &ctx, QWidget *w, const QString &procedure)
+{
+    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
+        return;
+    const ProfileFile f = ctx.windowSettingsFile();
+    const int width = f.get(procedure, QStringLiteral("Width")).toInt();
+    const int height = f.get(procedure, QStringLiteral("Height")).toInt();
+    if (width > 0 && height > 0) {
+        w->move(f.get(procedure, QStringLiteral("XPos")).toInt(), f.get(procedure, QStringLiteral("YPos")).toInt());
+        w->resize(width, height);
+    }
+}
+
+void savePosition(AppContext &ctx, QWidget *w, const QString &procedure)
+{
+    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
+        return;
+    ProfileFile f = ctx.windowSettingsFile();
+    f.holdWrites();
+    f.put(procedure, QStringLiteral("Maximize"), w->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    f.put(procedure, QStringLiteral("Minimize"), w->isMinimized() ? QStringLiteral("1") : QStringLiteral("0"));
+    f.put(procedure, QStringLiteral("XPos"), QString::number(w->x()));
+    f.put(procedure, QStringLiteral("YPos"), QString::number(w->y()));
+    f.put(procedure, QStringLiteral("Width"), QString::number(w->width()));
+    f.put(procedure, QStringLiteral("Height"), QString::number(w->height()));
+    f.flush();
+}
+
+void showError(AppContext &ctx, const QString &text)
+{
+    if (ctx.messages)
+        ctx.messages->show(text, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+}
+
+struct SpinField {
+    const char *field;
+    const char *label;
+    int32_t tagmedia::*member;
+};
+const SpinField kSpins[] = {
+    {"SHEETSIZEX", "Sheet &Width:", &tagmedia::SHEETSIZEX},  {"SHEETSIZEY", "Sheet &Height:", &tagmedia::SHEETSIZEY},
+    {"SHEETOFFX", "Sheet X Offset:", &tagmedia::SHEETOFFX},  {"SHEETOFFY", "Sheet Y Offset:", &tagmedia::SHEETOFFY},
+    {"SHEETGAP", "Sheet &Gap:", &tagmedia::SHEETGAP},        {"TAGSIZEX", "Tag Si&ze X:", &tagmedia::TAGSIZEX},
+    {"TAGSIZEY", "Tag S&ize Y:", &tagmedia::TAGSIZEY},       {"TAGGAPX", "&Tag Gap X:", &tagmedia::TAGGAPX},
+    {"TAGGAPY", "Tag Ga&p Y:", &tagmedia::TAGGAPY},
+};
+
+} // namespace
+
+UpdateTagmedia::UpdateTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, int request, const tagmedia &rec,
+                               QWidget *parent)
+    : QDialog(parent), ctx_(ctx), table_(table), request_(request), rec_(rec), originalName_(rec.NAME)
+{
+    setObjectName(QStringLiteral("UpdateTagmedia"));
+    setWindowTitle(UpdateTagmediaTitle(request));
+    auto *top = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    desc_ = new QLineEdit(this);
+    desc_->setMaxLength(40);
+    form->addRow(QStringLiteral("&Description:"), desc_);
+    name_ = new QLineEdit(this);
+    name_->setMaxLength(10);
+    form->addRow(QStringLiteral("&Name/Code:"), name_);
+    top->addLayout(form);
+
+    auto *typeBox = new QGroupBox(QStringLiteral("Media Type"), this);
+    auto *typeRow = new QHBoxLayout(typeBox);
+    type_ = new QButtonGroup(this);
+    const char *types[] = {"All", "Tray", "Sack", "Pallet", "ACT"};
+    for (int i = 0; i < 5; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(types[i]), typeBox);
+        type_->addButton(b, i);
+        typeRow->addWidget(b);
+    }
+    top->addWidget(typeBox);
+
+    auto *specs = new QGroupBox(QStringLiteral("Specifications (Mils)"), this);
+    auto *grid = new QGridLayout(specs);
+    int i = 0;
+    for (const SpinField &s : kSpins) {
+        auto *spin = new QSpinBox(specs);
+        spin->setRange(0, 999999);
+        auto *label = new QLabel(QString::fromLatin1(s.label), specs);
+        label->setBuddy(spin);
+        grid->addWidget(label, i / 2, (i % 2) * 2);
+        grid->addWidget(spin, i / 2, (i % 2) * 2 + 1);
+        spins_.emplace_back(QString::fromLatin1(s.field), spin);
+        ++i;
+    }
+    top->addWidget(specs);
+    landscape_ = new QCheckBox(QStringLiteral("&Landscape"), this);
+    twoInch_ = new QCheckBox(QStringLiteral("Print as 2\" Sack"), this);
+    top->addWidget(landscape_);
+    top->addWidget(twoInch_);
+
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto *help = new QPushButton(QStringLiteral("&Help"), this);
+    ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    top->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &UpdateTagmedia::accept);
+    connect(cancel, &QPushButton::clicked, this, &UpdateTagmedia::reject);
+    connect(type_, &QButtonGroup::idClicked, this, [this](int) { typeAccepted(); });
+
+    load();
+    const bool readOnly = request_ == TagmediaRequest::View || request_ == TagmediaRequest::Delete;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != ok && w != cancel && w != help && (qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w)
+                                                    || qobject_cast<QAbstractButton *>(w)))
+            w->setEnabled(!readOnly);
+    if (!readOnly)
+        typeAccepted();
+    restorePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
+}
+
+QSpinBox *UpdateTagmedia::spin(const QString &field) const
+{
+    for (const auto &[name, s] : spins_)
+        if (name == field)
+            return s;
+    return nullptr;
+}
+
+void UpdateTagmedia::load()
+{
+    desc_->setText(rec_.DESC);
+    name_->setText(rec_.NAME);
+    if (QAbstractButton *b = type_->button(rec_.TYPE <= 4 ? rec_.TYPE : 0))
+        b->setChecked(true);
+    for (size_t i = 0; i < spins_.size(); ++i)
+        spins_[i].second->setValue(rec_.*(kSpins[i].member));
+    landscape_->setChecked(rec_.LANDSCAPE == 1);
+    twoInch_->setChecked(rec_.ISTWOINCHSACK != 0);
+}
+
+void UpdateTagmedia::store()
+{
+    rec_.DESC = desc_->text().left(40);
+    rec_.NAME = name_->text().left(10);
+    rec_.TYPE = static_cast<uint8_t>(std::max(0, type_->checkedId()));
+    for (size_t i = 0; i < spins_.size(); ++i)
+        rec_.*(kSpins[i].member) = spins_[i].second->value();
+    rec_.LANDSCAPE = landscape_->isChecked() ? 1 : 0;
+    rec_.ISTWOINCHSACK = twoInch_->isChecked() ? 1 : 0;
+    ApplyTagmediaTypeRule(rec_);
+}
+
+void UpdateTagmedia::typeAccepted()
+{
+    const uint8_t type = static_cast<uint8_t>(std::max(0, type_->checkedId()));
+    if (!TwoInchSackAllowed(type)) {
+        twoInch_->setChecked(false);
+        twoInch_->setEnabled(false);
+    } else {
+        twoInch_->setEnabled(true);
+    }
+}
+
+void UpdateTagmedia::accept()
+{
+    if (request_ == TagmediaRequest::View) {
+        response_ = TagmediaResponse::Completed;
+        savePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
+        QDialog::accept();
+        return;
+    }
+    bool ok = false;
+    if (request_ == TagmediaRequest::Delete) {
+        tagmedia key;
+        key.NAME = originalName_;
+        ok = table_.fetch(QStringLiteral("NAME_KEY"), key) && table_.remove();
+    } else {
+        store();
+        const QString problem = TagmediaProblem(rec_);
+        if (!problem.isEmpty()) {
+            showError(ctx_, problem);
+            return; // the form stays open
+        }
+        if (request_ == TagmediaRequest::Insert) {
+            ok = table_.insert(rec_);
+        } else {
+            tagmedia key;
+            key.NAME = originalName_;
+            ok = table_.fetch(QStringLiteral("NAME_KEY"), key) && table_.update(rec_);
+        }
+    }
+    if (!ok) {
+        const storage::Error &e = table_.lastError();
+        if (e.code == storage::ErrorCode::DuplicateKey)
+            showError(ctx_, QStringLiteral("Creating this record would duplicate the key %1.").arg(e.keyDescription));
+        else
+            showError(ctx_, QStringLiteral("The tag format could not be stored.|%1").arg(e.summary()));
+        return;
+    }
+    response_ = TagmediaResponse::Completed;
+    savePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
+    QDialog::accept();
+}
+
+void UpdateTagmedia::reject()
+{
+    response_ = TagmediaResponse::Cancelled;
+    savePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
+    QDialog::reject();
+}
+
+BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request,
+                               QWidget *parent)
+    : QDialog(parent), ctx_(ctx), table_(table), mtype_(mtype), request_(request)
+{
+    setObjectName(QStringLiteral("BrowseTagmedia"));
+    setWindowTitle(QStringLiteral("Tag Formats Listing"));
+    auto *top = new QVBoxLayout(this);
+    locator_ = new QLineEdit(this);
+    top->addWidget(locator_);
+    list_ = new QTableWidget(this);
+    list_->setColumnCount(2);
+    list_->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Name")});
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->verticalHeader()->hide();
+    top->addWidget(list_);
+
+    auto *buttons = new QHBoxLayout;
+    auto add = [&](const QString &text) {
+        auto *b = new QPushButton(text, this);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton *ins = add(QStringLiteral("&Insert"));
+    QPushButton *chg = add(QStringLiteral("&Change"));
+    QPushButton *del = add(QStringLiteral("&Delete"));
+    QPushButton *sel = add(QStringLiteral("&Select"));
+    QPushButton *close = add(QStringLiteral("Cl&ose"));
+    add(QStringLiteral("&Help"));
+    top->addLayout(buttons);
+    const bool viewOnly = request_ == TagmediaRequest::View;
+    ins->setEnabled(!viewOnly);
+    chg->setEnabled(!viewOnly);
+    del->setEnabled(!viewOnly);
+    sel->setVisible(request_ == TagmediaRequest::Select);
+    connect(ins, &QPushButton::clicked, this, &BrowseTagmedia::insertRecord);
+    connect(chg, &QPushButton::clicked, this, &BrowseTagmedia::changeRecord);
+    connect(del, &QPushButton::clicked, this, &BrowseTagmedia::deleteRecord);
+    connect(sel, &QPushButton::clicked, this, &BrowseTagmedia::selectRecord);
+    connect(close, &QPushButton::clicked, this, &BrowseTagmedia::reject);
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        if (request_ == TagmediaRequest::Select)
+            selectRecord();
+        else if (request_ != TagmediaRequest::View)
+            changeRecord();
+    });
+    connect(locator_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int row = LocateTagmedia(rows_, text);
+        if (row >= 0)
+            list_->selectRow(row);
+    });
+
+    runForm = [this](int req, tagmedia &rec) {
+        UpdateTagmedia form(ctx_, table_, req, rec, this);
+        form.exec();
+        rec = form.record();
+        return form.response();
+    };
+    SeedTagmediaIfEmpty(table_);
+    refresh();
+    restorePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
+}
+
+void BrowseTagmedia::refresh()
+{
+    const int keep = list_->currentRow();
+    rows_ = ListTagmedia(table_, mtype_);
+    list_->setRowCount(static_cast<int>(rows_.size()));
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+        list_->setItem(r, 0, new QTableWidgetItem(rows_[r].DESC));
+        list_->setItem(r, 1, new QTableWidgetItem(rows_[r].NAME));
+    }
+    if (!rows_.empty())
+        list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
+}
+
+void BrowseTagmedia::update(int request)
+{
+    tagmedia rec;
+    if (request != TagmediaRequest::Insert) {
+        const int r = list_->currentRow();
+        if (r < 0 || r >= static_cast<int>(rows_.size()))
+            return;
+        rec = rows_[r];
+    } else if (mtype_ <= MediaAct) {
+        rec.TYPE = mtype_;
+    }
+    runForm(request, rec);
+    refresh();
+}
+
+void BrowseTagmedia::insertRecord() { update(TagmediaRequest::Insert); }
+void BrowseTagmedia::changeRecord() { update(TagmediaRequest::Change); }
+void BrowseTagmedia::deleteRecord() { update(TagmediaRequest::Delete); }
+
+void BrowseTagmedia::selectRecord()
+{
+    const int r = list_->currentRow();
+    if (r < 0 || r >= static_cast<int>(rows_.size()))
+        return;
+    selected_ = rows_[r];
+    response_ = TagmediaResponse::Completed;
+    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
+    QDialog::accept();
+}
+
+void BrowseTagmedia::reject()
+{
+    response_ = request_ == TagmediaRequest::Select ? TagmediaResponse::Cancelled : TagmediaResponse::Completed;
+    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
+    QDialog::reject();
+}
+
+int RunBrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request, tagmedia *chosen,
+                      QWidget *parent)
+{
+    BrowseTagmedia browse(ctx, table, mtype, request, parent);
+    browse.exec();
+    if (chosen && browse.response() == TagmediaResponse::Completed && request == TagmediaRequest::Select)
+        *chosen = browse.selected();
+    return browse.response();
+}
