@@ -1,4 +1,6 @@
 #pragma once
+#include "import/ContainerSummaryIndex.h"
+#include "import/ContainerTreeFields.h"
 #include "import/MailDatVersions.h"
 
 #include <QString>
@@ -8,34 +10,6 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-
-// A fixed-width text field kept as the Mail.Dat bytes (Latin-1), blank-padded.
-template <int N>
-struct FixedText {
-    std::array<char, N> bytes;
-    FixedText() { bytes.fill(' '); }
-    void set(std::string_view v)
-    {
-        bytes.fill(' ');
-        std::memcpy(bytes.data(), v.data(), std::min<size_t>(v.size(), N));
-    }
-    bool isBlank() const
-    {
-        for (char c : bytes)
-            if (c != ' ')
-                return false;
-        return true;
-    }
-    std::string_view view() const { return std::string_view(bytes.data(), N); }
-    // The text without its trailing blanks.
-    QString toString() const
-    {
-        int n = N;
-        while (n > 0 && bytes[n - 1] == ' ')
-            --n;
-        return QString::fromLatin1(bytes.data(), n);
-    }
-};
 
 // One container without a parent pallet, or one named as a parent.
 struct ContainerTreeEntry {
@@ -69,8 +43,17 @@ struct ContainerTreeQueue {
 
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    void clear() { entries_.clear(); }
+    void clear()
+    {
+        entries_.clear();
+        summaries.clear();
+        tagContainerFailures = 0;
+    }
     void reserve(size_t n) { entries_.reserve(n); }
+
+    // The summary records as stage 4 stored them, for the label stage.
+    ContainerSummaryIndex summaries;
+    int tagContainerFailures = 0;
 
 private:
     struct KeyHash {

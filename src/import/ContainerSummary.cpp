@@ -1,0 +1,181 @@
+#include "import/ContainerSummary.h"
+
+#include "core/AppContext.h"
+#include "core/dictionary/JobTables.h"
+#include "core/jobs/Counters.h"
+#include "core/jobs/JobFile.h"
+#include "core/support/Messages.h"
+#include "import/ColumnMap.h"
+#include "import/ContainerTree.h"
+#include "import/ContainerTreeGroups.h"
+#include "import/PresortLevels.h"
+
+namespace {
+
+using V = MailDatVersion;
+
+// Columns of the parent pallet ID, 0 for the versions without a tree.
+int parentColumn(MailDatVersion v)
+{
+    if (versionRange(V::V11_1, V::V23_1).contains(v))
+        return 70;
+    if (versionRange(V::V08_1, V::V09_1).contains(v))
+        return 68;
+    if (versionRange(V::V00_1, V::V07_1).contains(v))
+        return 60;
+    return 0;
+}
+
+std::string_view asView(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
+
+ContainerTreeQueue &treeOf(ImportState &state)
+{
+    if (!state.containerTree)
+        state.containerTree = std::make_shared<ContainerTreeQueue>();
+    return *state.containerTree;
+}
+
+class ContainerTreeStage : public ImportStage {
+public:
+    int number() const override { return 3; }
+    bool runs(const ImportState &state) const override { return MatchesLevelList(state.version); }
+    MailDatFile input(const ImportState &) const override { return MailDatFile::CSM; }
+    bool begin(ImportState &state) override
+    {
+        treeOf(state).clear();
+        return true;
+    }
+    bool step(ImportState &state, std::string_view record) override
+    {
+        BuildContainerTree(treeOf(state), state.versionIndex, record);
+        return true;
+    }
+};
+
+class ContainerSummaryStage : public ImportStage {
+public:
+    int number() const override { return 4; }
+    MailDatFile input(const ImportState &) const override { return MailDatFile::CSM; }
+    bool begin(ImportState &state) override
+    {
+        ContainerTreeQueue &tree = treeOf(state);
+        tree.summaries.clear();
+        if (state.files)
+            tree.summaries.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM) / 200 + 16));
+        return true;
+    }
+    bool step(ImportState &state, std::string_view record) override
+    {
+        return ImportContainerSummary(state, record);
+    }
+    // A container that stands twice in the summary would break
+    // MDC:SEGMENT_KEY: stop with its segment and container ID.
+    bool finish(ImportState &state) override
+    {
+        const ContainerSummaryEntry *first = nullptr;
+        const ContainerSummaryEntry *dup = treeOf(state).summaries.seal(&first);
+        if (dup) {
+            state.fail(QStringLiteral("The container summary lists container %1 of segment %2 (type %3) more "
+                                      "than once.|The Mail.Dat job cannot be imported.")
+                           .arg(dup->CONTAINER_ID.toString(), dup->SEGMENT_ID.toString(),
+                                dup->CONTAINER_TYPE.toString()));
+            return false;
+        }
+        return true;
+    }
+    QString keyTable(const ImportState &) const override { return QStringLiteral("mcont_summary"); }
+};
+
+} // namespace
+
+void ReadContainerSummary(const ImportState &state, std::string_view record, mcont_summary &mdc)
+{
+    mdc = mcont_summary();
+    const MailDatVersion v = state.versionIndex;
+    containerSummaryMap().apply(v, record, mdc);
+    if (ContainerGroups::isSack(mdc.CONTAINER_TYPE))
+        mdc.CONTAINER_TYPE = QStringLiteral("S");
+
+    if (!MatchesLevelList(state.version))
+        return;
+    // the level code from the two level columns as they stand
+    const int levelFrom = versionRange(V::V11_1, V::V23_1).contains(v) ? 42 : 41;
+    const std::string_view levelCols = mdcol::cols(record, levelFrom, levelFrom + 1);
+    const QString level = QString::fromLatin1(levelCols.data(), qsizetype(levelCols.size()));
+    mdc.CONTAINER_LEVEL = v == V::V00_1 ? MailDatLevelToPresort(mdc.CONTAINER_TYPE, level)
+                                        : MailDatLevelToPresort2(mdc.CONTAINER_TYPE, level);
+    mdc.CONTAINER_LEVEL = mdcol::text(asView(mdc.CONTAINER_LEVEL.toLatin1()));
+
+    const int parentFrom = parentColumn(v);
+    const std::string_view parent = mdcol::cols(record, parentFrom, parentFrom + 5);
+    if (mdcol::isBlank(parent) || !state.containerTree)
+        return;
+    const ContainerTreeEntry *e = state.containerTree->find(mdcol::cols(record, 1, 8), parent);
+    if (!e)
+        return;
+    mdc.MOTHER_PALLET_ID = e->DISPLAYID.toString();
+    mdc.MOTHER_PALLET_DEST_ZIP = e->CONTAINERDESTZIP.toString();
+    mdc.MOTHER_PALLET_LEVEL = e->CONTAINERLEVEL.toString();
+}
+
+void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentId, tagcontainer &tcn)
+{
+    tcn = tagcontainer();
+    tcn.JOBID = entry.JOBID.toString();
+    tcn.SEGMENTID = segmentId;
+    tcn.CONTAINERTYPE = QStringLiteral("M");
+    tcn.CONTAINERID = entry.CONTAINERID.toString();
+    tcn.SACKS1 = entry.SACKS1;
+    tcn.SACKS2 = entry.SACKS2;
+    tcn.SACKS3 = entry.SACKS3;
+    tcn.HALFTRAYS = entry.HALFTRAYS;
+    tcn.TRAYS = entry.TRAYS;
+    tcn.EMMTRAYS = entry.EMMTRAYS;
+    tcn.FLATTRAYS = entry.FLATTRAYS;
+    tcn.OTHER = entry.OTHER;
+    tcn.TRAYSCARDBOARD = 0;
+}
+
+bool ImportContainerSummary(ImportState &state, std::string_view record)
+{
+    mcont_summary mdc;
+    ReadContainerSummary(state, record, mdc);
+    ContainerTreeQueue &tree = treeOf(state);
+
+    if (ContainerGroups::isPallet(mdc.CONTAINER_TYPE)) {
+        AppContext *ctx = state.ctx;
+        if (ctx && (ctx->tco.BOPTIONTOOVERRIDEMDUCID || mdc.UNIQUE_CONTAINER_ID.isEmpty())) {
+            mdc.UNIQUE_CONTAINER_ID = ctx->glo.PALLETNUMBER;
+            ctx->glo.PALLETNUMBER = ctx->counters ? ctx->counters->NextPalletNumber() : QString();
+        }
+        const ContainerTreeEntry *e = tree.find(mdc.JOB_ID, mdc.CONTAINER_ID);
+        if (e && e->ISMOTHERPALLET == 1) {
+            mdc.CONTAINER_TYPE = QStringLiteral("M");
+            mdc.CONTAINER_LEVEL = e->CONTAINERLEVEL.toString();
+            tagcontainer tcn;
+            FillPalletContents(*e, mdc.SEGMENT_ID, tcn);
+            if (state.job && !state.job->TCN().insert(tcn)) {
+                // The summary record goes in all the same; one box per import, not per pallet.
+                if (tree.tagContainerFailures++ == 0 && ctx && ctx->messages) {
+                    const storage::Error &err = state.job->TCN().lastError();
+                    ctx->messages->show(QStringLiteral("Error # %1: \"%2\" has occurred on insertion to the "
+                                                       "TagContainer file.")
+                                            .arg(err.sqliteCode ? err.sqliteCode : int(err.code))
+                                            .arg(err.text),
+                                        QStringLiteral("Warning"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+                }
+            }
+        }
+    }
+
+    if (state.job && !state.job->MDC().insert(mdc)) {
+        state.fail(QStringLiteral("Error writing the container summary of container %1: %2")
+                       .arg(mdc.CONTAINER_ID, state.job->MDC().lastError().text));
+        return false;
+    }
+    tree.summaries.add(mdc);
+    return true;
+}
+
+std::unique_ptr<ImportStage> makeContainerSummaryStage() { return std::make_unique<ContainerSummaryStage>(); }
+std::unique_ptr<ImportStage> makeContainerTreeStage() { return std::make_unique<ContainerTreeStage>(); }

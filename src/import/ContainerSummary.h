@@ -1,0 +1,33 @@
+#pragma once
+// Stage 4 of the import: the container summary into mcont_summary, with
+// the level code, the mother pallet fields from the container tree, pallet
+// numbers, and one tagcontainer record per mother pallet.
+#include "import/ImportStage.h"
+
+#include <string_view>
+
+struct mcont_summary;
+struct tagcontainer;
+struct ContainerTreeEntry;
+struct ContainerTreeQueue;
+
+// The column map of the container summary record (ContainerSummaryMap.cpp).
+template <class Rec>
+class ColumnMap;
+const ColumnMap<mcont_summary> &containerSummaryMap();
+
+// Fills mdc (cleared first) from one record: the map, the sack and level
+// rules and the mother pallet fields of the tree. No pallet number, no
+// "M" conversion.
+void ReadContainerSummary(const ImportState &state, std::string_view record, mcont_summary &mdc);
+
+// The contents record of a mother pallet.
+void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentId, tagcontainer &tcn);
+
+// The reader of stage 4 (one record). Returns false after state.fail().
+bool ImportContainerSummary(ImportState &state, std::string_view record);
+
+// The stage itself, for the stage list.
+std::unique_ptr<ImportStage> makeContainerSummaryStage();
+// Stage 3, for the stage list.
+std::unique_ptr<ImportStage> makeContainerTreeStage();
