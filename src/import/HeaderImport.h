@@ -1,0 +1,29 @@
+#pragma once
+// Stage 1: the header file into mheader.
+//
+// Every header record is read by headerColumnMap() for its own version; a
+// record is stored when it passes its version's status test ("C" in column
+// 17 for "02-1" to "23-1", in column 382 for "00-1"; no test otherwise).
+// The last record read, stored or not, leaves its version and mailing
+// facility in the ImportState for the later stages.
+#include "core/dictionary/JobTables.h"
+#include "import/ColumnMap.h"
+#include "import/ImportStage.h"
+
+const ColumnMap<mheader> &headerColumnMap();
+
+// Fills rec from one header record (rec is cleared first); true when the
+// record passes its status test and is to be stored.
+bool readHeaderRecord(std::string_view record, mheader &rec);
+
+class ImportHeader : public ImportStage {
+public:
+    int number() const override { return 1; }
+    MailDatFile input(const ImportState &) const override { return MailDatFile::HDR; }
+    bool step(ImportState &state, std::string_view record) override;
+    QString keyTable(const ImportState &state) const override;
+    bool buildKeys(ImportState &state) override;
+
+private:
+    mheader mdh_;
+};

@@ -1,0 +1,28 @@
+#include "import/ImportTables.h"
+
+#include "core/jobs/JobFile.h"
+
+QString jobTableName(const ImportState &state, storage::TableCore &table)
+{
+    const QString file = state.job ? state.job->filePath() : QString();
+    return file + QStringLiteral("\\!") + table.name();
+}
+
+bool buildTableKeys(ImportState &state, storage::TableCore &table)
+{
+    if (table.buildKeys())
+        return true;
+    const storage::Error &e = table.lastError();
+    if (e.code == storage::ErrorCode::DuplicateKey)
+        state.fail(QStringLiteral("The Mail.Dat job holds the same key twice in %1: %2 (%3).|The job was not imported.")
+                       .arg(table.name(), e.keyDescription, e.keyValues.join(QStringLiteral(", "))));
+    else
+        state.fail(QStringLiteral("Building the keys of %1 failed: %2").arg(jobTableName(state, table), e.summary()));
+    return false;
+}
+
+QString tableWriteFailure(const ImportState &state, storage::TableCore &table)
+{
+    return QStringLiteral("Writing to %1 failed: %2").arg(jobTableName(state, table),
+                                                          table.lastError().summary());
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Stage 2: the segment file into msegment, every record by
+// segmentColumnMap() for the job's version (ImportState::versionIndex).
+// For "00-1" the verification facility and its ZIP come from the mailing
+// facility of the last header record.
+#include "core/dictionary/JobTables.h"
+#include "import/ColumnMap.h"
+#include "import/ImportStage.h"
+
+const ColumnMap<msegment> &segmentColumnMap();
+
+// Fills rec (cleared first) from one segment record.
+void readSegmentRecord(std::string_view record, MailDatVersion version, const QString &mailingFacility,
+                       msegment &rec);
+
+class ImportSegments : public ImportStage {
+public:
+    int number() const override { return 2; }
+    MailDatFile input(const ImportState &) const override { return MailDatFile::SEG; }
+    bool step(ImportState &state, std::string_view record) override;
+    QString keyTable(const ImportState &state) const override;
+    bool buildKeys(ImportState &state) override;
+
+private:
+    msegment mds_;
+};
