@@ -1,0 +1,7 @@
+#pragma once
+
+class Main;
+struct AppContext;
+
+// Sets the handler of every command whose procedure exists.
+void installCommands(Main &main, AppContext &ctx);

@@ -1,0 +1,124 @@
+#include "platform/ProfileFile.h"
+
+#include "common/XdgSandbox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFileReadsEmptyAndIsCreatedByFirstWrite();
+    void namesWithoutCase_data();
+    void namesWithoutCase();
+    void putWithoutValueRemovesEntry();
+    void untouchedLinesAndOrderKept();
+    void heldWritesReachFileOnFlush();
+    void writeIntoMissingFolderFails();
+    void emptyValueIsKept();
+};
+
+void TestProfileFile::missingFileReadsEmptyAndIsCreatedByFirstWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagtco.ini"));
+    ProfileFile f(path);
+    QCOMPARE(f.get(QStringLiteral("Crateline Setup"), QStringLiteral("Mailer"), QStringLiteral("dflt")),
+             QStringLiteral("dflt"));
+    QVERIFY(f.sections().isEmpty());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(f.put(QStringLiteral("Crateline Setup"), QStringLiteral("Last File"), QStringLiteral("00000042")));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readTextFile(path).trimmed(), QByteArray("[Crateline Setup]\nLast File=00000042"));
+}
+
+void TestProfileFile::namesWithoutCase_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("as written") << "Crateline Setup" << "Last File";
+    QTest::newRow("upper") << "CRATELINE SETUP" << "LAST FILE";
+    QTest::newRow("lower") << "crateline setup" << "last file";
+    QTest::newRow("padded") << "Crateline Setup" << " Last File ";
+}
+
+void TestProfileFile::namesWithoutCase()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QVERIFY(writeTextFile(path, "[Crateline Setup]\r\nLast File = 00000007 \r\n"));
+    ProfileFile f(path);
+    QCOMPARE(f.get(section, key.trimmed()), QStringLiteral("00000007"));
+    // Writing through another spelling changes the one entry.
+    QVERIFY(f.put(section, key, QStringLiteral("8")));
+    ProfileFile again(path);
+    QCOMPARE(again.keys(QStringLiteral("Crateline Setup")).size(), 1);
+    QCOMPARE(again.get(QStringLiteral("Crateline Setup"), QStringLiteral("Last File")), QStringLiteral("8"));
+}
+
+void TestProfileFile::putWithoutValueRemovesEntry()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QVERIFY(writeTextFile(path, "[S]\nUseKRDBarcodes=1\nKeep=2\n"));
+    ProfileFile f(path);
+    QVERIFY(f.put(QStringLiteral("s"), QStringLiteral("usekrdbarcodes")));
+    ProfileFile again(path);
+    QVERIFY(!again.contains(QStringLiteral("S"), QStringLiteral("UseKRDBarcodes")));
+    QCOMPARE(again.get(QStringLiteral("S"), QStringLiteral("UseKRDBarcodes"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(again.get(QStringLiteral("S"), QStringLiteral("Keep")), QStringLiteral("2"));
+}
+
+void TestProfileFile::untouchedLinesAndOrderKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crln.ini"));
+    QVERIFY(writeTextFile(path, "; written by hand\n[Other]\nZeta=z\nAlpha=a\n[Main]\nXPos=10\nYPos=20\n"));
+    QVERIFY(ProfileFile(path).put(QStringLiteral("Main"), QStringLiteral("XPos"), QStringLiteral("11")));
+    const QByteArray text = readTextFile(path);
+    QVERIFY(text.contains("; written by hand"));
+    const QList<QByteArray> order = {"[Other]", "Zeta=z", "Alpha=a", "[Main]", "XPos=11", "YPos=20"};
+    qsizetype at = -1;
+    for (const QByteArray &line : order) {
+        const qsizetype next = text.indexOf(line);
+        QVERIFY2(next > at, line.constData());
+        at = next;
+    }
+}
+
+void TestProfileFile::heldWritesReachFileOnFlush()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    ProfileFile f(path);
+    f.holdWrites();
+    QVERIFY(f.put(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(f.put(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("2")));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(f.flush());
+    QCOMPARE(ProfileFile(path).keys(QStringLiteral("S")), QStringList({"A", "B"}));
+}
+
+void TestProfileFile::writeIntoMissingFolderFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no/such/folder/a.ini"));
+    QVERIFY(!ProfileFile::write(path, QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestProfileFile::emptyValueIsKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QVERIFY(ProfileFile::write(path, QStringLiteral("S"), QStringLiteral("Mailer"), QString()));
+    ProfileFile f(path);
+    QVERIFY(f.contains(QStringLiteral("S"), QStringLiteral("Mailer")));
+    QCOMPARE(f.get(QStringLiteral("S"), QStringLiteral("Mailer"), QStringLiteral("d")), QString());
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "test_profilefile.moc"
