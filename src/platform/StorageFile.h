@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3_stmt;
 namespace SQLite {
@@ -72,6 +73,9 @@ public:
     // Changes with every outermost begin; lets a table cache what is valid
     // only inside one transaction.
     uint64_t transactionSerial() const { return serial_; }
+    // Counts the writes to one table through any table object of this file
+    // (the reference stays valid while the file object lives).
+    uint64_t &writeCounter(const QString &table) { return writes_[table]; }
 
     bool tableExists(const QString &table);
     int storedVersion(const QString &table);   // -1 when the table has no entry
@@ -96,6 +100,7 @@ private:
     QHash<QString, sqlite3_stmt *> statements_;
     int depth_ = 0;
     uint64_t serial_ = 0;
+    std::unordered_map<QString, uint64_t> writes_;
     Error error_;
 };
 

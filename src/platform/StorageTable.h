@@ -75,7 +75,10 @@ protected:
     sqlite3_stmt *updateStatement();
     sqlite3_stmt *selectRowStatement();
     sqlite3_stmt *maxNumberStatement();
+    // expectRow: a row stays readable until finish(); otherwise the
+    // statement is reset at once.
     bool step(sqlite3_stmt *stmt, bool expectRow, bool *gotRow = nullptr);
+    static void finish(sqlite3_stmt *stmt);
     int64_t lastInsertRow();
     // After a failed write: DuplicateKey with the key named, when a unique key
     // caused it; returns the key index or -1.
@@ -92,6 +95,8 @@ protected:
     int numberingField_ = -1;
     int64_t cachedNumber_ = 0;
     uint64_t cachedSerial_ = 0;
+    uint64_t cachedWrites_ = 0;
+    uint64_t &writes_;
     QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
 };
 

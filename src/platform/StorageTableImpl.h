@@ -91,7 +91,8 @@ bool Table<R>::insert(R &rec)
                 own = true;
             }
             int64_t next = 0;
-            if (cachedSerial_ == file_.transactionSerial() && cachedNumber_ > 0 && !own) {
+            if (!own && cachedNumber_ > 0 && cachedSerial_ == file_.transactionSerial()
+                && cachedWrites_ == writes_) {
                 next = cachedNumber_ + 1;
             } else {
                 sqlite3_stmt *s = maxNumberStatement();
@@ -105,6 +106,7 @@ bool Table<R>::insert(R &rec)
                     return false;
                 }
                 next = (row ? columnInt(s, 0) : 0) + 1;
+                finish(s);
             }
             std::visit(
                 [&](auto p) {
@@ -132,6 +134,8 @@ bool Table<R>::insert(R &rec)
         return duplicateError(key, rec), false;
     }
     current_ = lastInsertRow();
+    ++writes_;
+    cachedWrites_ = writes_;
     if (own && !file_.commit())
         return false;
     return true;
@@ -158,7 +162,7 @@ bool Table<R>::updateRow(int64_t row, const R &rec)
         int key = classifyWriteError(file_.lastError().sqliteCode);
         return duplicateError(key, rec), false;
     }
-    cachedSerial_ = 0;
+    ++writes_;
     current_ = row;
     return true;
 }
@@ -204,6 +208,10 @@ bool Table<R>::fetchPage(const CursorSpec &spec, const R *start, const R *last, 
                          std::vector<std::pair<int64_t, R>> &out)
 {
     out.clear();
+    if (spec.key < -1) {
+        file_.takeError(0, QStringLiteral("Unknown key"), name_);
+        return false;
+    }
     if (!ensureOpen())
         return false;
     const bool after = last != nullptr;
@@ -290,6 +298,7 @@ bool Table<R>::fetchRow(int64_t row, R &rec)
         return false;
     }
     readRecord(s, rec);
+    finish(s);
     current_ = row;
     return true;
 }
@@ -306,11 +315,11 @@ Cursor<R> Table<R>::inKeyOrder(const QString &key, const R *from, int equalField
 {
     CursorSpec spec;
     spec.key = keyIndex(key);
+    if (spec.key < 0)
+        spec.key = -2;
     spec.equalFields = from ? equalFields : 0;
     spec.fromPosition = from && fromPosition;
     spec.descending = descending;
-    if (spec.key < 0)
-        file_.takeError(0, QStringLiteral("Unknown key ") + key, name_);
     return Cursor<R>(this, spec, from);
 }
 
@@ -328,6 +337,8 @@ Cursor<R> Table<R>::where(const QString &condition, const QVariantList &params, 
 {
     CursorSpec spec;
     spec.key = key.isEmpty() ? -1 : keyIndex(key);
+    if (!key.isEmpty() && spec.key < 0)
+        spec.key = -2;
     spec.condition = condition;
     spec.params = params;
     spec.descending = descending;

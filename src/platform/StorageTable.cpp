@@ -1,0 +1,509 @@
+#include "platform/StorageTable.h"
+
+#include <QSet>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace storage {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString literal(const QVariant &v, FieldType type)
+{
+    if (type == FieldType::String) {
+        QString s = v.isValid() ? v.toString() : QString();
+        s.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    if (type == FieldType::Real)
+        return QString::number(v.isValid() ? v.toDouble() : 0.0, 'g', 17);
+    return QString::number(v.isValid() ? v.toLongLong() : 0);
+}
+
+bool isString(const FieldDecl &f)
+{
+    return f.type == FieldType::String;
+}
+
+} // namespace
+
+void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width)
+{
+    const QStringView v = clipForStore(value, width);
+    thread_local std::string buf;
+    buf.resize(size_t(v.size()));
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray u = v.toUtf8();
+            sqlite3_bind_text(stmt, param, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        buf[size_t(i)] = char(c);
+    }
+    sqlite3_bind_text(stmt, param, buf.data(), int(buf.size()), SQLITE_TRANSIENT);
+}
+
+void bindInt(sqlite3_stmt *stmt, int param, int64_t value)
+{
+    sqlite3_bind_int64(stmt, param, value);
+}
+
+void bindReal(sqlite3_stmt *stmt, int param, double value)
+{
+    sqlite3_bind_double(stmt, param, value);
+}
+
+void bindVariant(sqlite3_stmt *stmt, int param, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QChar:
+        bindText(stmt, param, value.toString(), 0);
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, param, value.toDouble());
+        break;
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, param);
+        break;
+    default:
+        sqlite3_bind_int64(stmt, param, value.toLongLong());
+        break;
+    }
+}
+
+QString columnText(sqlite3_stmt *stmt, int col)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+    const int n = sqlite3_column_bytes(stmt, col);
+    return p ? QString::fromUtf8(p, n) : QString();
+}
+
+int64_t columnInt(sqlite3_stmt *stmt, int col)
+{
+    return sqlite3_column_int64(stmt, col);
+}
+
+double columnReal(sqlite3_stmt *stmt, int col)
+{
+    return sqlite3_column_double(stmt, col);
+}
+
+TableCore::TableCore(DataFile &file, const TableDecl &decl, const QString &tableName)
+    : file_(file), decl_(decl), name_(tableName.isEmpty() ? decl.label : tableName),
+      writes_(file.writeCounter(name_))
+{
+    numberingField_ = decl_.numberingField();
+    QStringList params, sets;
+    for (const FieldDecl &f : decl_.fields) {
+        params << QStringLiteral("?");
+        sets << quoted(f.name) + QStringLiteral(" = ?");
+    }
+    insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(quoted(name_), columnList(), params.join(QLatin1Char(',')));
+    updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(name_), sets.join(QLatin1Char(',')));
+    selectRowSql_ = QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?").arg(columnList(), quoted(name_));
+    if (numberingField_ >= 0)
+        maxNumberSql_ = QStringLiteral("SELECT MAX(%1) FROM %2")
+                            .arg(quoted(decl_.fields[numberingField_].name), quoted(name_));
+}
+
+QString TableCore::columnList() const
+{
+    QStringList cols;
+    for (const FieldDecl &f : decl_.fields)
+        cols << quoted(f.name);
+    return cols.join(QLatin1Char(','));
+}
+
+QString TableCore::createSql() const
+{
+    QStringList cols;
+    for (const FieldDecl &f : decl_.fields) {
+        switch (f.type) {
+        case FieldType::String:
+            cols << quoted(f.name) + QStringLiteral(" TEXT NOT NULL DEFAULT '' COLLATE KEYTEXT");
+            break;
+        case FieldType::Real:
+            cols << quoted(f.name) + QStringLiteral(" REAL NOT NULL DEFAULT 0");
+            break;
+        default:
+            cols << quoted(f.name) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+            break;
+        }
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name_), cols.join(QLatin1Char(',')));
+}
+
+QString TableCore::optionalFilter(int key) const
+{
+    if (key < 0 || key >= int(decl_.keys.size()) || !decl_.keys[key].optional())
+        return QString();
+    QStringList parts;
+    for (int f : decl_.keys[key].fields)
+        parts << quoted(decl_.fields[f].name) + (isString(decl_.fields[f]) ? QStringLiteral(" <> ''")
+                                                                           : QStringLiteral(" <> 0"));
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString TableCore::indexSql(int key) const
+{
+    const KeyDecl &k = decl_.keys[key];
+    QStringList cols;
+    for (int f : k.fields)
+        cols << quoted(decl_.fields[f].name);
+    QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                      .arg(k.unique() ? QStringLiteral("UNIQUE ") : QString(),
+                           quoted(name_ + QLatin1Char('_') + k.name), quoted(name_), cols.join(QLatin1Char(',')));
+    const QString filter = optionalFilter(key);
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter;
+    return sql;
+}
+
+QString TableCore::pageSql(const CursorSpec &spec, bool afterLast) const
+{
+    QStringList where;
+    const KeyDecl *key = spec.key >= 0 && spec.key < int(decl_.keys.size()) ? &decl_.keys[spec.key] : nullptr;
+    QStringList keyCols;
+    if (key) {
+        for (int f : key->fields)
+            keyCols << quoted(decl_.fields[f].name);
+        const QString filter = optionalFilter(spec.key);
+        if (!filter.isEmpty())
+            where << filter;
+        for (int i = 0; i < spec.equalFields && i < keyCols.size(); ++i)
+            where << keyCols[i] + QStringLiteral(" = ?");
+    }
+    const QString gt = spec.descending ? QStringLiteral(" < ") : QStringLiteral(" > ");
+    const QString ge = spec.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ");
+    if (afterLast) {
+        if (key) {
+            QStringList qs;
+            for (int i = 0; i < keyCols.size() + 1; ++i)
+                qs << QStringLiteral("?");
+            where << QStringLiteral("(%1, rowid)").arg(keyCols.join(QLatin1Char(','))) + gt
+                         + QStringLiteral("(%1)").arg(qs.join(QLatin1Char(',')));
+        } else {
+            where << QStringLiteral("rowid") + gt + QStringLiteral("?");
+        }
+    } else if (spec.fromPosition && key) {
+        QStringList qs;
+        for (int i = 0; i < keyCols.size(); ++i)
+            qs << QStringLiteral("?");
+        where << QStringLiteral("(%1)").arg(keyCols.join(QLatin1Char(','))) + ge
+                     + QStringLiteral("(%1)").arg(qs.join(QLatin1Char(',')));
+    }
+    if (!spec.condition.isEmpty())
+        where << QLatin1Char('(') + spec.condition + QLatin1Char(')');
+    QStringList order;
+    const QString dir = spec.descending ? QStringLiteral(" DESC") : QString();
+    for (const QString &c : keyCols)
+        order << c + dir;
+    order << QStringLiteral("rowid") + dir;
+    QString sql = QStringLiteral("SELECT %1, rowid FROM %2").arg(columnList(), quoted(name_));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+    return sql;
+}
+
+bool TableCore::ensureOpen()
+{
+    if (open_ && file_.isOpen())
+        return true;
+    return open();
+}
+
+bool TableCore::open()
+{
+    if (!file_.isOpen() && !file_.open(true))
+        return false;
+    file_.clearError();
+    if (!file_.tableExists(name_)) {
+        Transaction t(file_);
+        if (!t.ok() || !file_.exec(createSql()) || !createKeys() || !file_.setStoredVersion(name_, decl_.version)
+            || !t.commit()) {
+            Error e = file_.lastError();
+            e.table = name_;
+            file_.setError(e);
+            return false;
+        }
+    } else {
+        const int stored = file_.storedVersion(name_);
+        if (stored < decl_.version && !upgrade(stored))
+            return false;
+        if (!createKeys())
+            return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool TableCore::upgrade(int)
+{
+    // Rebuild the table in the declared layout: fields kept by name, taken
+    // from a former name, or given their registered default.
+    QSet<QString> existing;
+    {
+        sqlite3_stmt *s = file_.statement(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        if (!s)
+            return false;
+        const QByteArray n = name_.toUtf8();
+        sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            existing.insert(columnText(s, 0).toUpper());
+        sqlite3_reset(s);
+    }
+    QStringList exprs;
+    for (const FieldDecl &f : decl_.fields) {
+        QString source;
+        if (existing.contains(f.name.toUpper()))
+            source = f.name;
+        else
+            for (const QString &former : f.formerNames)
+                if (existing.contains(former.toUpper())) {
+                    source = former;
+                    break;
+                }
+        if (!source.isEmpty())
+            exprs << QStringLiteral("IFNULL(%1, %2)").arg(quoted(source), literal(QVariant(), f.type));
+        else
+            exprs << literal(f.newDefault, f.type);
+    }
+    const QString temp = name_ + QStringLiteral("__upgrade");
+    TableCore shadow(file_, decl_, temp);
+    Transaction t(file_);
+    bool ok = t.ok() && file_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(temp)))
+              && file_.exec(shadow.createSql())
+              && file_.exec(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 ORDER BY rowid")
+                                .arg(quoted(temp), columnList(), exprs.join(QLatin1Char(',')), quoted(name_)))
+              && file_.exec(QStringLiteral("DROP TABLE %1").arg(quoted(name_)))
+              && file_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(name_)));
+    file_.dropStatements();
+    ok = ok && createKeys() && file_.setStoredVersion(name_, decl_.version) && t.commit();
+    if (!ok) {
+        Error e = file_.lastError();
+        if (e.code != ErrorCode::DuplicateKey && e.code != ErrorCode::Locked)
+            e.code = ErrorCode::BadStructure;
+        e.table = name_;
+        file_.setError(e);
+    }
+    return ok;
+}
+
+bool TableCore::createKeys()
+{
+    for (int k = 0; k < int(decl_.keys.size()); ++k) {
+        if (file_.exec(indexSql(k)))
+            continue;
+        if ((file_.lastError().sqliteCode & 0xff) != SQLITE_CONSTRAINT)
+            return false;
+        // Name the key and the first values that clash.
+        const KeyDecl &key = decl_.keys[k];
+        QStringList cols;
+        for (int f : key.fields)
+            cols << quoted(decl_.fields[f].name);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1Char(',')), quoted(name_));
+        const QString filter = optionalFilter(k);
+        if (!filter.isEmpty())
+            sql += QStringLiteral(" WHERE ") + filter;
+        sql += QStringLiteral(" GROUP BY %1 HAVING COUNT(*) > 1 LIMIT 1").arg(cols.join(QLatin1Char(',')));
+        Error e = file_.lastError();
+        e.code = ErrorCode::DuplicateKey;
+        e.table = name_;
+        e.keyDescription = key.description;
+        if (sqlite3_stmt *s = file_.statement(sql)) {
+            if (sqlite3_step(s) == SQLITE_ROW)
+                for (int i = 0; i < int(key.fields.size()); ++i)
+                    e.keyValues << columnText(s, i);
+            sqlite3_reset(s);
+        }
+        file_.setError(e);
+        return false;
+    }
+    return true;
+}
+
+bool TableCore::dropKeys()
+{
+    if (!ensureOpen())
+        return false;
+    for (const KeyDecl &k : decl_.keys) {
+        if (k.numbering())
+            continue;
+        if (!file_.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name_ + QLatin1Char('_') + k.name))))
+            return false;
+    }
+    return true;
+}
+
+bool TableCore::buildKeys()
+{
+    if (!ensureOpen())
+        return false;
+    return createKeys();
+}
+
+sqlite3_stmt *TableCore::insertStatement()
+{
+    return file_.statement(insertSql_);
+}
+
+sqlite3_stmt *TableCore::updateStatement()
+{
+    return file_.statement(updateSql_);
+}
+
+sqlite3_stmt *TableCore::selectRowStatement()
+{
+    return file_.statement(selectRowSql_);
+}
+
+sqlite3_stmt *TableCore::maxNumberStatement()
+{
+    return file_.statement(maxNumberSql_);
+}
+
+bool TableCore::step(sqlite3_stmt *stmt, bool expectRow, bool *gotRow)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (gotRow)
+            *gotRow = true;
+        if (!expectRow)
+            sqlite3_reset(stmt);
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        if (gotRow)
+            *gotRow = false;
+        sqlite3_reset(stmt);
+        return true;
+    }
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const int ext = sqlite3_extended_errcode(db);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
+    file_.takeError(ext ? ext : rc, msg, name_);
+    return false;
+}
+
+void TableCore::finish(sqlite3_stmt *stmt)
+{
+    sqlite3_reset(stmt);
+}
+
+int64_t TableCore::lastInsertRow()
+{
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(insertStatement()));
+}
+
+int TableCore::classifyWriteError(int rc)
+{
+    if ((rc & 0xff) != SQLITE_CONSTRAINT)
+        return -1;
+    // "UNIQUE constraint failed: t.A, t.B" or "... index 't_KEY'"
+    const QString text = file_.lastError().text;
+    for (int k = 0; k < int(decl_.keys.size()); ++k) {
+        const KeyDecl &key = decl_.keys[k];
+        if (!key.unique())
+            continue;
+        QStringList cols;
+        for (int f : key.fields)
+            cols << name_ + QLatin1Char('.') + decl_.fields[f].name;
+        if (text.endsWith(cols.join(QStringLiteral(", ")), Qt::CaseInsensitive)
+            || text.contains(name_ + QLatin1Char('_') + key.name, Qt::CaseInsensitive)) {
+            Error e = file_.lastError();
+            e.code = ErrorCode::DuplicateKey;
+            e.keyDescription = key.description;
+            file_.setError(e);
+            return k;
+        }
+    }
+    Error e = file_.lastError();
+    e.code = ErrorCode::DuplicateKey;
+    file_.setError(e);
+    return -1;
+}
+
+bool TableCore::remove()
+{
+    return removeRow(current_);
+}
+
+bool TableCore::removeRow(int64_t row)
+{
+    if (!ensureOpen())
+        return false;
+    sqlite3_stmt *s = file_.statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(name_)));
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s, 1, row);
+    if (!step(s, false))
+        return false;
+    ++writes_;
+    if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
+        Error e;
+        e.code = ErrorCode::RecordNotFound;
+        e.file = file_.path();
+        e.table = name_;
+        e.text = QStringLiteral("Record not found");
+        file_.setError(e);
+        return false;
+    }
+    if (row == current_)
+        current_ = 0;
+    if (row == primed_)
+        primed_ = 0;
+    return true;
+}
+
+bool TableCore::removeAll()
+{
+    if (!ensureOpen())
+        return false;
+    ++writes_;
+    current_ = 0;
+    primed_ = 0;
+    return file_.exec(QStringLiteral("DELETE FROM %1").arg(quoted(name_)));
+}
+
+int64_t TableCore::count()
+{
+    return countWhere(QString(), {});
+}
+
+int64_t TableCore::countWhere(const QString &condition, const QVariantList &params)
+{
+    if (!ensureOpen())
+        return -1;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(name_));
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sqlite3_stmt *s = file_.statement(sql);
+    if (!s)
+        return -1;
+    int p = 1;
+    for (const QVariant &v : params)
+        bindVariant(s, p++, v);
+    bool row = false;
+    if (!step(s, true, &row))
+        return -1;
+    const int64_t n = row ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    return n;
+}
+
+} // namespace storage

@@ -1,0 +1,391 @@
+#include "platform/StorageTable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace storage;
+
+namespace {
+
+struct item {
+    int32_t ID = 0;
+    QString CODE;   // STRING(6)
+    QString NAME;   // STRING(10)
+    uint8_t KIND = 0;
+    double WEIGHT = 0.0;
+};
+
+const Layout<item> &itemLayout(int version = 3)
+{
+    static const Layout<item> v3 = Layout<item>(QStringLiteral("item"), QStringLiteral("ITM"), 3)
+                                       .long_("ID", &item::ID)
+                                       .string("CODE", &item::CODE, 6)
+                                       .string("NAME", &item::NAME, 10)
+                                       .formerly({QStringLiteral("LABEL")})
+                                       .byte("KIND", &item::KIND)
+                                       .defaultWhenAdded(7)
+                                       .real("WEIGHT", &item::WEIGHT)
+                                       .key("ID_KEY", "itm:id_key", {QStringLiteral("ID")}, Unique | Numbering)
+                                       .key("CODE_KEY", "itm:code_key", {QStringLiteral("CODE")}, Unique)
+                                       .key("NAME_KEY", "itm:name_key", {QStringLiteral("NAME"), QStringLiteral("KIND")},
+                                            Dup | Optional);
+    Q_UNUSED(version);
+    return v3;
+}
+
+item make(const QString &code, const QString &name = QString(), uint8_t kind = 0)
+{
+    item i;
+    i.CODE = code;
+    i.NAME = name;
+    i.KIND = kind;
+    return i;
+}
+
+QStringList codesOf(Cursor<item> c)
+{
+    QStringList out;
+    item r;
+    while (c.next(r))
+        out << r.CODE;
+    return out;
+}
+
+} // namespace
+
+class TestStorage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    void collation_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("case") << "abc" << "ABC" << 0;
+        QTest::newRow("trailing blanks") << "AB  " << "ab" << 0;
+        QTest::newRow("leading blank counts") << " AB" << "AB" << -1;
+        QTest::newRow("prefix shorter") << "AB" << "ABC" << -1;
+        QTest::newRow("order") << "b" << "A" << 1;
+        QTest::newRow("underscore after letters as upper case") << "_" << "a" << 1;
+        QTest::newRow("latin-1 case") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("CAF\u00c9") << 0;
+        QTest::newRow("latin-1 order") << QString::fromUtf8("\u00e9") << "Z" << 1;
+        QTest::newRow("empty and blank") << "" << "   " << 0;
+    }
+    void collation()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+        const int r = compareKeyText(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+        QCOMPARE((r > 0) - (r < 0), sign);
+        const int back = compareKeyText(ub.constData(), int(ub.size()), ua.constData(), int(ua.size()));
+        QCOMPARE((back > 0) - (back < 0), -sign);
+    }
+
+    void clippedAndCutOnWrite()
+    {
+        DataFile f(path("clip.tps"));
+        Table<item> t(f, itemLayout());
+        QVERIFY(t.open());
+        item i = make(QStringLiteral("ABCDEFGHIJ"), QStringLiteral("  name   "));
+        QVERIFY(t.insert(i));
+        item back;
+        QVERIFY(t.fetchRow(t.rowId(), back));
+        QCOMPARE(back.CODE, QStringLiteral("ABCDEF"));
+        QCOMPARE(back.NAME, QStringLiteral("  name"));
+    }
+
+    void uniqueKeyRefusesCaseAndBlankVariants_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same") << "A1" << "A1" << true;
+        QTest::newRow("case") << "a1" << "A1" << true;
+        QTest::newRow("trailing blanks") << "A1" << "A1   " << true;
+        QTest::newRow("different") << "A1" << "A2" << false;
+        QTest::newRow("leading blank") << "A1" << " A1" << false;
+    }
+    void uniqueKeyRefusesCaseAndBlankVariants()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, refused);
+        DataFile f(path(QStringLiteral("uniq_%1.tps").arg(QTest::currentDataTag()).replace(' ', '_')));
+        Table<item> t(f, itemLayout());
+        QVERIFY(t.open());
+        item a = make(first), b = make(second);
+        QVERIFY(t.insert(a));
+        QCOMPARE(!t.insert(b), refused);
+        if (refused) {
+            QCOMPARE(t.lastError().code, ErrorCode::DuplicateKey);
+            QCOMPARE(t.lastError().keyDescription, QStringLiteral("itm:code_key"));
+            QCOMPARE(t.count(), 1);
+        }
+    }
+
+    void fetchByKeyIgnoresCase()
+    {
+        DataFile f(path("fetch.tps"));
+        Table<item> t(f, itemLayout());
+        item a = make(QStringLiteral("abc"), QStringLiteral("x"));
+        QVERIFY(t.insert(a));
+        item key;
+        key.CODE = QStringLiteral("ABC ");
+        QVERIFY(t.fetch(QStringLiteral("CODE_KEY"), key));
+        QCOMPARE(key.NAME, QStringLiteral("x"));
+        key = item();
+        key.CODE = QStringLiteral("ABD");
+        QVERIFY(!t.fetch(QStringLiteral("itm:code_key"), key));
+        QCOMPARE(t.lastError().code, ErrorCode::RecordNotFound);
+    }
+
+    void numbering()
+    {
+        DataFile f(path("num.tps"));
+        Table<item> t(f, itemLayout());
+        item a = make("A");
+        QVERIFY(t.prime(a));
+        QCOMPARE(a.ID, 1);                  // empty table gives 1
+        a.CODE = "A";
+        QVERIFY(t.insertPrimed(a));
+        item b = make("B"), c = make("C");
+        QVERIFY(t.insert(b));
+        QVERIFY(t.insert(c));
+        QCOMPARE(c.ID, 3);
+        QVERIFY(t.remove());                // the top record
+        item d = make("D");
+        QVERIFY(t.insert(d));
+        QCOMPARE(d.ID, 3);
+        item e;
+        QVERIFY(t.prime(e));
+        QCOMPARE(e.ID, 4);
+        QCOMPARE(t.count(), 4);             // the reservation is stored
+        QVERIFY(t.cancelPrime());
+        QCOMPARE(t.count(), 3);
+        item g = make("G");
+        QVERIFY(t.insert(g));
+        QCOMPARE(g.ID, 4);                  // the cancelled number is free again
+        item explicitNo = make("H");
+        explicitNo.ID = 2;
+        QVERIFY(!t.insert(explicitNo));     // numbering key is unique
+    }
+
+    void numberingInsideBulkTransaction()
+    {
+        DataFile f(path("bulk.tps"));
+        Table<item> t(f, itemLayout());
+        Table<item> alias(f, itemLayout());
+        QVERIFY(t.open());
+        Transaction tr(f);
+        for (int i = 0; i < 5; ++i) {
+            item r = make(QStringLiteral("T%1").arg(i));
+            QVERIFY(t.insert(r));
+            QCOMPARE(r.ID, i + 1);
+        }
+        item other = make("X");
+        QVERIFY(alias.insert(other));        // another object over the same table
+        QCOMPARE(other.ID, 6);
+        item next = make("Y");
+        QVERIFY(t.insert(next));
+        QCOMPARE(next.ID, 7);
+        QVERIFY(tr.commit());
+    }
+
+    void twoConnectionsNeverShareANumber()
+    {
+        DataFile f1(path("shared.tps")), f2(path("shared.tps"));
+        Table<item> t1(f1, itemLayout()), t2(f2, itemLayout());
+        QVERIFY(t1.open());
+        QVERIFY(t2.open());
+        QSet<int> seen;
+        for (int i = 0; i < 20; ++i) {
+            item a = make(QStringLiteral("A%1").arg(i)), b = make(QStringLiteral("B%1").arg(i));
+            QVERIFY(t1.insert(a));
+            QVERIFY2(t2.insert(b), qPrintable(t2.lastError().summary()));
+            QVERIFY(!seen.contains(a.ID));
+            seen.insert(a.ID);
+            QVERIFY(!seen.contains(b.ID));
+            seen.insert(b.ID);
+        }
+        QCOMPARE(seen.size(), 40);
+    }
+
+    void optionalKeyLeavesOutBlankRows()
+    {
+        DataFile f(path("opt.tps"));
+        Table<item> t(f, itemLayout());
+        QList<item> rows = {make("1", "", 0), make("2", "B", 0), make("3", "", 5), make("4", "A", 1)};
+        for (item &r : rows)
+            QVERIFY(t.insert(r));
+        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY")), QStringList({"3", "4", "2"}));
+        QCOMPARE(codesOf(t.inFileOrder()), QStringList({"1", "2", "3", "4"}));
+    }
+
+    void keyOrderTiesFallBackToFileOrder()
+    {
+        DataFile f(path("ties.tps"));
+        Table<item> t(f, itemLayout());
+        const QStringList codes = {"c", "a", "b", "e", "d"};
+        for (const QString &c : codes) {
+            item r = make(c, "same", 1);
+            QVERIFY(t.insert(r));
+        }
+        item r = make("z", "SAME  ", 1);   // equal to the others under the key
+        QVERIFY(t.insert(r));
+        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY")), QStringList({"c", "a", "b", "e", "d", "z"}));
+        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY", nullptr, 0, false, true)),
+                 QStringList({"z", "d", "e", "b", "a", "c"}));
+    }
+
+    void rangesPositionsAndPagesAcrossManyRows()
+    {
+        DataFile f(path("pages.tps"));
+        Table<item> t(f, itemLayout());
+        QVERIFY(t.open());
+        Transaction tr(f);
+        for (int i = 0; i < 1000; ++i) {
+            item r = make(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i % 2 ? "odd" : "even", uint8_t(i % 3 + 1));
+            QVERIFY(t.insert(r));
+        }
+        QVERIFY(tr.commit());
+        item from = make("", "ODD", 2);
+        // equal name, any kind: 500 rows in key order, file order inside a kind
+        QStringList odd = codesOf(t.inKeyOrder("NAME_KEY", &from, 1));
+        QCOMPARE(odd.size(), 500);
+        QCOMPARE(odd.first(), QStringLiteral("0003")); // kind 1 first
+        // from a position: name >= "odd", kind >= 2
+        QStringList fromPos = codesOf(t.inKeyOrder("NAME_KEY", &from, 0, true));
+        QCOMPARE(fromPos.size(), 500 - 167);
+        QCOMPARE(codesOf(t.where("KIND = ? AND NAME = ?", {3, QStringLiteral("EVEN")})).size(), 167);
+        QCOMPARE(t.countWhere("KIND = ?", {1}), 334);
+        item any;
+        auto c = t.inKeyOrder("NO_SUCH_KEY");
+        QVERIFY(!c.next(any));
+        QVERIFY(c.failed());
+    }
+
+    void updateAndRemove()
+    {
+        DataFile f(path("upd.tps"));
+        Table<item> t(f, itemLayout());
+        item a = make("A"), b = make("B");
+        QVERIFY(t.insert(a));
+        const int64_t rowA = t.rowId();
+        QVERIFY(t.insert(b));
+        b.CODE = "a";
+        QVERIFY(!t.update(b));               // clashes with A under the unique key
+        QCOMPARE(t.lastError().code, ErrorCode::DuplicateKey);
+        b.CODE = "C";
+        QVERIFY(t.update(b));
+        QVERIFY(t.removeRow(rowA));
+        QVERIFY(!t.removeRow(rowA));
+        QCOMPARE(t.lastError().code, ErrorCode::RecordNotFound);
+        QCOMPARE(codesOf(t.inFileOrder()), QStringList({"C"}));
+    }
+
+    void buildKeysNamesTheDuplicate()
+    {
+        DataFile f(path("keys.tps"));
+        Table<item> t(f, itemLayout());
+        QVERIFY(t.open());
+        Transaction tr(f);
+        QVERIFY(t.dropKeys());
+        QList<item> rows = {make("X1"), make("X2"), make("x1 ")};
+        for (item &r : rows)
+            QVERIFY(t.insert(r));
+        QVERIFY(!t.buildKeys());
+        QCOMPARE(t.lastError().code, ErrorCode::DuplicateKey);
+        QCOMPARE(t.lastError().keyDescription, QStringLiteral("itm:code_key"));
+        QCOMPARE(t.lastError().keyValues.size(), 1);
+        QCOMPARE(t.lastError().keyValues.first().toUpper(), QStringLiteral("X1"));
+        tr.rollback();
+        QCOMPARE(t.count(), 0);
+        QVERIFY(t.open());
+    }
+
+    void upgradeKeepsRowsAndFillsNewFields()
+    {
+        const QString p = path("old.tps");
+        {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(p.toUtf8().constData(), &db), SQLITE_OK);
+            const char *sql = "CREATE TABLE item (ID INTEGER, CODE TEXT, LABEL TEXT, WEIGHT REAL);"
+                              "INSERT INTO item VALUES (5, 'Q', 'old name', 1.5);"
+                              "INSERT INTO item VALUES (2, 'R', NULL, 2.0);"
+                              "CREATE TABLE table_versions (name TEXT PRIMARY KEY, version INTEGER NOT NULL);"
+                              "INSERT INTO table_versions VALUES ('item', 2);";
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        DataFile f(p);
+        Table<item> t(f, itemLayout());
+        QVERIFY2(t.open(), qPrintable(t.lastError().summary()));
+        QCOMPARE(f.storedVersion("item"), 3);
+        auto c = t.inFileOrder();
+        item r;
+        QVERIFY(c.next(r));
+        QCOMPARE(r.ID, 5);
+        QCOMPARE(r.NAME, QStringLiteral("old name"));
+        QCOMPARE(r.KIND, uint8_t(7));
+        QCOMPARE(r.WEIGHT, 1.5);
+        QVERIFY(c.next(r));
+        QCOMPARE(r.CODE, QStringLiteral("R"));
+        QCOMPARE(r.NAME, QString());
+        item n = make("S");
+        QVERIFY(t.insert(n));
+        QCOMPARE(n.ID, 6);
+        item dup = make("q");
+        QVERIFY(!t.insert(dup));             // keys exist after the upgrade
+    }
+
+    void notADatabase()
+    {
+        const QString p = path("garbage.tps");
+        QFile g(p);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(QByteArray(4096, 'x'));
+        g.close();
+        DataFile f(p);
+        Table<item> t(f, itemLayout());
+        QVERIFY(!t.open());
+        QCOMPARE(t.lastError().code, ErrorCode::BadStructure);
+    }
+
+    void missingFileWithoutCreate()
+    {
+        DataFile f(path("nothere.tps"));
+        QVERIFY(!f.open(false));
+        QCOMPARE(f.lastError().code, ErrorCode::FileNotFound);
+        DataFile g(path("no/such/folder/x.tps"));
+        QVERIFY(!g.open(true));
+        QVERIFY(!QFile::exists(path("no")));
+    }
+
+    void nestedTransactions()
+    {
+        DataFile f(path("nest.tps"));
+        Table<item> t(f, itemLayout());
+        QVERIFY(t.open());
+        Transaction outer(f);
+        item a = make("A");
+        QVERIFY(t.insert(a));
+        {
+            Transaction inner(f);
+            item b = make("B");
+            QVERIFY(t.insert(b));
+            // dropped without commit: only B goes
+        }
+        QVERIFY(outer.commit());
+        QCOMPARE(codesOf(t.inFileOrder()), QStringList({"A"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "test_storage.moc"
