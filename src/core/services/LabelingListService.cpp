@@ -1,0 +1,234 @@
+#include "core/services/LabelingListService.h"
+
+#include "core/AppContext.h"
+#include "core/containers/ContainerTypes.h"
+#include "core/containers/LabelLines.h"
+#include "core/dictionary/JobTables.h"
+#include "core/support/Messages.h"
+#include "platform/DayNumbers.h"
+#include "platform/LabelingLists.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+bool blank(const QString &s) { return s.trimmed().isEmpty(); }
+
+// Wait cursor for the length of a lookup, when there is a screen.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        active_ = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (active_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool active_ = false;
+};
+
+int32_t todayOr(int32_t today) { return today > 0 ? today : DayNumbers::today(); }
+
+} // namespace
+
+QString UserLabelingListFolder(const AppContext &ctx)
+{
+    return ctx.glo.DATAPATH + QStringLiteral("labeling-lists");
+}
+
+QString ShippedLabelingListFolder()
+{
+    const QString installed = QCoreApplication::instance()
+                                  ? QCoreApplication::applicationDirPath()
+                                        + QStringLiteral("/../share/crateline/labeling-lists")
+                                  : QString();
+    if (!installed.isEmpty() && QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists");
+}
+
+std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx)
+{
+    LabelingLists::Options options;
+    const QString user = UserLabelingListFolder(ctx);
+    options.listFolder = (!ctx.glo.DATAPATH.isEmpty() && QFileInfo(user).isDir())
+                             ? user : ShippedLabelingListFolder();
+    if (!ctx.glo.DATAPATH.isEmpty())
+        options.cacheFile = ctx.glo.DATAPATH + QStringLiteral("labelinglists.sqlite");
+    return std::make_unique<LabelingLists>(options);
+}
+
+uint8_t StartLabelingList(AppContext &ctx)
+{
+    if (!ctx.lists)
+        return 0;
+    TYPGQNLLINIT init;
+    init.VERSIONNO = kLabelingListRowVersion;
+    init.GROUPSIZE = TYPGQNLLINIT::kSize;
+    if (!ctx.lists->initialize(init, 1))
+        ctx.lists->reset();
+    return 0;
+}
+
+QString DestinationUpdateAddress(const AppContext &ctx)
+{
+    QString site = ctx.glo.WEBSITE.trimmed();
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    if (!site.isEmpty() && !site.contains(QLatin1String("://")))
+        site.prepend(QStringLiteral("https://"));
+    return site + QStringLiteral("/softwareupdates/DestinationFileUpdateUtility.htm");
+}
+
+int32_t LabelFilesExpiration(LabelingLists *lists, int32_t size, QString *buffer)
+{
+    if (buffer)
+        *buffer = QStringLiteral("Crateline Label File").left(qMax(0, size));
+    if (!lists)
+        return 0;
+    const QDate date = LabelingLists::unpackDate(lists->getExpirationDate(0, 3));
+    return date.isValid() ? DayNumbers::fromDate(date) : 0;
+}
+
+void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
+                                const DestinationExpiryOptions &options)
+{
+    const QString address = options.updateAddress.isEmpty() ? DestinationUpdateAddress(ctx)
+                                                            : options.updateAddress;
+    const int32_t expiration = LabelFilesExpiration(ctx.lists);
+    if (expiration <= 0) {
+        // No lists at all: not an expiry. Say why and where lists go.
+        restartNeeded = 0;
+        const int32_t no = ctx.lists ? ctx.lists->lastErrNo() : LabelingLists::NotLoaded;
+        const QString msg = ctx.lists ? ctx.lists->lastErrMsg()
+                                      : QStringLiteral("The labeling lists are not loaded.");
+        if (ctx.messages)
+            ctx.messages->show(
+                QStringLiteral("The labeling lists could not be loaded.||%1 %2||"
+                               "Destination and content lines cannot be looked up until they are. "
+                               "Put a complete set of labeling-list files into the folder|%3|"
+                               "and start the program again.")
+                    .arg(no).arg(msg, QDir::toNativeSeparators(UserLabelingListFolder(ctx))),
+                QStringLiteral("Labeling Lists Not Loaded..."), Msg::Icon::Exclamation);
+        return;
+    }
+    const int32_t daysLeft = expiration - todayOr(options.today);
+    if (daysLeft > 15) {
+        restartNeeded = 0;
+        return;
+    }
+    QString text;
+    if (daysLeft >= 1) {
+        text = QString::number(daysLeft)
+               + QStringLiteral(" day(s) remaining before mandatory expiration of the Destination Files.  "
+                                "Update your files by going to ")
+               + address + QStringLiteral(" or running Internet Update");
+    } else {
+        restartNeeded = 1;
+        text = QStringLiteral("Mandatory expiration of one or more of the Destination Files has occurred.  "
+                              "Update your files by going to ")
+               + address + QStringLiteral(" or running Internet Update");
+    }
+    if (!ctx.messages)
+        return;
+    const int button = ctx.messages->show(
+        text, QStringLiteral("Expiration Warning..."), Msg::Icon::Exclamation,
+        ExpiryButton::UpdateNow | ExpiryButton::UpdateLater | ExpiryButton::RequestCd,
+        ExpiryButton::UpdateNow);
+    if (button == ExpiryButton::UpdateNow) {
+        restartNeeded = 1;
+        if (options.openUpdatePage)
+            options.openUpdatePage();
+    } else if (button == ExpiryButton::RequestCd) {
+        if (options.requestCd)
+            options.requestCd();
+    }
+}
+
+bool DestinationFilesRequireRestart(AppContext &ctx)
+{
+    uint8_t restart = 0;
+    CheckDestinationFileExpiry(ctx, restart);
+    return restart != 0;
+}
+
+uint8_t LookupCityStateZip(LabelingLists *lists, const TYPQQNCININFO &row, const QString &zip,
+                           const QString &originZip, int32_t today)
+{
+    if (blank(zip) || !lists)
+        return 0;
+    std::vector<TYPQQNLLCSZINFO> queue;
+    const int32_t count = lists->listLlcsz(row.LLCSZRECORDTYPE, zip, {}, {}, {}, {}, row.CONDITION,
+                                           row.CLS, originZip, queue, todayOr(today));
+    return count != 0 ? 1 : 0;
+}
+
+void LookupContainerCIN(mcont_label &mcl, LabelingLists *lists, int32_t today)
+{
+    mcl.ZIPTAG.clear();
+    if (blank(mcl.CLS) || blank(mcl.TYPE) || blank(mcl.SORTATION) || blank(mcl.SUBTYPE) || !lists)
+        return;
+    std::vector<TYPQQNCININFO> queue;
+    if (lists->listCin(mcl.CLS, mcl.TYPE, NDCtoBMC(mcl.SORTATION), NDCtoBMC(mcl.SUBTYPE),
+                       mcl.ORIGIN_ZIP, mcl.ZIPCODE, QString(), 1, IsPalletType(mcl.CONTAINERTYPE),
+                       queue) == 0
+        || queue.empty())
+        return;
+    const TYPQQNCININFO &row = queue.front();
+    if (!LookupCityStateZip(lists, row, mcl.ZIPCODE, mcl.ORIGIN_ZIP, today))
+        return;
+    mcl.ZEBRA = row.ISZEBRA ? 1 : 0;
+    const QString type = row.LLCSZRECORDTYPE.trimmed().toUpper();
+    if (type.isEmpty() || type == QLatin1String("CITY") || type == QLatin1String("5DGS"))
+        return;
+    QString tag = row.ZIPTAG.left(20).trimmed();
+    const qsizetype at = tag.toUpper().indexOf(QLatin1String("S SCHEME"));
+    if (at >= 0)
+        tag = tag.mid(at);
+    mcl.ZIPTAG = tag;
+}
+
+QString LookupActCode(AppContext &ctx, const QString &zip3, ActLookupState *state)
+{
+    if (!ctx.lists)
+        return {};
+    std::vector<TYPQQNMAILACTINFO> queue;
+    int32_t count = 0;
+    {
+        WaitCursor wait;
+        count = ctx.lists->listMailAct(zip3.trimmed().left(3), QString(), queue);
+    }
+    if (count == 0 || queue.empty()) {
+        const int32_t no = ctx.lists->lastErrNo();
+        if (no == LabelingLists::NothingFound || no == LabelingLists::NoError)
+            return {};
+        if (ctx.messages && !(state && state->warned))
+            ctx.messages->show(QString::number(no) + QLatin1Char(' ') + ctx.lists->lastErrMsg(),
+                               QString(), Msg::Icon::None, Msg::Ok, Msg::Ok);
+        if (state)
+            state->warned = true;
+        return {};
+    }
+    // The lists give the most specific entry first.
+    const QString code = queue.front().CODE.trimmed();
+    if (code.compare(QLatin1String("XXX"), Qt::CaseSensitive) == 0)
+        return {};
+    const QString excluded[] = {ctx.tco.NO_ACT_1, ctx.tco.NO_ACT_2, ctx.tco.NO_ACT_3,
+                                ctx.tco.NO_ACT_4, ctx.tco.NO_ACT_5, ctx.tco.NO_ACT_6};
+    for (const QString &x : excluded)
+        if (!blank(x) && x.trimmed() == code)
+            return {};
+    return code.left(3);
+}
