@@ -1,0 +1,89 @@
+#include "printing/PrintDispatch.h"
+
+#include "core/AppContext.h"
+#include "core/containers/ContainerTypes.h"
+#include "core/jobs/JobFile.h"
+#include "platform/ProfileFile.h"
+#include "printing/PopupMenus.h"
+#include "printing/PrintTagLabels.h"
+
+namespace {
+const QString kSection = QStringLiteral("Crateline Setup");
+const QString kKey = QStringLiteral("NewTagPrint");
+} // namespace
+
+QString NewTagPrintSetting(const QString &settingsFile)
+{
+    QString value = ProfileFile::read(settingsFile, kSection, kKey, QString());
+    if (value != QLatin1String("1") && value != QLatin1String("0")) {
+        value = QStringLiteral("1");
+        ProfileFile::write(settingsFile, kSection, kKey, value);
+    }
+    return value;
+}
+
+void PrintContainerTags(PrintEnv &env, uint8_t batch)
+{
+    const QString path = ClipRight(env.ctx->glo.SETTINGSFILE);
+    const QString value = NewTagPrintSetting(path);
+    if (value == QLatin1String("1") && env.printBatch) {
+        env.printBatch(batch);
+        return;
+    }
+    // Batch printing is not built yet: "1" prints through the one-pass path too.
+    PrintTagLabels(env, batch);
+}
+
+uint8_t PrintCurrentTag(PrintEnv &env)
+{
+    AppContext &ctx = *env.ctx;
+    ctx.glo.PRINT_ACT = 0;
+    if (!env.mcl)
+        return 0;
+    mcont_label &mcl = *env.mcl;
+    const uint8_t before = mcl.TAG;
+
+    bool segmentFound = false;
+    if (env.tlg.IMPORTED && env.job && env.job->isOpen()) {
+        msegment mds;
+        mds.JOB_ID = mcl.JOBID;
+        mds.SEGMENT_ID = mcl.SEGMENTID;
+        segmentFound = env.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds);
+    }
+
+    if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !ClipRight(mcl.ACT).isEmpty()) {
+        const bool samePrinter = ClipRight(ctx.tco.ACT_PRINTER) == ClipRight(ctx.tco.TRAY_PRINTER);
+        const QString menu = QStringLiteral("Print Tray Tag|Print ACT Label|")
+                             + (samePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
+                             + QStringLiteral("-|Cancel");
+        switch (env.menus ? env.menus->popup(menu) : 0) {
+        case 1: PrintContainerTags(env, 0); break;
+        case 2:
+            if (env.printActLabels)
+                env.printActLabels(0);
+            break;
+        case 3:
+            ctx.glo.PRINT_ACT = 1;
+            PrintContainerTags(env, 0);
+            break;
+        default: break;
+        }
+    } else {
+        PrintContainerTags(env, 0);
+    }
+
+    if (segmentFound && mcl.TAG == 2 && before != 2) {
+        msegment mds;
+        mds.JOB_ID = mcl.JOBID;
+        mds.SEGMENT_ID = mcl.SEGMENTID;
+        if (env.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds)) {
+            if (before == 1 && mds.PCS_TAGGED > 0)
+                mds.PCS_TAGGED -= 1;
+            mds.PCS_MAILED += 1;
+            UpdateSegmentTagStatus(mds);
+            env.job->MDS().update(mds);
+        }
+    }
+    ctx.glo.PRINT_ACT = 0;
+    return mcl.TAG == 2 ? 1 : 0;
+}

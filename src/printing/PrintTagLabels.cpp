@@ -1,0 +1,543 @@
+#include "printing/PrintTagLabels.h"
+
+#include "core/AppContext.h"
+#include "core/containers/ContainerTypes.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobFile.h"
+#include "core/support/Messages.h"
+#include "printing/PopupMenus.h"
+#include "core/settings/TagmediaSeed.h"
+#include "platform/DayNumbers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString kindTitle(int32_t kind)
+{
+    switch (kind) {
+    case TagKindTray: return QStringLiteral("Crateline Tray Labels");
+    case TagKindSack: return QStringLiteral("Crateline Sack Labels");
+    case TagKindPallet: return QStringLiteral("Crateline Pallet Labels");
+    default: return QStringLiteral("Crateline Labels");
+    }
+}
+
+QString missingMediaText(int32_t kind)
+{
+    switch (kind) {
+    case TagKindSack: return QStringLiteral("A default sack tag must be selected in Program Setup before you can print tags");
+    case TagKindPallet:
+        return QStringLiteral("A default pallet tag must be selected in Program Setup before you can print tags");
+    default: return QStringLiteral("A default tray tag must be selected in Program Setup before you can print tags");
+    }
+}
+
+int compareNoCase(const QString &a, const QString &b)
+{
+    return QString::compare(ClipRight(a), ClipRight(b), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+int32_t ChooseRunKind(PrintEnv &env)
+{
+    AppContext &ctx = *env.ctx;
+    ctx.glo.PRINT_ACT = 0;
+    if (!env.menus)
+        return 0;
+    const int k = env.menus->popup(QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
+    if (k < 1 || k > 3)
+        return 0;
+    if (k == TagKindTray && ctx.tco.PRINT_ACT) {
+        const bool samePrinter = ClipRight(ctx.tco.ACT_PRINTER) == ClipRight(ctx.tco.TRAY_PRINTER);
+        const QString menu = QStringLiteral("Print Tray Tags|Print ACT Labels|")
+                             + (samePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
+                             + QStringLiteral("-|Cancel");
+        switch (env.menus->popup(menu)) {
+        case 2:
+            if (env.printActLabels)
+                env.printActLabels(1);
+            return 0;
+        case 3: ctx.glo.PRINT_ACT = 1; break;
+        case 4: return 0;
+        default: break; // "Print Tray Tags", or closed without a choice
+        }
+    }
+    return k;
+}
+
+std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder)
+{
+    struct Row {
+        int64_t row;
+        mcont_label mcl;
+        QString motherPallet;
+    };
+    std::vector<Row> rows;
+    auto cursor = job.MCL().where(QStringLiteral("TAG = ?"), {1}, QString());
+    mcont_label mcl;
+    while (cursor.next(mcl)) {
+        if (LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind)
+            continue;
+        Row r{cursor.rowId(), mcl, QString()};
+        if (printOrder == 2) {
+            mcont_summary mdc;
+            mdc.JOB_ID = mcl.JOBID;
+            mdc.SEGMENT_ID = mcl.SEGMENTID;
+            mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
+            mdc.CONTAINER_ID = mcl.CONTAINERID;
+            if (job.MDC().fetch(QStringLiteral("SEGMENT_KEY"), mdc))
+                r.motherPallet = mdc.MOTHER_PALLET_ID;
+        }
+        rows.push_back(std::move(r));
+    }
+    auto byRow = [](const Row &a, const Row &b) { return a.row < b.row; };
+    switch (printOrder) {
+    case 0:
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+            const int c = compareNoCase(a.mcl.DISPLAYCONTAINERID, b.mcl.DISPLAYCONTAINERID);
+            return c != 0 ? c < 0 : byRow(a, b);
+        });
+        break;
+    case 1:
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+            const int c = compareNoCase(a.mcl.CONTAINERID, b.mcl.CONTAINERID);
+            return c != 0 ? c < 0 : byRow(a, b);
+        });
+        break;
+    case 2:
+        std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+            int c = compareNoCase(a.motherPallet, b.motherPallet);
+            if (c == 0)
+                c = compareNoCase(a.mcl.CONTAINERID, b.mcl.CONTAINERID);
+            return c != 0 ? c < 0 : byRow(a, b);
+        });
+        break;
+    default: break;
+    }
+    std::vector<std::pair<int64_t, mcont_label>> out;
+    out.reserve(rows.size());
+    for (Row &r : rows)
+        out.emplace_back(r.row, std::move(r.mcl));
+    return out;
+}
+
+OnePassRun::OnePassRun(PrintEnv &env, uint8_t batch) : env_(env), batch_(batch) {}
+
+OnePassRun::~OnePassRun()
+{
+    finish();
+}
+
+bool OnePassRun::start()
+{
+    AppContext &ctx = *env_.ctx;
+    env_.response = 2;
+    env_.withoutBarcode.clear();
+    started_ = true;
+    if (multi()) {
+        kind_ = ChooseRunKind(env_);
+    } else {
+        kind_ = env_.mcl ? LabelToPrint(env_.mcl->CONTAINERTYPE, QStringLiteral("0")) : 0;
+    }
+    if (kind_ < TagKindTray || kind_ > TagKindPallet) {
+        finish();
+        return false;
+    }
+    if (!env_.job || !env_.job->isOpen()) {
+        finish();
+        return false;
+    }
+    if (ctx.glo.COPIES == 0)
+        ctx.glo.COPIES = 1;
+
+    // Printer and tag media.
+    const tagsetup &tco = ctx.tco;
+    const uint8_t directType = kind_ == TagKindTray ? tco.TRAY_PRINTER_TYPE : kind_ == TagKindSack ? tco.SACK_PRINTER_TYPE : 0;
+    if (directType != 0) {
+        style_.pagePrinter = false;
+        if (env_.directPrint) {
+            env_.directPrint(kind_);
+        } else if (ctx.messages) {
+            ctx.messages->show(QStringLiteral("Direct tag printers cannot be used yet; choose a page printer for this "
+                                              "kind of tag in Program Setup."),
+                               QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        }
+        finish();
+        return false;
+    }
+    const QString mediaName = kind_ == TagKindTray ? tco.TRAY_NAME : kind_ == TagKindSack ? tco.SACK_NAME : tco.PALLET_NAME;
+    bool found = false;
+    if (env_.files) {
+        SeedTagmediaIfEmpty(env_.files->TME());
+        tme_ = tagmedia{};
+        tme_.NAME = ClipRight(mediaName).left(10);
+        found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(QStringLiteral("NAME_KEY"), tme_);
+    }
+    if (!found) {
+        if (ctx.messages)
+            ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
+                               Msg::Ok);
+        finish();
+        return false;
+    }
+    style_.kind = kind_;
+    style_.pagePrinter = true;
+    style_.imTray = (kind_ == TagKindTray || kind_ == TagKindSack) && ctx.imb.PRINTIMTB;
+    style_.imPallet = kind_ == TagKindPallet && ctx.imb.PRINTIMCB;
+    style_.twoInchSack = kind_ == TagKindSack && tme_.ISTWOINCHSACK;
+    style_.placard4x7 = style_.imPallet && tco.BPP4X7;
+    sheet_ = SheetFor(tme_, style_);
+    imageFolder_ = ctx.glo.DATAPATH;
+
+    mheader mdh;
+    auto hc = env_.job->MDH().inFileOrder();
+    haveHeader_ = hc.next(mdh);
+    if (haveHeader_)
+        mdh_ = mdh;
+
+    if (multi()) {
+        view_ = MarkedTagsOfKind(*env_.job, kind_, tco.PRINTCIDORDER);
+        if (view_.empty()) {
+            finish();
+            return false;
+        }
+    }
+    const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
+    target_ = env_.openTarget ? env_.openTarget(ClipRight(printer)) : PrinterTagTarget(ClipRight(printer));
+    if (!target_ || !target_->device()) {
+        failed_ = true;
+        finish();
+        return false;
+    }
+    target_->setTitle(kindTitle(kind_));
+    writer_ = std::make_unique<TagPageWriter>(target_->device());
+    if (!multi()) {
+        mcont_label &mcl = *env_.mcl;
+        mcont_label key;
+        key.SYSID = mcl.SYSID;
+        int64_t row = 0;
+        if (env_.job->MCL().fetch(QStringLiteral("SYSID_KEY"), key))
+            row = env_.job->MCL().rowId();
+        target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + ClipRight(mcl.CONTAINERID));
+        ++read_;
+        handle(row, mcl);
+        finish();
+        return false;
+    }
+    return true;
+}
+
+bool OnePassRun::openOutput()
+{
+    if (writerBegun_)
+        return writer_->isActive();
+    writerBegun_ = true;
+    if (!writer_->begin(sheet_)) {
+        if (env_.ctx->messages)
+            env_.ctx->messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
+                                     Msg::Ok);
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool OnePassRun::handle(int64_t row, mcont_label &mcl)
+{
+    AppContext &ctx = *env_.ctx;
+    JobFile &job = *env_.job;
+    const bool imported = env_.tlg.IMPORTED != 0;
+
+    mcont_summary mdc;
+    const mcont_summary *mdcp = nullptr;
+    if (!multi() && env_.mdc) {
+        mdcp = env_.mdc;
+    } else {
+        mdc.JOB_ID = mcl.JOBID;
+        mdc.SEGMENT_ID = mcl.SEGMENTID;
+        mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
+        mdc.CONTAINER_ID = mcl.CONTAINERID;
+        if (job.MDC().fetch(QStringLiteral("SEGMENT_KEY"), mdc))
+            mdcp = &mdc;
+    }
+    msegment mds;
+    const msegment *mdsp = nullptr;
+    if (imported && kind_ == TagKindPallet) {
+        mds.JOB_ID = mcl.JOBID;
+        mds.SEGMENT_ID = mcl.SEGMENTID;
+        if (job.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+            mdsp = &mds;
+    }
+    tagcontainer tcn;
+    const tagcontainer *tcnp = nullptr;
+    if (kind_ == TagKindPallet && ClipRight(mcl.CONTAINERTYPE) == QLatin1String("M")) {
+        tcn.JOBID = mcl.JOBID;
+        tcn.SEGMENTID = mcl.SEGMENTID;
+        tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
+        tcn.CONTAINERID = mcl.CONTAINERID;
+        if (job.TCN().fetch(QStringLiteral("CONTAINERID_KEY"), tcn))
+            tcnp = &tcn;
+    }
+
+    TagLineInput in;
+    in.mcl = &mcl;
+    in.mdc = mdcp;
+    in.mdh = haveHeader_ ? &mdh_ : nullptr;
+    in.mds = mdsp;
+    in.tcn = tcnp;
+    in.tco = &ctx.tco;
+    in.actOnLabel = ctx.glo.ACT_ON_LABEL != 0;
+    in.gloCopies = &ctx.glo.COPIES;
+    TagLines loc = BuildTagLines(in, style_);
+
+    TagCodeSettings cs;
+    cs.mailerId = ctx.tco.MAILERID;
+    cs.overwriteTraySacks = ctx.imb.OVERWRITETRAYSACKSLABEL24 != 0;
+    cs.overwritePallets = ctx.imb.OVERWRITEPALLETSWITHUCID != 0;
+    TagCodeServices sv;
+    sv.jobSysId = env_.tlg.SYSID;
+    sv.today = DayNumbers::today();
+    sv.gloPalletNumber = &ctx.glo.PALLETNUMBER;
+    sv.nextPalletNumber = env_.nextPalletNumber;
+    if (env_.assignSerials)
+        sv.assignSerial = [this](const ImbRequestItem &r) { return env_.assignSerials({r}); };
+    sv.writeTag = [&job, row](const mcont_label &rec) {
+        if (row > 0)
+            job.MCL().updateRow(row, rec);
+    };
+    AssignTagCodes(mcl, loc, style_, cs, sv);
+
+    // The barcode image.
+    TagImage image;
+    const TagImageSpec spec = ImageSpecFor(loc, style_, ctx.tco);
+    bool drawn = false;
+    if (!spec.data.isEmpty() && env_.drawImage)
+        drawn = env_.drawImage(spec, imageFolder_, image);
+    if (!drawn) {
+        image = TagImage{};
+        env_.withoutBarcode << (ClipRight(mcl.DISPLAYCONTAINERID).isEmpty() ? ClipRight(mcl.CONTAINERID)
+                                                                           : ClipRight(mcl.DISPLAYCONTAINERID));
+    }
+    const TagLayout layout = BuildTagLayout(loc, style_, sheet_, image, loc.ACT, ctx.glo.ACT_ON_LABEL != 0);
+
+    bool ok = openOutput();
+    const int copies = std::max<int32_t>(1, loc.copies);
+    for (int c = 0; ok && c < copies; ++c) {
+        bool pageSent = false;
+        ok = writer_->add(layout, &pageSent);
+        if (ok && pageSent)
+            ok = markPending();
+    }
+    if (image.valid())
+        QFile::remove(image.file);
+    if (!ok) {
+        failed_ = true;
+        return false;
+    }
+    handledAny_ = true;
+    pending_.push_back(Pending{row, mcl});
+    return true;
+}
+
+bool OnePassRun::markOne(Pending &p)
+{
+    AppContext &ctx = *env_.ctx;
+    if (ctx.glo.PRINT_ACT == 1 && !ClipRight(p.mcl.ACT).isEmpty() && env_.printActLabels) {
+        mcont_label *saved = env_.mcl;
+        env_.mcl = &p.mcl;
+        env_.printActLabels(0);
+        env_.mcl = saved;
+    }
+    p.mcl.TAG = 2;
+    if (p.row > 0 && !env_.job->MCL().updateRow(p.row, p.mcl)) {
+        if (ctx.messages)
+            ctx.messages->show(QStringLiteral("The printed tag %1 could not be marked printed.|%2")
+                                   .arg(ClipRight(p.mcl.CONTAINERID), env_.job->lastError().text),
+                               QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        return false;
+    }
+    if (!multi() && env_.mcl)
+        *env_.mcl = p.mcl;
+    ++printed_;
+    if (multi())
+        moveCounters(p.mcl);
+    return true;
+}
+
+void OnePassRun::moveCounters(const mcont_label &mcl)
+{
+    if (env_.tlg.IMPORTED == 0)
+        return;
+    msegment mds;
+    mds.JOB_ID = mcl.JOBID;
+    mds.SEGMENT_ID = mcl.SEGMENTID;
+    if (!env_.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+        return;
+    if (mds.PCS_TAGGED != 0)
+        mds.PCS_TAGGED -= 1;
+    mds.PCS_MAILED += 1;
+    UpdateSegmentTagStatus(mds);
+    env_.job->MDS().update(mds);
+}
+
+bool OnePassRun::markPending()
+{
+    for (Pending &p : pending_) {
+        if (!markOne(p)) {
+            pending_.clear();
+            return false;
+        }
+    }
+    pending_.clear();
+    return true;
+}
+
+bool OnePassRun::step(int count)
+{
+    if (finished_ || failed_ || cancelled_)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (next_ >= view_.size())
+            return false;
+        auto &[row, listed] = view_[next_++];
+        ++read_;
+        // Read the tag again: only a tag still marked and of the run's kind prints.
+        mcont_label mcl;
+        if (!env_.job->MCL().fetchRow(row, mcl))
+            continue;
+        if (mcl.TAG != 1 || LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind_)
+            continue;
+        if (!handle(row, mcl))
+            return false;
+    }
+    return next_ < view_.size();
+}
+
+void OnePassRun::cancel()
+{
+    cancelled_ = true;
+}
+
+void OnePassRun::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (!started_)
+        return;
+    AppContext &ctx = *env_.ctx;
+    if (writer_ && writerBegun_ && writer_->isActive()) {
+        if (writer_->end() && !failed_) {
+            markPending();
+        } else {
+            failed_ = true;
+            if (ctx.messages)
+                ctx.messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
+                                   Msg::Ok);
+        }
+    }
+    pending_.clear();
+    writer_.reset();
+    target_.reset();
+    if (multi())
+        ctx.glo.PRINT_ACT = 0;
+    if (multi() && handledAny_ && !failed_)
+        env_.response = 1;
+    if (!env_.withoutBarcode.isEmpty() && ctx.messages && !failed_) {
+        QStringList ids = env_.withoutBarcode;
+        QString list;
+        const int shown = std::min<int>(ids.size(), 30);
+        list = QStringList(ids.mid(0, shown)).join(QStringLiteral(", "));
+        if (ids.size() > shown)
+            list += QStringLiteral(" and %1 more").arg(ids.size() - shown);
+        ctx.messages->show(QStringLiteral("These tags were printed without a barcode:|") + list,
+                           QStringLiteral("Warning..."), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+    }
+}
+
+namespace {
+
+// The "Printing Labels" window over a run.
+class PrintingLabelsWindow : public QDialog {
+public:
+    PrintingLabelsWindow(OnePassRun &run, Messages *messages) : run_(run), messages_(messages)
+    {
+        setWindowTitle(QStringLiteral("Printing Labels"));
+        auto *box = new QVBoxLayout(this);
+        count_ = new QLabel(QStringLiteral("0 Records Read"), this);
+        box->addWidget(count_);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        box->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this] { askCancel(); });
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start(0);
+    }
+
+protected:
+    void reject() override { askCancel(); } // Esc acts as Cancel
+
+private:
+    void tick()
+    {
+        QElapsedTimer slice;
+        slice.start();
+        bool more = true;
+        while (more && slice.elapsed() < 50)
+            more = run_.step(1);
+        count_->setText(QStringLiteral("%1 Records Read").arg(run_.recordsRead()));
+        if (!more) {
+            timer_.stop();
+            accept();
+        }
+    }
+    void askCancel()
+    {
+        timer_.stop();
+        const int a = messages_ ? messages_->show(QStringLiteral("Are you sure you want to cancel printing?"),
+                                                  QStringLiteral("Canceling Report"), Msg::Icon::Question,
+                                                  Msg::Yes | Msg::No, Msg::No)
+                                : Msg::Yes;
+        if (a == Msg::Yes) {
+            run_.cancel();
+            QDialog::reject();
+        } else {
+            timer_.start(0);
+        }
+    }
+
+    OnePassRun &run_;
+    Messages *messages_;
+    QLabel *count_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void PrintTagLabels(PrintEnv &env, uint8_t batch, bool headless)
+{
+    OnePassRun run(env, batch);
+    if (!run.start())
+        return;
+    if (headless || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        while (run.step(25)) {
+        }
+    } else {
+        PrintingLabelsWindow window(run, env.ctx->messages);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        window.exec();
+        QApplication::restoreOverrideCursor();
+    }
+    run.finish();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// One-pass tag printing: each tag is built, drawn, sent to the printer and
+// marked printed before the next one. OnePassRun is the headless engine;
+// PrintTagLabels runs it behind the "Printing Labels" progress window.
+#include "printing/PrintEnv.h"
+#include "printing/TagRenderer.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The kind of a multi-tag run from the menus (1 tray, 2 sack, 3 pallet);
+// 0 when the run ends here (Cancel, or the ACT labels were printed).
+int32_t ChooseRunKind(PrintEnv &env);
+
+// The marked tags of one kind, in the order of the "Print by CID" setting:
+// (row, tag) pairs.
+std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder);
+
+class OnePassRun {
+public:
+    OnePassRun(PrintEnv &env, uint8_t batch);
+    ~OnePassRun();
+
+    // Menus, printer, tag media and the view. False when the run is over
+    // already (nothing to print, or a failure that was shown).
+    bool start();
+    // Handles up to `count` tags; false once the view is at its end or the
+    // run failed.
+    bool step(int count);
+    // Cancel answered Yes: the tags handled so far stay printed and marked.
+    void cancel();
+    // Ends the run (sends the last sheet, marks what it held, reports tags
+    // without barcode). Safe to call more than once.
+    void finish();
+
+    int recordsRead() const { return read_; }
+    int tagsPrinted() const { return printed_; }
+    bool multi() const { return batch_ != 0; }
+    bool failed() const { return failed_; }
+    int32_t kind() const { return kind_; }
+
+private:
+    struct Pending {
+        int64_t row = 0;
+        mcont_label mcl;
+    };
+    bool openOutput();
+    bool handle(int64_t row, mcont_label &mcl);
+    bool markPending();
+    bool markOne(Pending &p);
+    void moveCounters(const mcont_label &mcl);
+
+    PrintEnv &env_;
+    uint8_t batch_;
+    int32_t kind_ = 0;
+    TagStyle style_;
+    tagmedia tme_;
+    TagSheet sheet_;
+    mheader mdh_;
+    bool haveHeader_ = false;
+    std::vector<std::pair<int64_t, mcont_label>> view_;
+    size_t next_ = 0;
+    std::unique_ptr<TagPrintTarget> target_;
+    std::unique_ptr<TagPageWriter> writer_;
+    bool writerBegun_ = false;
+    std::vector<Pending> pending_;
+    int read_ = 0;
+    int printed_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    bool handledAny_ = false;
+    bool cancelled_ = false;
+    QString imageFolder_;
+};
+
+// The one-pass path: batch 1 prints the marked tags of a kind chosen in the
+// menus, batch 0 the tag in env.mcl. With a progress window unless headless.
+void PrintTagLabels(PrintEnv &env, uint8_t batch, bool headless = false);

@@ -1,0 +1,57 @@
+#pragma once
+// The codes a tag carries at print time: which barcode, the serial requests,
+// the pallet number, the human-readable texts and the image request.
+#include "platform/KrdRecords.h"
+#include "printing/TagLines.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The outside services the codes need; a test fills them with fakes.
+struct TagCodeServices {
+    // One serial request, answered by the serial assignment (its answer rows).
+    std::function<std::vector<ImbResponseItem>(const ImbRequestItem &)> assignSerial;
+    // The next pallet number after the one just taken (blank on failure).
+    std::function<QString()> nextPalletNumber;
+    // Writes the tag record.
+    std::function<void(const mcont_label &)> writeTag;
+    QString *gloPalletNumber = nullptr;   // GLO:PALLETNUMBER, the pallet number waiting
+    int32_t jobSysId = 0;                 // TLG:SYSID
+    int32_t today = 0;                    // day number
+};
+
+struct TagCodeSettings {
+    int32_t mailerId = 0;          // TCO:MAILERID
+    bool overwriteTraySacks = false; // IMB:OVERWRITETRAYSACKSLABEL24
+    bool overwritePallets = false;   // IMB:OVERWRITEPALLETSWITHUCID
+};
+
+// Mailer ID text: 6 digits for up to 6, 9 digits for 7 to 9.
+QString MailerIdText(int32_t mailerId);
+// Text under the 24-digit tray barcode.
+QString HumanReadable24(const QString &code, int mailerIdLength);
+// Pallet text of a kept "99M" code.
+QString PalletTextOfCode(const QString &code);
+// Serial text of an Intelligent Mail pallet, from its unique container ID.
+QString PalletSerialText(const QString &uniqueContainerId, int serialLength);
+
+// Fills the barcode texts of the lines and asks for serials and pallet
+// numbers as the tag needs them; writes the tag when it changes it.
+void AssignTagCodes(mcont_label &mcl, TagLines &loc, const TagStyle &style, const TagCodeSettings &settings,
+                    const TagCodeServices &services);
+
+// What the barcode image request carries for one tag.
+struct TagImageSpec {
+    QString symbology;     // "Code128", "Code25Interleaved", "Code39"
+    QString data;
+    QString codeSet;       // "B", "C" or blank
+    bool checkCode = false;
+    double height = 0;     // thousandths of an inch
+    double resolution = 0; // dots per inch
+    double xDim = 0;       // mils
+};
+TagImageSpec ImageSpecFor(const TagLines &loc, const TagStyle &style, const tagsetup &tco);
+
+// Image size in thousandths of an inch from its pixels.
+int32_t ImageMils(double pixels, int32_t resolution);

@@ -1,0 +1,146 @@
+#include "printing/TagRenderer.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+QString FaceFor(const QString &face)
+{
+    // Metric-compatible free faces (fonts-liberation).
+    if (face == QLatin1String("TradeCond") || face == QLatin1String("Arial Narrow"))
+        return QStringLiteral("Liberation Sans Narrow");
+    if (face == QLatin1String("MS Sans Serif") || face == QLatin1String("Arial"))
+        return QStringLiteral("Liberation Sans");
+    if (face == QLatin1String("Courier") || face == QLatin1String("Courier New"))
+        return QStringLiteral("Liberation Mono");
+    return face;
+}
+
+namespace {
+
+QFont fontFor(const LayoutItem &it)
+{
+    QFont f(FaceFor(it.face));
+    // One unit is a thousandth of an inch; a point is 1/72 inch.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(it.points * 1000.0 / 72.0))));
+    f.setBold(it.bold);
+    return f;
+}
+
+} // namespace
+
+void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32_t y)
+{
+    painter.save();
+    painter.translate(x, y);
+    for (const LayoutItem &it : layout.items) {
+        switch (it.kind) {
+        case LayoutItem::Text: {
+            painter.setFont(fontFor(it));
+            painter.setPen(Qt::black);
+            const int w = it.w > 0 ? it.w : std::max<int32_t>(1, layout.width - it.x);
+            const int h = static_cast<int>(it.points * 1000.0 / 72.0 * 1.4) + 1;
+            int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+            flags |= it.alignRight ? Qt::AlignRight : it.alignCentre ? Qt::AlignHCenter : Qt::AlignLeft;
+            painter.drawText(QRect(it.x, it.y, w, h), flags, it.text);
+            break;
+        }
+        case LayoutItem::Image: {
+            QImage img(it.imageFile);
+            if (!img.isNull()) // a missing or unreadable image prints the band without it
+                painter.drawImage(QRect(it.x, it.y, it.w, it.h), img);
+            break;
+        }
+        case LayoutItem::Bar:
+            painter.fillRect(QRect(it.x, it.y, it.w, it.h), Qt::black);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QPageLayout PageLayoutFor(const TagSheet &sheet)
+{
+    const QSizeF size(std::max(1, sheet.sheetWidth) / 1000.0, std::max(1, sheet.sheetHeight) / 1000.0);
+    const QPageSize pageSize(size, QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    const QPageLayout::Orientation o = sheet.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(pageSize, o, QMarginsF(0, 0, 0, 0), QPageLayout::Inch);
+}
+
+TagPageWriter::TagPageWriter(QPagedPaintDevice *device) : device_(device) {}
+
+TagPageWriter::~TagPageWriter()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool TagPageWriter::begin(const TagSheet &sheet)
+{
+    sheet_ = sheet;
+    const QPageLayout pl = PageLayoutFor(sheet);
+    device_->setPageLayout(pl);
+    const QRectF full = pl.fullRect(QPageLayout::Inch);
+    pageW_ = static_cast<int32_t>(std::lround(full.width() * 1000));
+    pageH_ = static_cast<int32_t>(std::lround(full.height() * 1000));
+    cellW_ = std::max<int32_t>(1, sheet.tagWidth + sheet.gapX);
+    cellH_ = std::max<int32_t>(1, sheet.tagHeight + sheet.gapY);
+    columns_ = std::max<int32_t>(1, (pageW_ - sheet.offsetX) / cellW_);
+    rows_ = std::max<int32_t>(1, (pageH_ - sheet.offsetY) / cellH_);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(device_)) {
+        error_ = QStringLiteral("The printer could not be opened.");
+        painter_.reset();
+        return false;
+    }
+    const double dpi = device_->logicalDpiX();
+    painter_->scale(dpi / 1000.0, device_->logicalDpiY() / 1000.0);
+    used_ = 0;
+    anyPage_ = false;
+    return true;
+}
+
+bool TagPageWriter::isActive() const
+{
+    return painter_ && painter_->isActive();
+}
+
+bool TagPageWriter::add(const TagLayout &layout, bool *pageSent)
+{
+    if (pageSent)
+        *pageSent = false;
+    if (!isActive())
+        return false;
+    if (used_ == columns_ * rows_) {
+        if (!device_->newPage()) {
+            error_ = QStringLiteral("The printer did not take the page.");
+            return false;
+        }
+        used_ = 0;
+        if (pageSent)
+            *pageSent = true;
+    }
+    const int col = used_ % columns_;
+    const int row = used_ / columns_;
+    PaintTagLayout(*painter_, layout, sheet_.offsetX + col * cellW_ + sheet_.bandX,
+                   sheet_.offsetY + row * cellH_ + sheet_.bandY);
+    ++used_;
+    anyPage_ = true;
+    return isActive();
+}
+
+bool TagPageWriter::end()
+{
+    if (!painter_)
+        return false;
+    const bool ok = painter_->end();
+    painter_.reset();
+    if (!ok)
+        error_ = QStringLiteral("The printer did not take the last page.");
+    return ok;
+}

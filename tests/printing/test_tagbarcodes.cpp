@@ -1,0 +1,407 @@
+#include "core/settings/tagsetup.h"
+#include "printing/TagBarcodes.h"
+
+#include <QtTest>
+
+namespace {
+
+// A serial service that answers every row with the next serial and records
+// what it was asked.
+struct FakeSerials {
+    std::vector<ImbRequestItem> asked;
+    int64_t next = 501;
+    bool answer = true;
+    QString codeFor(const ImbRequestItem &r, int64_t serial) const
+    {
+        if (r.IMBTYPE == QLatin1String("IMCL"))
+            return QStringLiteral("99M") + QStringLiteral("%1").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
+                   + QStringLiteral("%1").arg(serial, 12, 10, QLatin1Char('0'));
+        return r.LABELBARCODECHAR10.left(8) + QLatin1Char('1') + QStringLiteral("%1").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
+               + QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0')).right(6) + QStringLiteral("1")
+               + QStringLiteral("00");
+    }
+    TagCodeServices services(int *writes, QString *pallet = nullptr)
+    {
+        TagCodeServices s;
+        s.assignSerial = [this](const ImbRequestItem &r) {
+            asked.push_back(r);
+            std::vector<ImbResponseItem> out;
+            if (!answer)
+                return out;
+            ImbResponseItem a;
+            a.IMBUID = next;
+            a.LABELBARCODECHAR24 = codeFor(r, next).left(24);
+            ++next;
+            out.push_back(a);
+            return out;
+        };
+        s.writeTag = [writes](const mcont_label &) { ++*writes; };
+        s.gloPalletNumber = pallet;
+        s.nextPalletNumber = [] { return QStringLiteral("ABCDP0000043"); };
+        s.jobSysId = 12;
+        s.today = 82000;
+        return s;
+    }
+};
+
+TagStyle imTray()
+{
+    TagStyle s;
+    s.kind = TagKindTray;
+    s.imTray = true;
+    return s;
+}
+
+} // namespace
+
+class TestTagBarcodes : public QObject {
+    Q_OBJECT
+private slots:
+    void mailerIdText_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("six") << 123456 << "123456";
+        QTest::newRow("five") << 12345 << "012345";
+        QTest::newRow("seven") << 1234567 << "001234567";
+        QTest::newRow("nine") << 123456789 << "123456789";
+        QTest::newRow("zero") << 0 << "000000";
+    }
+    void mailerIdText()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, expected);
+        QCOMPARE(MailerIdText(id), expected);
+    }
+
+    void humanReadable_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("mailerLength");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("six-digit mailer") << "123456789012345678901234" << 6 << "123456789 012345 678 901234";
+        QTest::newRow("nine-digit mailer") << "123456789012345678901234" << 9 << "123456789 012345678 901234";
+    }
+    void humanReadable()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, mailerLength);
+        QFETCH(QString, expected);
+        QCOMPARE(HumanReadable24(code, mailerLength), expected);
+    }
+
+    void palletTextOfCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("six-digit mailer") << "99M123456000000001234" << "99  M  123456  000000001234";
+        QTest::newRow("nine-digit mailer") << "99M987654321000001234" << "99  M  987654321  000001234";
+    }
+    void palletTextOfCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        QCOMPARE(PalletTextOfCode(code), expected);
+    }
+
+    void palletSerialText_data()
+    {
+        QTest::addColumn<QString>("unique");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("12 with P") << "ABCDP0001234" << 12 << "--------1234";
+        QTest::newRow("8 with P") << "P0001234" << 9 << "-----1234";
+        QTest::newRow("service serial") << "1234567" << 12 << "-----1234567";
+        QTest::newRow("not a number") << "ABCD12345678X" << 12 << "BCD12345678X";
+        QTest::newRow("exact length") << "000000001234" << 12 << "000000001234";
+    }
+    void palletSerialText()
+    {
+        QFETCH(QString, unique);
+        QFETCH(int, length);
+        QFETCH(QString, expected);
+        QCOMPARE(PalletSerialText(unique, length), expected);
+    }
+
+    // A serial drawn for a tag is stored with it: a reprint finds the code
+    // and draws no second serial, so record and printed barcode agree.
+    void traySerialStoredWithOverwriteOff()
+    {
+        FakeSerials serials;
+        int writes = 0;
+        const TagCodeServices sv = serials.services(&writes);
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        mcont_label mcl;
+        mcl.CONTAINERID = QStringLiteral("000042");
+        mcl.LABELBARCODECHAR10 = QStringLiteral("62701001");
+        mcl.ZEBRA = 1;
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        AssignTagCodes(mcl, loc, imTray(), cs, sv);
+        QCOMPARE(serials.asked.size(), size_t(1));
+        QCOMPARE(serials.asked[0].IMBTYPE, QStringLiteral("IMTL"));
+        QCOMPARE(serials.asked[0].LABELBARCODECHAR10, QStringLiteral("6270100101"));
+        QCOMPARE(serials.asked[0].CONTAINERID, 42);
+        QCOMPARE(serials.asked[0].JOBID, QStringLiteral("Cratelin"));
+        QCOMPARE(mcl.LABELBARCODECHAR10, QStringLiteral("62701001")); // the record keeps its 8 characters
+        QVERIFY(!loc.LABELBARCODECHAR24.isEmpty());
+        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
+        QCOMPARE(mcl.IMTBUID, 501);
+        QVERIFY(writes > 0);
+
+        TagLines again;
+        again.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        again.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
+        AssignTagCodes(mcl, again, imTray(), cs, sv);
+        QCOMPARE(serials.asked.size(), size_t(1));
+        QCOMPARE(again.LABELBARCODECHAR24, mcl.LABELBARCODECHAR24);
+        QCOMPARE(again.HUMANREADABLESTRL24, HumanReadable24(mcl.LABELBARCODECHAR24, 6));
+    }
+
+    void trayZebraSuffix_data()
+    {
+        QTest::addColumn<int>("zebra");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("zebra") << 1 << "6270100101";
+        QTest::newRow("not zebra") << 0 << "6270100107";
+    }
+    void trayZebraSuffix()
+    {
+        QFETCH(int, zebra);
+        QFETCH(QString, sent);
+        FakeSerials serials;
+        int writes = 0;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        mcont_label mcl;
+        mcl.LABELBARCODECHAR10 = QStringLiteral("62701001");
+        mcl.ZEBRA = static_cast<uint8_t>(zebra);
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
+        QCOMPARE(serials.asked.at(0).LABELBARCODECHAR10, sent);
+    }
+
+    void trayOverwriteOnDrawsAgain()
+    {
+        FakeSerials serials;
+        int writes = 0;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        cs.overwriteTraySacks = true;
+        mcont_label mcl;
+        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+        mcl.LABELBARCODECHAR24 = QStringLiteral("627010011234560000011000");
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
+        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
+        QCOMPARE(serials.asked.size(), size_t(1));
+        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
+        QVERIFY(mcl.LABELBARCODECHAR24 != QStringLiteral("627010011234560000011000"));
+    }
+
+    void typedCodeIsKept_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("mailerId");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("six-digit mailer") << "627010011234560012341000" << "123456" << "627010011 123456 001 234100";
+        QTest::newRow("nine-digit mailer") << "627010018123456789012348" << "123456789"
+                                           << "627010018 123456789 012348";
+    }
+    void typedCodeIsKept()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, mailerId);
+        QFETCH(QString, readable);
+        FakeSerials serials;
+        int writes = 0;
+        TagCodeSettings cs;
+        cs.mailerId = 999999;
+        cs.overwriteTraySacks = true;
+        mcont_label mcl;
+        mcl.RESERVED = QStringLiteral("E");
+        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+        mcl.LABELBARCODECHAR24 = code;
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        loc.LABELBARCODECHAR24 = code;
+        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
+        QVERIFY(serials.asked.empty());
+        QCOMPARE(loc.LABELBARCODECHAR24, code);
+        QCOMPARE(loc.MAILERID, mailerId);
+        QCOMPARE(loc.HUMANREADABLESTRL24, readable);
+        QCOMPARE(writes, 0);
+    }
+
+    void typedMarkerWithBlankCodeStillDraws()
+    {
+        FakeSerials serials;
+        int writes = 0;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        mcont_label mcl;
+        mcl.RESERVED = QStringLiteral("E");
+        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
+        QCOMPARE(serials.asked.size(), size_t(1));
+    }
+
+    void failedSerialKeepsOldCode()
+    {
+        FakeSerials serials;
+        serials.answer = false;
+        int writes = 0;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        cs.overwriteTraySacks = true;
+        mcont_label mcl;
+        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+        mcl.LABELBARCODECHAR24 = QStringLiteral("627010011234560000011000");
+        TagLines loc;
+        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
+        loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
+        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
+        QCOMPARE(loc.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
+        QCOMPARE(mcl.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
+    }
+
+    void plainPalletNumber()
+    {
+        FakeSerials serials;
+        int writes = 0;
+        QString waiting = QStringLiteral("abcdP0000042");
+        const TagCodeServices sv = serials.services(&writes, &waiting);
+        TagStyle st;
+        st.kind = TagKindPallet;
+        mcont_label mcl;
+        TagLines loc;
+        AssignTagCodes(mcl, loc, st, TagCodeSettings{}, sv);
+        QCOMPARE(mcl.UNIQUECONTAINERID, QStringLiteral("abcdP0000042"));
+        QCOMPARE(loc.HUMANREADABLESTR2, QStringLiteral("ABCDP0000042"));
+        QCOMPARE(waiting, QStringLiteral("ABCDP0000043"));
+        QCOMPARE(writes, 1);
+        // A second print keeps the number.
+        TagLines again;
+        AssignTagCodes(mcl, again, st, TagCodeSettings{}, sv);
+        QCOMPARE(mcl.UNIQUECONTAINERID, QStringLiteral("abcdP0000042"));
+        QCOMPARE(waiting, QStringLiteral("ABCDP0000043"));
+    }
+
+    void imPalletSerial()
+    {
+        FakeSerials serials;
+        int writes = 0;
+        TagStyle st;
+        st.kind = TagKindPallet;
+        st.imPallet = true;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        mcont_label mcl;
+        mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
+        serials.next = 1234567;
+        TagLines loc;
+        AssignTagCodes(mcl, loc, st, cs, serials.services(&writes));
+        QCOMPARE(serials.asked.size(), size_t(1));
+        QCOMPARE(serials.asked[0].IMBTYPE, QStringLiteral("IMCL"));
+        QCOMPARE(serials.asked[0].UNIQUECONTAINERID, QStringLiteral("ABCDP0001234"));
+        QCOMPARE(mcl.UNIQUECONTAINERID, QStringLiteral("1234567"));
+        QCOMPARE(loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  -----1234567"));
+        // The drawn code is stored with the pallet; a reprint keeps it.
+        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
+        TagLines again;
+        AssignTagCodes(mcl, again, st, cs, serials.services(&writes));
+        QCOMPARE(serials.asked.size(), size_t(1));
+        QCOMPARE(again.LABELBARCODECHAR24, mcl.LABELBARCODECHAR24);
+        QCOMPARE(again.HUMANREADABLESTR2, PalletTextOfCode(mcl.LABELBARCODECHAR24));
+    }
+
+    void imPalletWithoutAnswer()
+    {
+        FakeSerials serials;
+        serials.answer = false;
+        int writes = 0;
+        TagStyle st;
+        st.kind = TagKindPallet;
+        st.imPallet = true;
+        TagCodeSettings cs;
+        cs.mailerId = 123456;
+        mcont_label mcl;
+        mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
+        TagLines loc;
+        AssignTagCodes(mcl, loc, st, cs, serials.services(&writes));
+        QCOMPARE(loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  --------1234"));
+    }
+
+    void imageSpec_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("im");
+        QTest::addColumn<bool>("fourBySeven");
+        QTest::addColumn<QString>("symbology");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("codeSet");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("resolution");
+        QTest::addColumn<double>("xDim");
+        QTest::newRow("im tray") << 1 << true << false << "Code128" << "627010011234560000011000" << "C" << 725.0
+                                 << 203.0 << 14.778;
+        QTest::newRow("plain sack") << 2 << false << false << "Code25Interleaved" << "6270100101" << "" << 700.0
+                                    << 203.0 << 14.778;
+        QTest::newRow("im pallet") << 3 << true << false << "Code128" << "&#202;99M123456000000001234" << "B"
+                                   << 1020.0 << 600.0 << 23.0;
+        QTest::newRow("im pallet 4x7") << 3 << true << true << "Code128" << "&#202;99M123456000000001234" << "B"
+                                       << 1020.0 << 600.0 << 21.0;
+        QTest::newRow("plain pallet") << 3 << false << false << "Code39" << "ABCDP0000042" << "" << 1500.0 << 600.0
+                                      << 21.0;
+    }
+    void imageSpec()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, im);
+        QFETCH(bool, fourBySeven);
+        QFETCH(QString, symbology);
+        QFETCH(QString, data);
+        QFETCH(QString, codeSet);
+        QFETCH(double, height);
+        QFETCH(double, resolution);
+        QFETCH(double, xDim);
+        tagsetup tco;
+        tco.LTRAYPRINTERRESOLUTION = 203;
+        tco.LPALPRINTERRESOLUTION = 600;
+        tco.RIMTL_XDIM = 14.778;
+        tco.RIMCL_XDIM = 23;
+        tco.RIMCL4X7_XDIM = 21;
+        TagStyle st;
+        st.kind = kind;
+        st.imTray = im && kind != 3;
+        st.imPallet = im && kind == 3;
+        st.placard4x7 = fourBySeven;
+        TagLines loc;
+        loc.LABELBARCODECHAR24 = kind == 3 ? QStringLiteral("99M123456000000001234") : QStringLiteral("627010011234560000011000");
+        loc.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+        loc.HUMANREADABLESTR2 = QStringLiteral("ABCDP0000042");
+        const TagImageSpec spec = ImageSpecFor(loc, st, tco);
+        QCOMPARE(spec.symbology, symbology);
+        QCOMPARE(spec.data, data);
+        QCOMPARE(spec.codeSet, codeSet);
+        QCOMPARE(spec.height, height);
+        QCOMPARE(spec.resolution, resolution);
+        QCOMPARE(spec.xDim, xDim);
+    }
+
+    void imageMils()
+    {
+        QCOMPARE(ImageMils(406, 203), 2000);
+        QCOMPARE(ImageMils(100, 203), 492);
+        QCOMPARE(ImageMils(100, 0), 1);
+        QCOMPARE(ImageMils(0, 203), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTagBarcodes)
+#include "test_tagbarcodes.moc"
