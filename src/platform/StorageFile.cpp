@@ -126,11 +126,13 @@ bool DataFile::open(bool create)
         return false;
     }
     try {
-        int flags = SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0);
+        // One connection per thread: no locking inside the library.
+        int flags = SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLite::OPEN_CREATE : 0);
         db_ = std::make_unique<SQLite::Database>(path_.toStdString(), flags, 10000);
         sqlite3 *h = db_->getHandle();
         sqlite3_create_collation_v2(h, "KEYTEXT", SQLITE_UTF8, nullptr, keyTextCollation, nullptr);
         db_->exec("PRAGMA foreign_keys=OFF");
+        db_->exec("PRAGMA cache_size=-32768");
         // Reading the journal mode checks that the file is a database.
         db_->exec("PRAGMA journal_mode=DELETE");
         db_->exec("SELECT count(*) FROM sqlite_master");
