@@ -1,0 +1,193 @@
+#include "import/ImportMailDat.h"
+
+#include "core/AppContext.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobFile.h"
+#include "core/jobs/JobList.h"
+#include "core/settings/Settings.h"
+#include "core/support/Messages.h"
+#include "import/ImportProcess.h"
+#include "import/ImportRunner.h"
+#include "import/ImportStages.h"
+#include "import/MailDatFiles.h"
+#include "import/SelectMailDatFile.h"
+
+#include <memory>
+
+using enum MailDatVersion;
+
+namespace {
+
+const QString kProcessError = QStringLiteral("Process Error");
+
+// The versions whose job ID, number and description have their own columns.
+constexpr VersionSet kOwnJobColumns = versionRange(V02_1, V23_1);
+constexpr VersionSet kOldJobColumns = versionRange(V98_1, V00_1) | otherVersions();
+
+class ImportDriver {
+public:
+    ImportDriver(AppContext &ctx, const ImportUi &ui) : ctx_(ctx), ui_(ui) {}
+    uint8_t run(taglog *job);
+
+private:
+    void ImportCleanup();
+    bool fail(const QString &message)
+    {
+        if (!message.isEmpty())
+            ctx_.messages->show(message, kProcessError, Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        return false;
+    }
+    bool versionAccepted();
+
+    AppContext &ctx_;
+    const ImportUi &ui_;
+    MailDatFiles files_;
+    std::unique_ptr<JobFile> job_;
+    taglog tlg_;
+    bool inputOpen_ = false;
+    bool tablesOpen_ = false;
+    bool succeeded_ = false;
+    bool jobInserted_ = false;
+};
+
+// A code outside the list is read with the oldest layout; the user decides.
+bool ImportDriver::versionAccepted()
+{
+    const std::string_view code = files_.headerVersion();
+    if (mdcol::isBlank(code) || isKnownMailDatVersion(code))
+        return true;
+    const QString text = QStringLiteral("The Mail.Dat version \"%1\" of this job is not supported.|"
+                                        "Its files will be read with the oldest layout and may give wrong tags.||"
+                                        "Import it anyway?")
+                             .arg(mdcol::text(code));
+    return ctx_.messages->show(text, QStringLiteral("Warning"), Msg::Icon::Exclamation, Msg::Ok | Msg::Cancel,
+                               Msg::Cancel)
+           == Msg::Ok;
+}
+
+uint8_t ImportDriver::run(taglog *job)
+{
+    LoadSettings(ctx_);
+    const QString path = ui_.selectFile ? ui_.selectFile(ctx_) : SelectMailDatFile(ctx_, MailDatFileUi{ui_.parent, {}, {}});
+    if (path.trimmed().isEmpty()) {
+        ImportCleanup();
+        return 0;
+    }
+    files_.SetMailDatFileNames(path);
+    inputOpen_ = true;
+    if (!files_.OpenMailDatFiles(*ctx_.messages) || !versionAccepted()) {
+        ImportCleanup();
+        return 0;
+    }
+    if (!ctx_.files) {
+        fail(QStringLiteral("The job list is not open."));
+        ImportCleanup();
+        return 0;
+    }
+
+    tlg_ = taglog();
+    fillImportedJob(files_.firstHeaderRecord(), tlg_);
+    const bool confirmed = ui_.confirmJob ? ui_.confirmJob(ctx_, tlg_)
+                                          : UpdateTaglog(ctx_, tlg_, FormRequest::Insert, ui_.parent);
+    if (!confirmed) {
+        ImportCleanup();
+        return 0;
+    }
+    jobInserted_ = true;
+
+    job_ = std::make_unique<JobFile>(ctx_.glo.DATAPATH, *ctx_.messages);
+    if (!job_->SetJobTableNames(tlg_) || !job_->CreateJobQueueFile()) {
+        ImportCleanup();
+        return 0;
+    }
+    if (!job_->OpenJobTables()) {
+        ImportCleanup();
+        return 0;
+    }
+    tablesOpen_ = true;
+    if (!job_->StreamJobTables()) {
+        fail(QStringLiteral("The job file %1 cannot be written: %2").arg(job_->filePath(), job_->lastError().summary()));
+        ImportCleanup();
+        return 0;
+    }
+
+    ImportState state;
+    state.ctx = &ctx_;
+    state.job = job_.get();
+    state.files = &files_;
+    ImportRunner runner(state, mailDatImportStages());
+    const bool completed = ui_.runStages ? ui_.runStages(runner) : ImportProcess(runner, ui_.parent) == 1;
+    if (!completed || runner.status() != ImportRunner::Completed) {
+        if (runner.status() == ImportRunner::Failed)
+            fail(runner.failure());
+        ImportCleanup();
+        return 0;
+    }
+    if (!job_->FlushJobTables()) {
+        fail(QStringLiteral("The job file %1 cannot be written: %2").arg(job_->filePath(), job_->lastError().summary()));
+        ImportCleanup();
+        return 0;
+    }
+    succeeded_ = true;
+    ImportCleanup();
+    if (job)
+        *job = tlg_;
+    return 1;
+}
+
+void ImportDriver::ImportCleanup()
+{
+    if (inputOpen_) {
+        files_.CloseMailDatFiles();
+        inputOpen_ = false;
+    }
+    if (tablesOpen_) {
+        if (succeeded_)
+            job_->FlushJobTables();
+        job_->CloseJobTables();
+        tablesOpen_ = false;
+    }
+    if (jobInserted_ && !succeeded_) {
+        // Whatever step failed: no job record and no job file stay behind.
+        if (job_)
+            job_->CloseJobTables();
+        if (!tlg_.FILENAME.trimmed().isEmpty())
+            JobFile::DeleteQueueFile(ctx_.glo.DATAPATH, tlg_.FILENAME, *ctx_.messages);
+        taglog found;
+        found.SYSID = tlg_.SYSID;
+        if (ctx_.files->TLG().fetch(QStringLiteral("SYSID_KEY"), found))
+            ctx_.files->TLG().remove();
+        jobInserted_ = false;
+    }
+}
+
+#define ROW(versions, field, from, to) {versions, &taglog::field, from, to, Conv::Text, #field}
+
+} // namespace
+
+const ColumnMap<taglog> &taglogColumnMap()
+{
+    static const ColumnMap<taglog> map{{
+        ROW(kOwnJobColumns, JOB_ID, 1, 8),
+        ROW(kOwnJobColumns, JOBNUMBER, 26, 50),
+        ROW(kOwnJobColumns, DESCRIPTION, 51, 80),
+        ROW(kOldJobColumns, JOB_ID, 13, 20),
+        ROW(kOldJobColumns, JOBNUMBER, 13, 20),
+        ROW(kOldJobColumns, DESCRIPTION, 21, 50),
+    }};
+    return map;
+}
+
+#undef ROW
+
+void fillImportedJob(std::string_view firstHeaderRecord, taglog &tlg)
+{
+    taglogColumnMap().apply(mailDatVersionIndex(mdcol::cols(firstHeaderRecord, 9, 12)), firstHeaderRecord, tlg);
+    tlg.IMPORTED = 1;
+}
+
+uint8_t ImportMailDat(AppContext &ctx, const ImportUi &ui, taglog *job)
+{
+    ImportDriver driver(ctx, ui);
+    return driver.run(job);
+}

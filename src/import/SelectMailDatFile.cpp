@@ -1,0 +1,223 @@
+#include "import/SelectMailDatFile.h"
+
+#include "core/AppContext.h"
+#include "core/settings/Settings.h"
+#include "core/support/Messages.h"
+#include "platform/BarcodeService.h"
+#include "platform/ZipArchive.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString kZipCaption = QStringLiteral("Process Error...  ");
+const char *const kJobExtensions[] = {"HDR", "SEG", "CSM", "CLR"};
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString defaultOpenFile(QWidget *parent, const QString &start)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Select Mail.Dat File to Import"), start,
+                                        QStringLiteral("Mail.Dat/.Zip (*.hdr *.HDR *.zip *.ZIP *.Zip);;"
+                                                       "Mail.Dat (*.hdr *.HDR);;Zip (*.Zip *.zip *.ZIP)"));
+}
+
+int defaultChooseHeader(QWidget *parent, const QStringList &members)
+{
+    QMenu menu(parent);
+    QList<QAction *> actions;
+    for (const QString &m : members)
+        actions << menu.addAction(m);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Cancel"));
+    QAction *chosen = menu.exec(QCursor::pos());
+    return chosen ? static_cast<int>(actions.indexOf(chosen)) : -1;
+}
+
+// One COMPRESSION call; the service's count, names in *names.
+int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, QStringList *names,
+                    const QString &folder, const QString &file, const QString &target, const QString &spec)
+{
+    names->clear();
+    if (!ctx.barcodes)
+        return 0;
+    CompressionRequest rq;
+    CompressionResponse rs;
+    rq.CALLINGPROGRAMWILLMAKEKRDREQUEST = 0;
+    rq.WRITEXMLTOFILE = ctx.tco.WRITEOUTKRDXMLFILES;
+    rq.DONOTCHECKFORCONNECTIONPROBLEMS = 0;
+    rq.ATTEMPTTORESTARTKRD = 1;
+    rq.COMPRESSIONACTION = action;
+    rq.COMPRESSIONFILETYPE = QStringLiteral("ZIP");
+    rq.DONOTOVERWRITEEXISTING = action == QLatin1String("UnCompress") && !overwrite ? 1 : 0;
+    rq.DONOTRESETREADONLYATTRIBUTE = 0;
+    rq.DONOTCREATENONEXTANTTARGETUNCPATH = 0;
+    rq.SOURCEUNCPATH = folder.isEmpty() ? QDir::currentPath() : folder;
+    rq.SOURCEUNCFILENAME = file;
+    rq.FILESPEC = spec;
+    if (action == QLatin1String("UnCompress"))
+        rq.TARGETUNCPATH = target.isEmpty() ? QDir::currentPath() : target;
+    ctx.barcodes->COMPRESSION(rq, rs);
+    for (const KrdFileListRow &row : rs.FILELIST)
+        names->append(row.FILENAME.left(260));
+    return rs.RECORDSIMPORTED;
+}
+
+// The header member to import, "" when none was picked.
+QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString &zip)
+{
+    ZipNameQueue names;
+    if (GetZipContents(ctx, 0, names, QStringLiteral("*.HDR"), zip, QString()) != 0) {
+        ctx.messages->show(QStringLiteral("No HDR files found within selected zip."), QStringLiteral("No HDR found..."),
+                           Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        return {};
+    }
+    QStringList members;
+    for (const QString &n : names.SFILENAME) {
+        // Only names that stay inside the import folder, and only ".hdr" ones.
+        const QString safe = ZipArchive::safeMemberPath(n);
+        if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive))
+            members << safe;
+    }
+    if (members.isEmpty()) {
+        ctx.messages->show(QStringLiteral("No HDR files found within selected zip."), QStringLiteral("No HDR found..."),
+                           Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        return {};
+    }
+    if (members.size() == 1)
+        return members.front();
+    const int i = ui.chooseHeader ? ui.chooseHeader(members) : defaultChooseHeader(ui.parent, members);
+    return i >= 0 && i < members.size() ? members[i] : QString();
+}
+
+// Files of the folder named base + "." + one of the job's extensions, in any case.
+QStringList jobFilesIn(const QString &folder, const QString &base)
+{
+    const QFileInfo where(withSlash(folder) + base + QStringLiteral(".x"));
+    const QDir dir = where.dir();
+    const QString stem = where.completeBaseName(); // the base's own name part
+    QStringList found;
+    for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        for (const char *ext : kJobExtensions)
+            if (e.compare(stem + QLatin1Char('.') + QLatin1String(ext), Qt::CaseInsensitive) == 0)
+                found << dir.filePath(e);
+    }
+    return found;
+}
+
+} // namespace
+
+QString PathOfFile(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString FileNameOfPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.mid(slash + 1);
+}
+
+uint8_t GetZipContents(AppContext &ctx, uint8_t all, ZipNameQueue &names, const QString &spec,
+                       const QString &zipPath, const QString &zipName)
+{
+    names.SFILENAME.clear();
+    QString folder = zipPath;
+    QString file = zipName;
+    if (zipName.isEmpty()) {
+        folder = PathOfFile(zipPath);
+        file = FileNameOfPath(zipPath);
+    }
+    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    if (!QFileInfo(full).isFile()) {
+        ctx.messages->show(QStringLiteral("imp.GetZipContents - Archived file not found. || File: ") + full,
+                           kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        return 5;
+    }
+    const int32_t n = compression(ctx, QStringLiteral("QueryContents"), 0, &names.SFILENAME, folder, file, QString(),
+                                  all ? QStringLiteral("*.*") : spec);
+    return n != 0 ? 0 : 5;
+}
+
+uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, uint8_t overwrite,
+                       const QString &spec, const QString &target, const QString &zipPath,
+                       const QString &zipName)
+{
+    const QString into = toCurrentFolder ? QDir::currentPath() : target;
+    QString folder = zipPath;
+    QString file = zipName;
+    if (zipName.isEmpty()) {
+        folder = PathOfFile(zipPath);
+        file = FileNameOfPath(zipPath);
+    }
+    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    if (!QFileInfo(full).isFile()) {
+        ctx.messages->show(QStringLiteral("imp.RestoreZipFile - Archived file not found. || File: ") + full,
+                           kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        return 5;
+    }
+    if (!QFileInfo(into).isDir()) {
+        ctx.messages->show(QStringLiteral("imp.RestoreZipFile - Target Path does not exist. || Path: ") + into,
+                           kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        return 5;
+    }
+    QStringList names;
+    const int32_t n = compression(ctx, QStringLiteral("UnCompress"), overwrite, &names, folder, file, into,
+                                  all ? QStringLiteral("*.*") : spec);
+    if (n == 0)
+        return 5;
+    for (const QString &name : names) {
+        const QString path = withSlash(into) + name;
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return 0;
+}
+
+QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
+{
+    LoadSettings(ctx);
+    QString start = ctx.tco.MAILDAT_DIRECTORY.trimmed();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::currentPath();
+
+    const QString chosen = ui.openFile ? ui.openFile(start) : defaultOpenFile(ui.parent, start);
+    if (chosen.isEmpty())
+        return {};
+    // A zip by its extension, not by ".zip" anywhere in the path.
+    if (!chosen.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        return chosen;
+
+    const QString member = pickHeaderMember(ctx, ui, chosen);
+    if (member.isEmpty())
+        return {};
+    const QString base = member.left(member.size() - 4);
+
+    // No file of an earlier job of that name may survive the unpacking.
+    for (const QString &old : jobFilesIn(start, base))
+        QFile::remove(old);
+
+    // The job's members as the zip spells them.
+    ZipNameQueue all;
+    QStringList spec;
+    if (GetZipContents(ctx, 1, all, QString(), chosen, QString()) == 0) {
+        for (const QString &n : all.SFILENAME) {
+            const QString safe = ZipArchive::safeMemberPath(n);
+            for (const char *ext : kJobExtensions)
+                if (!safe.isEmpty() && safe.compare(base + QLatin1Char('.') + QLatin1String(ext), Qt::CaseInsensitive) == 0)
+                    spec << n;
+        }
+    }
+    if (spec.isEmpty())
+        spec << member;
+    RestoreZipFile(ctx, 0, 0, 1, spec.join(QLatin1Char('|')), start, chosen, QString());
+    return withSlash(start) + member;
+}
