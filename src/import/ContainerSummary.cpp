@@ -7,7 +7,8 @@
 #include "core/support/Messages.h"
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
-#include "import/ContainerTreeGroups.h"
+#include "core/containers/ContainerTypes.h"
+#include "import/ImportTables.h"
 #include "import/PresortLevels.h"
 
 namespace {
@@ -83,7 +84,11 @@ public:
         }
         return true;
     }
-    QString keyTable(const ImportState &) const override { return QStringLiteral("mcont_summary"); }
+    QString keyTable(const ImportState &state) const override
+    {
+        return state.job ? jobTableName(state, state.job->MDC()) : QStringLiteral("mcont_summary");
+    }
+    bool buildKeys(ImportState &state) override { return !state.job || buildTableKeys(state, state.job->MDC()); }
 };
 
 } // namespace
@@ -93,7 +98,7 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
     mdc = mcont_summary();
     const MailDatVersion v = state.versionIndex;
     containerSummaryMap().apply(v, record, mdc);
-    if (ContainerGroups::isSack(mdc.CONTAINER_TYPE))
+    if (IsSackType(mdc.CONTAINER_TYPE))
         mdc.CONTAINER_TYPE = QStringLiteral("S");
 
     if (!MatchesLevelList(state.version))
@@ -142,7 +147,7 @@ bool ImportContainerSummary(ImportState &state, std::string_view record)
     ReadContainerSummary(state, record, mdc);
     ContainerTreeQueue &tree = treeOf(state);
 
-    if (ContainerGroups::isPallet(mdc.CONTAINER_TYPE)) {
+    if (IsPalletType(mdc.CONTAINER_TYPE)) {
         AppContext *ctx = state.ctx;
         if (ctx && (ctx->tco.BOPTIONTOOVERRIDEMDUCID || mdc.UNIQUE_CONTAINER_ID.isEmpty())) {
             mdc.UNIQUE_CONTAINER_ID = ctx->glo.PALLETNUMBER;
@@ -169,8 +174,7 @@ bool ImportContainerSummary(ImportState &state, std::string_view record)
     }
 
     if (state.job && !state.job->MDC().insert(mdc)) {
-        state.fail(QStringLiteral("Error writing the container summary of container %1: %2")
-                       .arg(mdc.CONTAINER_ID, state.job->MDC().lastError().text));
+        state.fail(tableWriteFailure(state, state.job->MDC()));
         return false;
     }
     tree.summaries.add(mdc);

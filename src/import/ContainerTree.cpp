@@ -1,6 +1,6 @@
 #include "import/ContainerTree.h"
 
-#include "import/ContainerTreeGroups.h"
+#include "core/containers/ContainerTypes.h"
 #include "import/PresortLevels.h"
 
 namespace {
@@ -127,7 +127,7 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
         childType = columns(record, cols->type, 1, p2)[0];
     }
     const QString childTypeText = QString(QLatin1Char(childType));
-    const char storedType = ContainerGroups::isSack(childTypeText) ? 'S' : childType;
+    const char storedType = IsSackType(childTypeText) ? 'S' : childType;
 
     const std::string_view parent = columns(record, cols->parentFrom, 6, p3);
     bool added = false;

@@ -1,6 +1,6 @@
 #include "import/PresortLevels.h"
 
-#include "import/ContainerTreeGroups.h"
+#include "core/containers/ContainerTypes.h"
 
 #include <cstring>
 
@@ -93,9 +93,9 @@ QString mapLevel(const QString &containerType, const QString &level, bool versio
 {
     const QString type = clipped(containerType.left(1));
     QString cls = type;
-    if (ContainerGroups::isTray(type))
+    if (IsTrayType(type))
         cls = QStringLiteral("T");
-    else if (!versionOne && ContainerGroups::isSack(type))
+    else if (!versionOne && IsSackType(type))
         cls = QStringLiteral("S");
 
     const QString result = padded(level);

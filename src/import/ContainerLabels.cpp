@@ -1,0 +1,444 @@
+#include "import/ContainerLabels.h"
+
+#include "core/AppContext.h"
+#include "core/containers/ContainerTypes.h"
+#include "core/containers/LabelLines.h"
+#include "core/dictionary/GlobalTables.h"
+#include "core/dictionary/JobTables.h"
+#include "core/jobs/JobFile.h"
+#include "core/services/LabelingListService.h"
+#include "import/ColumnMap.h"
+#include "import/ContainerTree.h"
+#include "import/ImportTables.h"
+
+#include <QHash>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using V = MailDatVersion;
+
+QString clipped(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+bool blank(const QString &s) { return clipped(s).isEmpty(); }
+
+QString leftAligned(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == QLatin1Char(' '))
+        ++i;
+    return s.mid(i);
+}
+
+// Keys compare as the tables' keys do: without case and trailing blanks.
+QString keyPart(const QString &s) { return clipped(s).toUpper(); }
+
+// The ZIP at the end of a destination line: its trailing digits, at most five.
+QString trailingZip(const QString &line)
+{
+    const QString c = clipped(line);
+    qsizetype i = c.size();
+    while (i > 0 && c.size() - i < 5 && c.at(i - 1).isDigit())
+        --i;
+    return c.mid(i);
+}
+
+// Where the label reader of a new version finds its zebra mark.
+struct CsmZebra {
+    int column = 0;   // 0: from the derived barcode
+    char mark = 0;
+};
+
+CsmZebra csmZebra(MailDatVersion v)
+{
+    if (versionRange(V::V14_2, V::V23_1).contains(v))
+        return {0, '1'};
+    if (versionRange(V::V11_2, V::V14_1).contains(v))
+        return {438, '1'};
+    if (v == V::V11_1)
+        return {423, '1'};
+    if (v == V::V09_1)
+        return {421, '1'};
+    if (versionRange(V::V08_1, V::V08_2).contains(v))
+        return {314, 'Z'};
+    return {299, 'Z'};
+}
+
+bool hasCsmLabels(MailDatVersion v) { return versionRange(V::V05_1, V::V23_1).contains(v); }
+
+class ContainerLabelsStage : public ImportStage {
+public:
+    int number() const override { return 7; }
+    MailDatFile input(const ImportState &state) const override
+    {
+        return IsOldMailDatVersion(state.version) ? MailDatFile::CLR : MailDatFile::CSM;
+    }
+    bool begin(ImportState &state) override;
+    bool step(ImportState &state, std::string_view record) override;
+    bool finish(ImportState &state) override;
+    QString keyTable(const ImportState &state) const override
+    {
+        return state.job ? jobTableName(state, state.job->MCL()) : QStringLiteral("mcont_label");
+    }
+    bool buildKeys(ImportState &state) override { return !state.job || buildTableKeys(state, state.job->MCL()); }
+
+private:
+    struct Segment {
+        int64_t row = 0;
+        msegment rec;
+        bool touched = false;
+    };
+    struct CinAnswer {
+        QString zipTag;
+        int zebra; // -1: left as it was
+    };
+
+    void readCsm(ImportState &state, std::string_view record, mcont_label &mcl);
+    void readClr(ImportState &state, std::string_view record, mcont_label &mcl);
+    Segment *segmentFor(ImportState &state, const QString &job, const QString &segment);
+    void lookupCin(ImportState &state, mcont_label &mcl);
+    QString actCode(ImportState &state, const QString &zip);
+    const ContainerTreeEntry *motherPallet(const ImportState &state, const QString &job,
+                                           const QString &containerId) const;
+
+    bool old_ = false;
+    bool levelList_ = false;
+    CsmZebra zebra_;
+    taglog tlg_;
+    std::vector<Segment> segments_;
+    QHash<QString, size_t> segmentIndex_;
+    Segment *current_ = nullptr;
+    QString currentKey_;
+    std::vector<tagsegment> tagCounts_;
+    QHash<QString, size_t> tagCountIndex_;
+    QHash<QString, CinAnswer> cinCache_;
+    QHash<QString, QString> actCache_;
+    ActLookupState actState_;
+    mcont_label mcl_;
+    mcont_summary mdc_;
+    msegment blankSegment_;
+};
+
+// The job number that the job record takes from the first header record.
+QString jobNumberFromHeader(const ImportState &state)
+{
+    if (!state.files)
+        return {};
+    const std::string_view hdr = state.files->firstHeaderRecord();
+    const std::string_view code = state.files->headerVersion();
+    const MailDatVersion v = mailDatVersionIndex(code);
+    if (versionRange(V::V02_1, V::V23_1).contains(v))
+        return mdcol::text(mdcol::cols(hdr, 26, 50));
+    return mdcol::text(mdcol::cols(hdr, 13, 20));
+}
+
+bool ContainerLabelsStage::begin(ImportState &state)
+{
+    old_ = IsOldMailDatVersion(state.version);
+    levelList_ = MatchesLevelList(state.version);
+    zebra_ = csmZebra(state.versionIndex);
+    tlg_ = taglog();
+    tlg_.IMPORTED = 1;
+    tlg_.JOBNUMBER = jobNumberFromHeader(state);
+    state.labelCount = 0;
+    state.pieces = 0;
+    state.previousContainerId.clear();
+    state.previousContainerType.clear();
+    if (state.containerTree && !state.containerTree->summaries.sealed())
+        state.containerTree->summaries.seal();
+
+    // The job's segments, the first of each key in key order.
+    segments_.clear();
+    segmentIndex_.clear();
+    current_ = nullptr;
+    currentKey_.clear();
+    if (state.job) {
+        auto cursor = state.job->MDS().inFileOrder();
+        Segment s;
+        while (cursor.next(s.rec)) {
+            s.row = cursor.rowId();
+            const QString key = keyPart(s.rec.JOB_ID) + QLatin1Char('|') + keyPart(s.rec.SEGMENT_ID);
+            if (!segmentIndex_.contains(key)) {
+                segmentIndex_.insert(key, segments_.size());
+                segments_.push_back(s);
+            }
+        }
+        if (cursor.failed()) {
+            state.fail(QStringLiteral("Error reading the segments of the job: ") + state.job->MDS().lastError().text);
+            return false;
+        }
+    }
+    tagCounts_.clear();
+    tagCountIndex_.clear();
+    cinCache_.clear();
+    actCache_.clear();
+    actState_ = ActLookupState();
+    return true;
+}
+
+ContainerLabelsStage::Segment *ContainerLabelsStage::segmentFor(ImportState &, const QString &job,
+                                                                 const QString &segment)
+{
+    const QString key = keyPart(job) + QLatin1Char('|') + keyPart(segment);
+    if (current_ && key == currentKey_)
+        return current_;
+    currentKey_ = key;
+    auto it = segmentIndex_.constFind(key);
+    current_ = it == segmentIndex_.constEnd() ? nullptr : &segments_[*it];
+    return current_;
+}
+
+const ContainerTreeEntry *ContainerLabelsStage::motherPallet(const ImportState &state, const QString &job,
+                                                             const QString &containerId) const
+{
+    if (!state.containerTree)
+        return nullptr;
+    const ContainerTreeEntry *e = state.containerTree->find(job, containerId);
+    return e && e->ISMOTHERPALLET == 1 ? e : nullptr;
+}
+
+void ContainerLabelsStage::readCsm(ImportState &state, std::string_view record, mcont_label &mcl)
+{
+    const MailDatVersion v = state.versionIndex;
+    if (!hasCsmLabels(v))
+        return; // a new code outside the list: nothing from the record
+    const bool twoTypeColumns = versionRange(V::V11_1, V::V23_1).contains(v);
+    const std::string_view typeCols = mdcol::cols(record, 13, twoTypeColumns ? 14 : 13);
+    const bool sack = IsSackType(QString::fromLatin1(typeCols.data(), qsizetype(typeCols.size())));
+    containerLabelCsmMap().apply(v, record, mcl);
+    if (motherPallet(state, mcl.JOBID, mcl.CONTAINERID))
+        mcl.CONTAINERTYPE = QStringLiteral("M");
+    else
+        mcl.CONTAINERTYPE = sack ? QStringLiteral("S") : mdcol::text(mdcol::cols(record, 13, 13));
+
+    if (zebra_.column == 0) {
+        // the 10-character barcode made from the 24-digit one
+        const QString bc24 = mcl.LABELBARCODECHAR24;
+        if (!blank(bc24)) {
+            const QString padded = bc24.leftJustified(9, QLatin1Char(' '));
+            mcl.LABELBARCODECHAR10 = padded.left(8) + QLatin1Char('0') + padded.at(8);
+            mcl.CONTBARCODE = mcl.LABELBARCODECHAR10;
+            mcl.ZEBRA = mcl.LABELBARCODECHAR10.size() >= 10 && mcl.LABELBARCODECHAR10.at(9) == QLatin1Char('1');
+        }
+    } else {
+        mcl.ZEBRA = mdcol::col(record, zebra_.column) == zebra_.mark ? 1 : 0;
+    }
+}
+
+void ContainerLabelsStage::readClr(ImportState &state, std::string_view record, mcont_label &mcl)
+{
+    const MailDatVersion v = state.versionIndex;
+    containerLabelClrMap().apply(v, record, mcl);
+    int zebraColumn = 201;
+    if (v == V::V02_1 || v == V::V02_2)
+        zebraColumn = 195;
+    else if (v == V::V00_1)
+        zebraColumn = 185;
+    mcl.ZEBRA = mdcol::col(record, zebraColumn) == 'B' ? 1 : 0;
+
+    if (v == V::V00_1 || v == V::V02_1 || v == V::V02_2) {
+        // segment and type from the container's first summary record
+        const ContainerSummaryEntry *s =
+            state.containerTree ? state.containerTree->summaries.findByContainer(mcl.JOBID, mcl.CONTAINERID) : nullptr;
+        mcl.SEGMENTID = s ? s->SEGMENT_ID.toString() : QString();
+        if (motherPallet(state, mcl.JOBID, mcl.CONTAINERID))
+            mcl.CONTAINERTYPE = QStringLiteral("M");
+        else
+            mcl.CONTAINERTYPE = s ? s->CONTAINER_TYPE.toString() : QString();
+    }
+}
+
+void ContainerLabelsStage::lookupCin(ImportState &state, mcont_label &mcl)
+{
+    LabelingLists *lists = state.ctx ? state.ctx->lists : nullptr;
+    const QString key = mcl.CLS + QLatin1Char('|') + mcl.TYPE + QLatin1Char('|') + mcl.SORTATION + QLatin1Char('|')
+                        + mcl.SUBTYPE + QLatin1Char('|') + mcl.ORIGIN_ZIP + QLatin1Char('|') + mcl.ZIPCODE
+                        + QLatin1Char('|') + (IsPalletType(mcl.CONTAINERTYPE) ? QLatin1Char('P') : QLatin1Char('-'));
+    auto it = cinCache_.constFind(key);
+    if (it == cinCache_.constEnd()) {
+        // the lookup reads only these fields and writes only the ZIP tag and zebra mark
+        mcont_label probe;
+        probe.CLS = mcl.CLS;
+        probe.TYPE = mcl.TYPE;
+        probe.SORTATION = mcl.SORTATION;
+        probe.SUBTYPE = mcl.SUBTYPE;
+        probe.CONTAINERTYPE = mcl.CONTAINERTYPE;
+        probe.ZIPCODE = mcl.ZIPCODE;
+        probe.ORIGIN_ZIP = mcl.ORIGIN_ZIP;
+        probe.ZEBRA = 2;
+        LookupContainerCIN(probe, lists);
+        it = cinCache_.insert(key, CinAnswer{probe.ZIPTAG, probe.ZEBRA == 2 ? -1 : int(probe.ZEBRA)});
+    }
+    mcl.ZIPTAG = it->zipTag;
+    if (it->zebra >= 0)
+        mcl.ZEBRA = uint8_t(it->zebra);
+}
+
+QString ContainerLabelsStage::actCode(ImportState &state, const QString &zip)
+{
+    if (!state.ctx)
+        return {};
+    const QString zip3 = zip.left(3);
+    auto it = actCache_.constFind(zip3);
+    if (it == actCache_.constEnd())
+        it = actCache_.insert(zip3, LookupActCode(*state.ctx, zip3, &actState_));
+    return *it;
+}
+
+bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
+{
+    ++state.labelCount;
+    mcont_label &mcl = mcl_;
+    mcl = mcont_label();
+    if (old_)
+        readClr(state, record, mcl);
+    else
+        readCsm(state, record, mcl);
+    mcl.SYSID = state.labelCount;
+
+    // segment counter
+    Segment *seg = segmentFor(state, mcl.JOBID, mcl.SEGMENTID);
+    if (seg) {
+        ++seg->rec.TOTAL_PCS;
+        seg->touched = true;
+    }
+    const msegment &mds = seg ? seg->rec : blankSegment_;
+
+    // tags per segment and type
+    {
+        const QString key = keyPart(mcl.JOBID) + QLatin1Char('|') + keyPart(mcl.SEGMENTID) + QLatin1Char('|')
+                            + keyPart(mcl.CONTAINERTYPE);
+        auto it = tagCountIndex_.constFind(key);
+        if (it == tagCountIndex_.constEnd()) {
+            tagsegment tse;
+            tse.JOBID = mcl.JOBID;
+            tse.SEGMENTID = mcl.SEGMENTID;
+            tse.CONTAINERTYPE = mcl.CONTAINERTYPE;
+            tse.COUNT = 1;
+            tagCountIndex_.insert(key, tagCounts_.size());
+            tagCounts_.push_back(tse);
+        } else {
+            ++tagCounts_[*it].COUNT;
+        }
+    }
+
+    // the container's summary record, looked up from a cleared record
+    QString sumType = mcl.CONTAINERTYPE;
+    QString sumId = mcl.CONTAINERID;
+    if (old_ && mcl.CONTAINERTYPE == QLatin1String("M")) {
+        if (levelList_) {
+            // looked up as stage 4 stored it: a pallet with children as "M"
+            if (const ContainerTreeEntry *e = motherPallet(state, mcl.JOBID, mcl.CONTAINERID)) {
+                const QString treeType = e->CONTAINERTYPE.toString();
+                sumType = IsPalletType(treeType) ? QStringLiteral("M") : treeType;
+            }
+        } else {
+            sumType = state.previousContainerType;
+            sumId = state.previousContainerId;
+        }
+    }
+    mcont_summary &mdc = mdc_;
+    mdc = mcont_summary();
+    const ContainerSummaryEntry *sum =
+        state.containerTree ? state.containerTree->summaries.find(mcl.JOBID, mcl.SEGMENTID, sumType, sumId) : nullptr;
+    if (sum) {
+        sum->toRecord(mdc);
+        mcl.ZIPCODE = mdc.CONTAINER_DEST_ZIP.left(5);
+        mcl.DESTZIP = mcl.ZIPCODE;
+        state.pieces = mdc.PIECES;
+        mcl.DISPLAYCONTAINERID = (!old_ || levelList_) ? mdc.DISPLAYCONTAINERID : mcl.CONTAINERID;
+        if (IsPalletType(mdc.CONTAINER_TYPE))
+            mcl.UNIQUECONTAINERID = mdc.UNIQUE_CONTAINER_ID;
+    } else {
+        // no pieces carried over from the tag before
+        state.pieces = 0;
+        if (!blank(mcl.DESTLINE1)) {
+            mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
+            if (!blank(mcl.DESTLINE2)) {
+                mcl.ZIPCODE = leftAligned(mcl.DESTLINE2).left(5);
+                mcl.DESTZIP = mcl.ZIPCODE;
+            } else {
+                mcl.DESTZIP = trailingZip(mcl.DESTLINE1);
+                mcl.ZIPCODE = mcl.DESTZIP;
+            }
+        }
+    }
+
+    if (blank(mcl.DESTINATIONPRINT))
+        mcl.DESTINATIONPRINT = mcl.DESTLINE1;
+    if (!old_)
+        mcl.CONTENTS1 = BMCtoNDC(mcl.CONTENTS1).left(30);
+    mcl.CONTENTPRINT = mcl.CONTENTS1;
+
+    const tagsetup &tco = state.ctx ? state.ctx->tco : tagsetup{};
+    if (!old_) {
+        const QString vfZip = clipped(mds.VERIFICATIONFACILITYZIP);
+        mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);
+        if (!blank(mcl.ENTRYPNTLINE)) {
+            mcl.ORIGINPRINT = mcl.ENTRYPNTLINE;
+        } else if (!blank(mds.VERIFICATIONFACILITY)) {
+            const QString facility = clipped(mds.VERIFICATIONFACILITY);
+            QString origin = facility + QLatin1Char(' ') + vfZip.left(5);
+            if (vfZip.size() == 9 && facility.size() < 30)
+                origin += QLatin1Char('-') + vfZip.mid(5, 4);
+            mcl.ORIGINPRINT = origin;
+        } else {
+            mcl.ORIGINPRINT = tco.ORIGIN_CITY;
+        }
+    } else {
+        mcl.ORIGINPRINT = !blank(mcl.ENTRYPNTLINE) ? mcl.ENTRYPNTLINE : tco.ORIGIN_CITY;
+        mcl.ORIGIN_ZIP = mdc.ENTRY_POINT.left(5);
+    }
+
+    mcl.BARCODEPRINT = mcl.CONTBARCODE.left(10);
+    mcl.MAILER = tco.MAILER;
+    SetLabelClassTexts(mcl, mds, mdc);
+    if (tco.EXTRANEOUSOVERRIDE) {
+        mcl.EXTRANEOUSPRINT = mcl.USERINFO;
+    } else {
+        const LabelLineEnv env{tco, tlg_, state.ctx ? state.ctx->glo.DELIVERYDAY : QString()};
+        BuildExtraneousLine(mcl, state.pieces, 0, env);
+    }
+    lookupCin(state, mcl);
+    mcl.ACT = actCode(state, mcl.ZIPCODE);
+
+    state.previousContainerId = mcl.CONTAINERID;
+    state.previousContainerType = mcl.CONTAINERTYPE;
+
+    if (state.job && !state.job->MCL().insert(mcl)) {
+        state.fail(tableWriteFailure(state, state.job->MCL()));
+        return false;
+    }
+    return true;
+}
+
+bool ContainerLabelsStage::finish(ImportState &state)
+{
+    if (!state.job)
+        return true;
+    for (Segment &s : segments_) {
+        if (s.touched && !state.job->MDS().updateRow(s.row, s.rec)) {
+            state.fail(tableWriteFailure(state, state.job->MDS()));
+            return false;
+        }
+    }
+    for (tagsegment &tse : tagCounts_) {
+        if (!state.job->TSE().insert(tse)) {
+            state.fail(tableWriteFailure(state, state.job->TSE()));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<ImportStage> makeContainerLabelsStage() { return std::make_unique<ContainerLabelsStage>(); }
