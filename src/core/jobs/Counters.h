@@ -5,6 +5,7 @@
 #include <memory>
 
 class GlobalFiles;
+struct AppContext;
 
 // The tray-barcode serial (MDIMTBControl, 1..99999) and the pallet counter
 // (MDUCFControl, 1..9999999). The stored record holds the last number taken;
@@ -13,9 +14,10 @@ class GlobalFiles;
 // taken when it is offered; Close gives it back when nobody took a later one.
 class Counters {
 public:
-    // providerCode gives the clipped TCO:GCAPROVIDERCODE when a pallet
-    // number is built.
-    Counters(GlobalFiles &files, std::function<QString()> providerCode);
+    // Works on ctx.files (which must be set); pallet numbers begin with
+    // ctx.tco.GCAPROVIDERCODE; ctx.glo.IMTBSERIAL and ctx.glo.PALLETNUMBER
+    // follow the numbers handed out.
+    explicit Counters(AppContext &ctx);
     ~Counters();
 
     int32_t OpenImtbCounter();     // the serial now available; 0 on failure
@@ -34,9 +36,7 @@ public:
     static QString palletNumber(const QString &providerCode, int32_t count);
 
 private:
-    int32_t take(bool pallet, bool *ok);
-    GlobalFiles &files_;
-    std::function<QString()> providerCode_;
+    AppContext &ctx_;
     int32_t imtb_ = 0;     // on offer (already taken from the file)
     int32_t pallet_ = 0;
     int32_t imtbBefore_ = 0;
