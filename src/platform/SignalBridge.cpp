@@ -51,15 +51,13 @@ int LocalSignalBridge::SIGNON(const BridgeSignOn &gbs, std::function<void()> arr
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QString name = serverName();
-    if (!server->listen(name)) {
-        if (serverAnswers(name)) {
-            // Another run of the program has the name: take one of our own.
-            name += QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
-        }
-        QLocalServer::removeServer(name);
-        if (!server->listen(name))
-            return 2;
-    }
+    // Listening would take the name over from a live server, so look first:
+    // another run of the program keeps its name and this one takes its own.
+    if (serverAnswers(name))
+        name += QLatin1Char('-') + QString::number(QCoreApplication::applicationPid());
+    QLocalServer::removeServer(name);   // left behind by a run that ended abruptly
+    if (!server->listen(name))
+        return 2;
     arrived_ = std::move(arrived);
     server_ = std::move(server);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
