@@ -41,9 +41,11 @@ public:
                    const std::vector<Segment> &segments = {});
 
     // Trays, sacks and pallets, marked, unmarked and printed, in two segments:
-    //   0001: T 000001 -, T 000002 marked, S 000003 -, S 000004 printed,
+    //   0001: T 000001 -, T 000002 marked, S 000003 - (flag set), S 000004 printed,
     //         P 000005 -, O 000006 marked
-    //   0002: S 000007 marked, S 000008 marked, T 000009 printed, M 000010 -
+    //   0002: S 000007 marked, S 000008 marked (flag clear), T 000009 printed
+    //         (flag set), M 000010 -
+    // Every other tag's flag follows its mark.
     static std::vector<Tag> smallJob();
     static std::vector<Segment> smallJobSegments();
 

@@ -1,0 +1,177 @@
+#pragma once
+#include "core/dictionary/GlobalTables.h"
+#include "jobwindow/JobWindowHooks.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ContainerListModel;
+class JobFile;
+class MailDatTree;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TagMarks;
+class ViewStore;
+struct AppContext;
+struct ListView;
+
+// The window of one open print job ("Tag Print Job"): the container
+// listing, the Mail.Dat tree of an imported job, the mark, print and search
+// commands. It owns the job while it is open; closing keeps or removes it.
+// Controls are found by their names ("MARKMARKLABEL", "FILECLOSE", ...).
+class BrowseMcont_label : public QDialog {
+    Q_OBJECT
+public:
+    BrowseMcont_label(AppContext &ctx, JobWindowHooks hooks = {}, QWidget *parent = nullptr);
+    ~BrowseMcont_label() override;
+
+    // The launch by glo.JOBMODE (1 new, 2 open, 3 import, other: current
+    // holds the job). False when it stopped before the window opened.
+    bool launch(const taglog *current = nullptr);
+    // The window until it closes (after a successful launch).
+    int run();
+
+    // A command as its menu item, button or key runs it.
+    void press(const QString &control);
+    QAction *action(const QString &control) const;
+    QPushButton *button(const QString &control) const;
+
+    QTabWidget *tabs() const { return tabs_; }
+    QTableView *listing() const { return listing_; }
+    QTreeWidget *tree() const { return tree_; }
+    QLineEdit *locator() const { return locator_; }
+    QComboBox *viewList() const { return views_; }
+    ContainerListModel *model() const { return model_.get(); }
+    MailDatTree *treeData() const { return treeData_.get(); }
+    JobFile *job() const { return job_.get(); }
+    const taglog &record() const { return tlg_; }
+
+    // Choice pop-ups ("&Trays|&Sacks|&Pallets|-|&Cancel"): returns the index of
+    // the item chosen, -1 for none. A menu at the mouse unless set.
+    std::function<int(const QStringList &items)> choosePopup;
+
+public slots:
+    void done(int r) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void buildWindow();
+    QAction *makeAction(const QString &name, const QString &text, const QKeySequence &key = {});
+    QPushButton *makeButton(const QString &name, const QString &text);
+    void connectCommands();
+    void applyJobLook();
+    void highlightTab(int index);
+    void tabChanged(int index);
+    void reselect();
+    void refresh();
+
+    // listing
+    void queueReset();
+    void listingSelectionChanged();
+    int currentListingRow() const;
+    void selectListingRow(int r);
+    void listingPopup(const QPoint &pos);
+    void headerPopup(const QPoint &pos);
+    void headerClicked(int logical);
+    void locate();
+
+    // views
+    void buildViewList();
+    void viewChosen(int index);
+    void applyView(const ListView &v);
+    ListView currentArrangement() const;
+    void designView();
+    void setListingCaption(const QString &text);
+    void arrangementBecameCustom();
+
+    // tree
+    void fillTree();
+    void treeSelectionChanged();
+    void treeItemExpanded(QTreeWidgetItem *item);
+    void treeItemCollapsed(QTreeWidgetItem *item);
+    void treePopup(const QPoint &pos);
+    int currentTreeRow() const;
+    void selectTreeRow(int index);
+    void reloadTree(int level, int64_t position);
+    void treeInsert();
+    void treeChange();
+    void treeDelete();
+
+    // commands
+    void jobCommand(int16_t command);
+    void markCurrent();
+    void markKind(bool mark);
+    void resetPrinted();
+    void markAll(bool mark);
+    void bulkEnd(int64_t keepRow);
+    void printTag();
+    void printMarked();
+    void printButton();
+    void search();
+    void listingInsert();
+    void listingChange();
+    void listingDelete();
+    int runUpdate(int request, mcont_label &mcl);
+    void deleteTag(int64_t row);
+    void dmmLookup(const mcont_label *mcl);
+    void showMarkLook(const struct MarkCommandLook &look, const QString &popupState);
+    void closingSteps();
+    void savePosition();
+    void restorePosition();
+    int popupChoice(const QStringList &items);
+    void failed(const QString &what);
+
+    AppContext &ctx_;
+    JobWindowHooks hooks_;
+    taglog tlg_;
+    std::unique_ptr<JobFile> job_;
+    std::unique_ptr<ContainerListModel> model_;
+    std::unique_ptr<MailDatTree> treeData_;
+    std::unique_ptr<TagMarks> marks_;
+    std::unique_ptr<ViewStore> viewStore_;
+    bool savedAtOpen_ = false;
+    bool filesOpened_ = false;
+    bool opened_ = false;
+    bool closing_ = false;
+    bool firstShow_ = true;
+    bool treeFilling_ = false;
+    int currentTab_ = 1;
+    int currentView_ = 0, previousView_ = 0;
+    QString dmm_;
+
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QPushButton *> buttons_;
+    QToolBar *toolBar_ = nullptr;
+    QMenu *markMenu_ = nullptr;
+    QLabel *jobId_ = nullptr;
+    QLabel *description_ = nullptr;
+    QLabel *segmentPrompt_ = nullptr;
+    QLabel *segmentId_ = nullptr;
+    QLabel *locatePrompt_ = nullptr;
+    QLineEdit *locator_ = nullptr;
+    QComboBox *views_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    QTableView *listing_ = nullptr;
+    QTreeWidget *tree_ = nullptr;
+    QString listingCaption_;
+};
+
+// Launches the window by glo.JOBMODE and runs it until it closes.
+void RunBrowseMcont_label(AppContext &ctx, QWidget *parent, const JobWindowHooks &hooks,
+                          const taglog *current = nullptr);

@@ -1,0 +1,302 @@
+#include "jobwindow/MailDatTree.h"
+
+#include "core/jobs/JobFile.h"
+#include "jobwindow/ContainerWords.h"
+#include "jobwindow/MarkRules.h"
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+QString clipped(const QString &s)
+{
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+// A line is built in 255 characters and shown in 200.
+QString shown(const QString &s)
+{
+    return s.left(255).left(200);
+}
+
+} // namespace
+
+QString headerLine(const mheader &mdh)
+{
+    return shown(clipped(mdh.ORIG_JOB_NO) + u' ' + mdh.JOB_NAME);
+}
+
+QString segmentLine(const msegment &mds, const std::vector<tagsegment> &counts)
+{
+    QString t = clipped(mds.SEGMENT_ID) + u' ' + mds.SEGMENT_DESC;
+    for (const tagsegment &tse : counts)
+        t = clipped(t) + QStringLiteral(" (") + clipped(ContainerWords::typeName(tse.CONTAINERTYPE)) + u'-'
+            + QString::number(tse.COUNT) + u')';
+    return shown(t);
+}
+
+QString tagLine(const mcont_label &mcl)
+{
+    // The container ID keeps its six places before the type name.
+    QString t = clipped(mcl.CONTAINERID.leftJustified(6, u' ') + u' ' + ContainerWords::typeName(mcl.CONTAINERTYPE));
+    t += u'/' + clipped(mcl.DESTINATIONPRINT) + u'/' + clipped(ContainerWords::ndcWording(mcl.CONTENTPRINT)) + u'/'
+         + clipped(mcl.EXTRANEOUSPRINT);
+    return shown(t);
+}
+
+MailDatTree::MailDatTree(JobFile &job) : job_(job) {}
+
+bool MailDatTree::hasTags(const msegment &mds, bool &has)
+{
+    mcont_label from;
+    from.JOBID = mds.JOB_ID;
+    from.SEGMENTID = mds.SEGMENT_ID;
+    auto cur = job_.MCL().inKeyOrder(QStringLiteral("CONTAINERID_KEY"), &from, 2, true);
+    mcont_label mcl;
+    has = cur.next(mcl);
+    return !cur.failed();
+}
+
+bool MailDatTree::segmentRow(const msegment &mds, int64_t position, TreeRow &row)
+{
+    std::vector<tagsegment> counts;
+    tagsegment from;
+    from.JOBID = mds.JOB_ID;
+    from.SEGMENTID = mds.SEGMENT_ID;
+    auto cur = job_.TSE().inKeyOrder(QStringLiteral("JOBID_KEY"), &from, 2, true);
+    tagsegment tse;
+    while (cur.next(tse))
+        counts.push_back(tse);
+    if (cur.failed())
+        return false;
+    row = TreeRow();
+    row.text = segmentLine(mds, counts);
+    row.fg = kRed;
+    row.selectedBg = kRed;
+    row.icon = MarkRules::segmentIcon(mds.TAG);
+    row.level = 2;
+    row.position = position;
+    return true;
+}
+
+TreeRow MailDatTree::tagRow(const mcont_label &mcl, int64_t position)
+{
+    TreeRow row;
+    row.text = tagLine(mcl);
+    row.icon = MarkRules::tagIcon(mcl.TAG);
+    row.level = 3;
+    row.position = position;
+    return row;
+}
+
+bool MailDatTree::loadTags(const msegment &mds, size_t &at)
+{
+    mcont_label from;
+    from.JOBID = mds.JOB_ID;
+    from.SEGMENTID = mds.SEGMENT_ID;
+    auto cur = job_.MCL().inKeyOrder(QStringLiteral("CONTAINERID_KEY"), &from, 2, true);
+    mcont_label mcl;
+    std::vector<TreeRow> tags;
+    while (cur.next(mcl))
+        tags.push_back(tagRow(mcl, cur.rowId()));
+    if (cur.failed())
+        return false;
+    rows_.insert(rows_.begin() + long(at), tags.begin(), tags.end());
+    at += tags.size();
+    return true;
+}
+
+bool MailDatTree::loadSegments(int64_t /*headerPosition*/, const QString &jobId, size_t &at)
+{
+    msegment from;
+    from.JOB_ID = jobId;
+    auto cur = job_.MDS().inKeyOrder(QStringLiteral("JOB_ID_KEY"), &from, 1, true);
+    msegment mds;
+    std::vector<std::pair<int64_t, msegment>> segments;
+    while (cur.next(mds))
+        segments.emplace_back(cur.rowId(), mds);
+    if (cur.failed())
+        return false;
+    for (auto &[position, seg] : segments) {
+        TreeRow row;
+        if (!segmentRow(seg, position, row))
+            return false;
+        const bool open = expandAll_ || isExpanded(2, position);
+        if (expandAll_)
+            expanded_.insert({2, position});
+        if (open) {
+            row.loaded = true;
+            rows_.insert(rows_.begin() + long(at++), row);
+            if (!loadTags(seg, at))
+                return false;
+        } else {
+            bool has = false;
+            if (!hasTags(seg, has))
+                return false;
+            row.level = has ? -2 : 2;
+            rows_.insert(rows_.begin() + long(at++), row);
+        }
+    }
+    return true;
+}
+
+bool MailDatTree::load(bool expandAll)
+{
+    rows_.clear();
+    expandAll_ = expandAll;
+    auto cur = job_.MDH().inKeyOrder(QStringLiteral("JOB_ID_KEY"));
+    mheader mdh;
+    std::vector<std::pair<int64_t, mheader>> headers;
+    while (cur.next(mdh))
+        headers.emplace_back(cur.rowId(), mdh);
+    bool ok = !cur.failed();
+    for (size_t i = 0; ok && i < headers.size(); ++i) {
+        const auto &[position, h] = headers[i];
+        TreeRow row;
+        row.text = headerLine(h);
+        row.fg = kBlue;
+        row.selectedBg = kBlue;
+        row.icon = 1;
+        row.level = 1;
+        row.position = position;
+        const bool open = expandAll_ || isExpanded(1, position);
+        if (expandAll_)
+            expanded_.insert({1, position});
+        size_t at = rows_.size();
+        if (open) {
+            row.loaded = true;
+            rows_.insert(rows_.begin() + long(at++), row);
+            ok = loadSegments(position, h.JOB_ID, at);
+        } else {
+            msegment from;
+            from.JOB_ID = h.JOB_ID;
+            auto seg = job_.MDS().inKeyOrder(QStringLiteral("JOB_ID_KEY"), &from, 1, true);
+            msegment mds;
+            const bool has = seg.next(mds);
+            ok = !seg.failed();
+            row.level = has ? -1 : 1;
+            rows_.insert(rows_.begin() + long(at), row);
+        }
+    }
+    expandAll_ = false;
+    return ok;
+}
+
+bool MailDatTree::expandAll()
+{
+    expanded_.clear();
+    return load(true);
+}
+
+bool MailDatTree::contractAll()
+{
+    expanded_.clear();
+    return load(false);
+}
+
+bool MailDatTree::refreshLine(int index)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return false;
+    TreeRow &row = rows_[size_t(index)];
+    const int sign = row.level < 0 ? -1 : 1;
+    switch (row.depth()) {
+    case 1: {
+        mheader mdh;
+        if (!job_.MDH().fetchRow(row.position, mdh))
+            return false;
+        row.text = headerLine(mdh);
+        return true;
+    }
+    case 2: {
+        msegment mds;
+        if (!job_.MDS().fetchRow(row.position, mds))
+            return false;
+        TreeRow fresh;
+        if (!segmentRow(mds, row.position, fresh))
+            return false;
+        fresh.level = sign * 2;
+        fresh.loaded = row.loaded;
+        row = fresh;
+        return true;
+    }
+    default: {
+        mcont_label mcl;
+        if (!job_.MCL().fetchRow(row.position, mcl))
+            return false;
+        row = tagRow(mcl, row.position);
+        return true;
+    }
+    }
+}
+
+bool MailDatTree::expand(int index)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return true;
+    TreeRow &row = rows_[size_t(index)];
+    if (row.loaded)
+        return true;
+    const int depth = row.depth();
+    if (depth >= 3)
+        return true;
+    row.level = depth;
+    row.loaded = true;
+    expanded_.insert({depth, row.position});
+    if (!refreshLine(index))
+        return false;
+    size_t at = size_t(index) + 1;
+    if (depth == 1) {
+        mheader mdh;
+        if (!job_.MDH().fetchRow(rows_[size_t(index)].position, mdh))
+            return false;
+        return loadSegments(rows_[size_t(index)].position, mdh.JOB_ID, at);
+    }
+    msegment mds;
+    if (!job_.MDS().fetchRow(rows_[size_t(index)].position, mds))
+        return false;
+    return loadTags(mds, at);
+}
+
+bool MailDatTree::contract(int index)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return true;
+    TreeRow &row = rows_[size_t(index)];
+    if (!row.loaded)
+        return true;
+    const int depth = row.depth();
+    row.level = -depth;
+    row.loaded = false;
+    expanded_.erase({depth, row.position});
+    if (!refreshLine(index))
+        return false;
+    size_t end = size_t(index) + 1;
+    while (end < rows_.size() && rows_[end].depth() > depth)
+        ++end;
+    rows_.erase(rows_.begin() + index + 1, rows_.begin() + long(end));
+    return true;
+}
+
+int MailDatTree::find(int level, int64_t position) const
+{
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].depth() == level && rows_[i].position == position)
+            return int(i);
+    return -1;
+}
+
+int MailDatTree::segmentRowOf(int index) const
+{
+    for (int i = index; i >= 0 && i < int(rows_.size()); --i) {
+        if (rows_[size_t(i)].depth() == 2)
+            return i;
+        if (rows_[size_t(i)].depth() < 2)
+            return -1;
+    }
+    return -1;
+}
