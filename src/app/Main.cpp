@@ -227,6 +227,7 @@ bool Main::hasArgument(const QString &flag) const
 bool Main::Init()
 {
     initDone_ = true;
+    ctx_.request = WindowRequest();
     Glo &glo = ctx_.glo;
     glo.PROGRAM = QStringLiteral("Crateline");
     const QString install = ctx_.folders.installFile();
@@ -253,7 +254,6 @@ bool Main::Init()
             QDir::setCurrent(glo.DATAPATH);
         ctx_.trace.setTraceFile(glo.DATAPATH + QStringLiteral("crlntrace.log"));
     }
-    ctx_.trace.DebugTrace(QStringLiteral("Main data folder=") + glo.DATAPATH);
 
     glo.COPIES = 1;
     LoadSettings(ctx_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/settings/tagsetup.h"
+#include "core/support/WindowRequest.h"
 #include "platform/Folders.h"
 #include "platform/ProfileFile.h"
 #include "platform/Trace.h"
@@ -53,6 +54,7 @@ struct AppContext {
     Glo glo;
     tagsetup tco;
     imbsetup imb;
+    WindowRequest request;     // the GUI thread's request and response
     QStringList arguments;     // the command line, program name first
     Folders folders;
     Tracer trace;
