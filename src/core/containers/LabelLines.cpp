@@ -100,7 +100,7 @@ QString formatPieces(int32_t pieces)
         digits.insert(at, QLatin1Char(','));
     if (negative)
         digits.prepend(QLatin1Char('-'));
-    return digits.right(10);
+    return digits;
 }
 
 void SetLabelClassTexts(mcont_label &mcl, const msegment &mds, const mcont_summary &mdc)
