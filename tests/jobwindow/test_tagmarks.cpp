@@ -1,4 +1,4 @@
-#include "JobFixture.h"
+#include "common/JobFixture.h"
 
 #include "core/jobs/JobFile.h"
 #include "jobwindow/TagMarks.h"
@@ -158,7 +158,7 @@ void TestTagMarks::deleteKeepsCounts_data()
 {
     QTest::addColumn<QString>("containerId");
     QTest::addColumn<QString>("segments");
-    QTest::addColumn<QString>("tagsegment"); // "type:count" of segment 0001 in key order
+    QTest::addColumn<QString>("typeCounts"); // "type:count" of segment 0001 in key order
 
     QTest::newRow("marked tray") << "000002" << "1,1,5,1;2,1,4,1" << "O:1 P:1 S:2 T:1";
     QTest::newRow("printed sack") << "000004" << "2,0,5,1;2,1,4,1" << "O:1 P:1 S:1 T:2";
@@ -170,7 +170,7 @@ void TestTagMarks::deleteKeepsCounts()
 {
     QFETCH(QString, containerId);
     QFETCH(QString, segments);
-    QFETCH(QString, tagsegment);
+    QFETCH(QString, typeCounts);
 
     OpenJob job(true);
     const int64_t row = rowOfContainer(job.jf, containerId);
@@ -189,7 +189,7 @@ void TestTagMarks::deleteKeepsCounts()
     tagsegment tse;
     while (cur.next(tse))
         counts << QStringLiteral("%1:%2").arg(tse.CONTAINERTYPE).arg(tse.COUNT);
-    QCOMPARE(counts.join(u' '), tagsegment);
+    QCOMPARE(counts.join(u' '), typeCounts);
 }
 
 void TestTagMarks::tagWithoutSegmentIsStillToggled()
