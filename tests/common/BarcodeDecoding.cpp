@@ -1,4 +1,4 @@
-#include "BarcodeDecoding.h"
+#include "common/BarcodeDecoding.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ZipBuilding.h"
+#include "common/ZipBuilding.h"
 #include "platform/BarcodeService.h"
 #include "platform/ZipArchive.h"
 
