@@ -78,7 +78,8 @@ void Main::buildMenus()
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     menus_[FILE] = file;
     addItem(file, FILENEWJOB, "&New Job", QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    addItem(file, FILEOPENJOB, "&Open Job", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    addItem(file, FILEOPENJOB, "&Open Job", QKeySequence(Qt::CTRL | Qt::Key_Return))
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     addItem(file, FILECOPYJOB, "&Copy Job", QKeySequence(Qt::CTRL | Qt::Key_C));
     addItem(file, FILEDELETEJOB, "&Delete Job", QKeySequence(Qt::CTRL | Qt::Key_Delete));
     addItem(file, FILEPRINTJOB, "&Print Job", QKeySequence(Qt::CTRL | Qt::Key_P));

@@ -1,5 +1,4 @@
 // Starts the built program as a user would, on a fresh set of XDG folders.
-#include "core/support/ProgramVersion.h"
 #include "platform/ProfileFile.h"
 
 #include "common/XdgSandbox.h"
