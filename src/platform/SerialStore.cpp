@@ -113,19 +113,6 @@ int64_t SerialStore::assign(const QString &mid, const QString &kind, int width, 
         purge.bind(3, use.today);
         purge.exec();
 
-        SQLite::Statement count(*db_, "SELECT COUNT(*) FROM imbserial WHERE MID=? AND IMBTYPE=? AND SERIAL BETWEEN 1 AND ?");
-        count.bind(1, m);
-        count.bind(2, k);
-        count.bind(3, static_cast<int64_t>(largest));
-        count.executeStep();
-        if (count.getColumn(0).getInt64() >= largest) {
-            if (error)
-                *error = QStringLiteral("All %1 serial numbers of Mailer ID %2 are in use.").arg(kind, mid);
-            if (own)
-                rollback();
-            return 0;
-        }
-
         int64_t last = 0;
         SQLite::Statement cursor(*db_, "SELECT LASTSERIAL FROM imbcursor WHERE MID=? AND IMBTYPE=?");
         cursor.bind(1, m);
@@ -135,7 +122,7 @@ int64_t SerialStore::assign(const QString &mid, const QString &kind, int width, 
 
         int64_t candidate = (last >= 1 && last < largest) ? last + 1 : 1;
         // Walk the serials in use from the candidate on; the first gap is
-        // free. A free serial exists (counted above), so at most one wrap.
+        // free. Past the largest, once more from 1.
         bool found = false;
         for (int pass = 0; pass < 2 && !found; ++pass) {
             SQLite::Statement used(*db_, "SELECT SERIAL FROM imbserial WHERE MID=? AND IMBTYPE=? AND SERIAL>=? AND SERIAL<=? ORDER BY SERIAL");
