@@ -1,0 +1,412 @@
+#include "common/JobFixture.h"
+
+#include "core/jobs/JobFile.h"
+#include "jobwindow/BrowseMcont_label.h"
+#include "jobwindow/ContainerListModel.h"
+#include "jobwindow/MailDatTree.h"
+#include "platform/ProfileFile.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+struct Segment {
+    int32_t tagged = -1, mailed = -1, total = -1, status = -1;
+};
+
+Segment readSegment(JobFixture &fx, const taglog &tlg, const QString &id)
+{
+    JobFile jf(fx.ctx.glo.DATAPATH, fx.messages);
+    jf.SetJobTableNames(tlg);
+    jf.OpenJobTables();
+    msegment mds;
+    mds.JOB_ID = JobFixture::jobId;
+    mds.SEGMENT_ID = id;
+    Segment s;
+    if (jf.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+        s = {mds.PCS_TAGGED, mds.PCS_MAILED, mds.TOTAL_PCS, mds.TAG};
+    return s;
+}
+
+QString tagsOf(JobFixture &fx, const taglog &tlg)
+{
+    JobFile jf(fx.ctx.glo.DATAPATH, fx.messages);
+    jf.SetJobTableNames(tlg);
+    jf.OpenJobTables();
+    QString out;
+    auto cur = jf.MCL().inKeyOrder(QStringLiteral("SYSID_KEY"));
+    mcont_label mcl;
+    while (cur.next(mcl))
+        out += QString::number(mcl.TAG);
+    return out;
+}
+
+int rowOf(ContainerListModel *m, const QString &displayId)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->rowAt(r)->cells[ContainerListModel::DisplayId] == displayId)
+            return r;
+    return -1;
+}
+
+// Picks an item of the next pop-up menu by its text.
+void pickFromNextPopup(const QString &text)
+{
+    QTimer::singleShot(50, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->text() == text) {
+                a->trigger();
+                menu->close();
+                return;
+            }
+        menu->close();
+    });
+}
+
+struct Window {
+    std::unique_ptr<BrowseMcont_label> w;
+    explicit Window(JobFixture &fx, const taglog &tlg, JobWindowHooks hooks = {})
+    {
+        fx.ctx.glo.JOBMODE = 69;
+        w = std::make_unique<BrowseMcont_label>(fx.ctx, std::move(hooks));
+        if (w->launch(&tlg)) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        }
+    }
+};
+
+} // namespace
+
+class TestJobWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void markWithKeyChangesIconAndCounts();
+    void markByKindThroughTheChoice();
+    void closeWithNoRemovesTheJob();
+    void closeWithYesKeepsTheJob();
+    void savedJobClosesWithoutAsking();
+    void jobCommandLeavesPendingCommand_data();
+    void jobCommandLeavesPendingCommand();
+    void plainJobHasNoTree();
+    void emptyListingDisablesMarks();
+    void treeShowsSegmentsWithCounts();
+    void markSegmentFromTree();
+    void listingShowsWordsOfTheJobKind_data();
+    void listingShowsWordsOfTheJobKind();
+    void locatorFindsContainer();
+    void customSortAndDesignView();
+};
+
+void TestJobWindow::markWithKeyChangesIconAndCounts()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    ContainerListModel *m = w.model();
+    QCOMPARE(m->rowCount(), 10);
+    const int r = rowOf(m, "000001");
+    QTableView *list = w.listing();
+    list->setCurrentIndex(m->index(r, 0));
+    list->setFocus();
+    QCOMPARE(m->rowAt(r)->icon, 1);
+    QCOMPARE(w.action("MARKMARKLABEL")->text(), QStringLiteral("&Mark Label"));
+
+    QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(m->rowAt(r)->icon, 2);
+    // The selection moved one row down.
+    QCOMPARE(list->currentIndex().row(), r + 1);
+    const Segment s = readSegment(fx, tlg, "0001");
+    QCOMPARE(s.tagged, 3);
+    QCOMPARE(s.status, 1);
+
+    // Back on the marked row, the item offers the unmark; the key unmarks.
+    list->setCurrentIndex(m->index(r, 0));
+    QCOMPARE(w.action("MARKMARKLABEL")->text(), QStringLiteral("un&Mark Label"));
+    QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(m->rowAt(r)->icon, 1);
+    QCOMPARE(readSegment(fx, tlg, "0001").tagged, 2);
+
+    // A printed row disables the mark item and the key does nothing.
+    const int printed = rowOf(m, "000004");
+    list->setCurrentIndex(m->index(printed, 0));
+    QVERIFY(!w.action("MARKMARKLABEL")->isEnabled());
+    QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0102011120"));
+    w.close();
+}
+
+void TestJobWindow::markByKindThroughTheChoice()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.listing()->setFocus();
+    pickFromNextPopup(QStringLiteral("&Sacks"));
+    QTest::keyClick(w.listing(), Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0112011120"));
+    QCOMPARE(w.model()->rowAt(rowOf(w.model(), "000003"))->icon, 2);
+
+    // Cancel in the choice changes nothing.
+    pickFromNextPopup(QStringLiteral("&Cancel"));
+    QTest::keyClick(w.listing(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0112011120"));
+
+    // Unmark trays leaves the sacks marked.
+    pickFromNextPopup(QStringLiteral("&Trays"));
+    QTest::keyClick(w.listing(), Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0012001120"));
+    QCOMPARE(readSegment(fx, tlg, "0001").tagged, 1);
+    w.close();
+}
+
+void TestJobWindow::closeWithNoRemovesTheJob()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 0);
+    QVERIFY(fx.jobFileExists(tlg));
+    {
+        Window win(fx, tlg);
+        QCOMPARE(win.w->button("CLOSE")->text(), QStringLiteral("&Cancel"));
+        fx.messages.answer(Msg::No);
+        win.w->press("CLOSE");
+        QTRY_VERIFY(!win.w->isVisible());
+    }
+    QVERIFY(fx.messages.anyContains(QStringLiteral("Do you want to save print job to file?")));
+    QCOMPARE(fx.messages.shown().back().title, QStringLiteral("Process Request"));
+    QVERIFY(!fx.taglogExists(tlg.SYSID));
+    QVERIFY(!fx.jobFileExists(tlg));
+    QCOMPARE(ProfileFile::read(fx.ctx.glo.SETTINGSFILE, "Crateline Setup", "Last File"), QString());
+    QCOMPARE(fx.ctx.glo.JOBMODE, uint8_t(0));
+}
+
+void TestJobWindow::closeWithYesKeepsTheJob()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 0);
+    {
+        Window win(fx, tlg);
+        fx.messages.answer(Msg::Yes);
+        win.w->press("FILECLOSE");
+        QTRY_VERIFY(!win.w->isVisible());
+    }
+    QVERIFY(fx.taglogExists(tlg.SYSID));
+    QCOMPARE(fx.readTaglog(tlg.SYSID).SAVED, uint8_t(1));
+    QVERIFY(fx.jobFileExists(tlg));
+    QCOMPARE(ProfileFile::read(fx.ctx.glo.SETTINGSFILE, "Crateline Setup", "Last File"),
+             QStringLiteral("%1").arg(tlg.SYSID, 8, 10, QLatin1Char('0')));
+}
+
+void TestJobWindow::savedJobClosesWithoutAsking()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    {
+        Window win(fx, tlg);
+        QVERIFY(win.w->button("SAVE")->isHidden());
+        QVERIFY(!win.w->action("FILESAVEANDCLOSE")->isEnabled());
+        win.w->press("EXITBUTTON");
+        QTRY_VERIFY(!win.w->isVisible());
+    }
+    QVERIFY(fx.messages.shown().empty());
+    QVERIFY(fx.jobFileExists(tlg));
+    QCOMPARE(ProfileFile::read(fx.ctx.glo.SETTINGSFILE, "Crateline Setup", "Last File").toInt(), tlg.SYSID);
+}
+
+void TestJobWindow::jobCommandLeavesPendingCommand_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("command");
+    QTest::newRow("new job") << "FILENEWJOB" << 3;
+    QTest::newRow("open job") << "FILEOPENJOB" << 4;
+    QTest::newRow("copy job button") << "COPYJOBBUTTON" << 5;
+    QTest::newRow("delete job") << "FILEDELETEJOB" << 6;
+    QTest::newRow("import button") << "IMPORTMAILDATBUTTON" << 8;
+}
+
+void TestJobWindow::jobCommandLeavesPendingCommand()
+{
+    QFETCH(QString, control);
+    QFETCH(int, command);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 0);
+    Window win(fx, tlg);
+    fx.messages.answer(Msg::Yes);
+    win.w->press(control);
+    QTRY_VERIFY(!win.w->isVisible());
+    // The question came first, then the window closed, leaving the command.
+    QCOMPARE(fx.messages.shown().size(), size_t(1));
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), command);
+    QVERIFY(fx.taglogExists(tlg.SYSID));
+}
+
+void TestJobWindow::plainJobHasNoTree()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    Window win(fx, tlg);
+    QVERIFY(!win.w->tabs()->isTabVisible(1));
+    QVERIFY(win.w->findChild<QWidget *>("MCL:SEGMENTID")->isHidden());
+    win.w->close();
+
+    JobFixture fx2;
+    const taglog imported = fx2.makeJob(JobFixture::smallJob(), true, 1);
+    Window win2(fx2, imported);
+    QVERIFY(win2.w->tabs()->isTabVisible(1));
+    QVERIFY(!win2.w->findChild<QWidget *>("MCL:SEGMENTID")->isHidden());
+    win2.w->close();
+}
+
+void TestJobWindow::emptyListingDisablesMarks()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob({}, false, 1);
+    int printed = 0, changed = 0;
+    JobWindowHooks hooks;
+    hooks.printCurrentTag = [&](AppContext &, JobFile &, mcont_label &) { ++printed; };
+    hooks.updateMcont_label = [&](AppContext &, JobFile &, int, mcont_label &) {
+        ++changed;
+        return 2;
+    };
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    QCOMPARE(w.model()->rowCount(), 0);
+    QVERIFY(!w.action("MARKLABELBUTTON")->isEnabled());
+    QVERIFY(!w.action("MARKMARKALL")->isEnabled());
+    QVERIFY(!w.action("JOBPRINTLABEL")->isEnabled());
+    w.listing()->setFocus();
+    QTest::keyClick(w.listing(), Qt::Key_P, Qt::ControlModifier);
+    w.button("CHANGE:3")->click();
+    w.button("DELETE:3")->click();
+    QCOMPARE(printed, 0);
+    QCOMPARE(changed, 0);
+    w.close();
+}
+
+void TestJobWindow::treeShowsSegmentsWithCounts()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    const auto &rows = w.treeData()->rows();
+    QVERIFY(rows.size() >= 3);
+    QCOMPARE(rows[0].text, QStringLiteral("ORIG1 Test Mailing"));
+    QVERIFY(rows[0].loaded);
+    QCOMPARE(rows[1].text, QStringLiteral("0001 Segment A (1' Tray-1) (Pallet-1) (Sack-2) (2' Tray-2)"));
+    QCOMPARE(rows[1].level, -2);
+    QCOMPARE(rows[1].icon, 4); // some marked
+
+    // Expanding a segment shows its tags; contracting the header hides them
+    // and expanding it again brings the segment back expanded.
+    QVERIFY(w.treeData()->expand(1));
+    QCOMPARE(w.treeData()->rows()[2].text, QStringLiteral("000006 1' Tray/DEST 6/NDC CONTENT 6/"));
+    QVERIFY(w.treeData()->contract(0));
+    QCOMPARE(w.treeData()->rows().size(), size_t(1));
+    QVERIFY(w.treeData()->expand(0));
+    QVERIFY(w.treeData()->rows()[1].loaded);
+    QCOMPARE(w.treeData()->rows().size(), size_t(1 + 1 + 6 + 1));
+    w.close();
+}
+
+void TestJobWindow::markSegmentFromTree()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    QTreeWidgetItem *segment = tree->topLevelItem(0)->child(0);
+    tree->setCurrentItem(segment);
+    QCOMPARE(w.action("MARKMARKLABEL")->text(), QStringLiteral("&Mark Segment"));
+    QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(tagsOf(fx, tlg), QStringLiteral("1112111120"));
+    const Segment s = readSegment(fx, tlg, "0001");
+    QCOMPARE(s.tagged, 5);
+    QCOMPARE(s.status, 3);
+    // The segment now offers the unmark.
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole + 2).toInt(), 2);
+    QCOMPARE(w.action("MARKMARKLABEL")->text(), QStringLiteral("un&Mark Segment"));
+    w.close();
+}
+
+void TestJobWindow::listingShowsWordsOfTheJobKind_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("plain 1' tray") << false << "O" << "1' Tray";
+    QTest::newRow("plain tray") << false << "T" << "Tray";
+    QTest::newRow("plain mother pallet") << false << "M" << "Mother Pallet";
+    QTest::newRow("plain pallet") << false << "P" << "Pallet";
+    QTest::newRow("plain sack") << false << "3" << "Sack";
+    QTest::newRow("imported tray") << true << "T" << "2' Tray";
+}
+
+void TestJobWindow::listingShowsWordsOfTheJobKind()
+{
+    QFETCH(bool, imported);
+    QFETCH(QString, type);
+    QFETCH(QString, word);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob({{"0001", type, "000001", 0, 0}}, imported, 1);
+    Window win(fx, tlg);
+    const ListingRow *r = win.w->model()->rowAt(0);
+    QVERIFY(r);
+    QCOMPARE(r->cells[ContainerListModel::Container], word);
+    QCOMPARE(r->cells[ContainerListModel::PresortLevel], QStringLiteral("NDC Machinable"));
+    QCOMPARE(r->cells[ContainerListModel::Preparation], QStringLiteral("Mixed NDC"));
+    win.w->close();
+}
+
+void TestJobWindow::locatorFindsContainer()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.model()->setPageSize(3); // the row is beyond the first page
+    w.model()->reload();
+    w.listing()->setFocus();
+    QVERIFY(w.locator()->isHidden());
+    QTest::keyClicks(w.listing(), "00000");
+    QVERIFY(!w.locator()->isHidden());
+    QTest::keyClicks(w.locator(), "8");
+    QTest::keyClick(w.locator(), Qt::Key_Return);
+    const ListingRow *r = w.model()->rowAt(w.listing()->currentIndex().row());
+    QVERIFY(r);
+    QCOMPARE(r->CONTAINERID, QStringLiteral("000008"));
+    QVERIFY(w.locator()->text().isEmpty());
+    w.close();
+}
+
+void TestJobWindow::customSortAndDesignView()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    ContainerListModel *m = w.model();
+    m->setCustomSort(ContainerListModel::Destination, Qt::DescendingOrder);
+    QCOMPARE(m->rowAt(0)->CONTAINERID, QStringLiteral("000009")); // "DEST 9" sorts last as text
+    m->setCustomSort(-1, Qt::AscendingOrder);
+    QCOMPARE(m->rowAt(0)->CONTAINERID, QStringLiteral("000001"));
+    w.close();
+}
+
+QTEST_MAIN(TestJobWindow)
+#include "test_jobwindow.moc"
