@@ -9,6 +9,7 @@
 #include <zint.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -161,13 +162,15 @@ QImage draw(const BarcodeDrawing &d, QString *error)
     image.setColor(1, qRgb(0, 0, 0));
     image.fill(0);
     const unsigned char *row = reinterpret_cast<const unsigned char *>(sym->bitmap);
+    // Draw one line of bars, then copy it down.
     for (int m = 0; m < modules; ++m) {
         if (row[m * 3] >= 128)
             continue;  // white module
-        for (int y = qh; y < qh + barHeight; ++y)
-            for (int x = qw + m * ppm; x < qw + (m + 1) * ppm; ++x)
-                image.setPixel(x, y, 1);
+        for (int x = qw + m * ppm; x < qw + (m + 1) * ppm; ++x)
+            image.setPixel(x, qh, 1);
     }
+    for (int y = qh + 1; y < qh + barHeight; ++y)
+        memcpy(image.scanLine(y), image.constScanLine(qh), size_t(image.bytesPerLine()));
     image.setDotsPerMeterX(static_cast<int>(std::lround(d.dpiWidth / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(d.dpiHeight / 0.0254)));
     return image;
