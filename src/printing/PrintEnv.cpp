@@ -1,7 +1,9 @@
 #include "printing/PrintEnv.h"
 
 #include "core/AppContext.h"
+#include "core/services/ImbSerials.h"
 #include "platform/BarcodeService.h"
+#include "printing/PopupMenus.h"
 
 #include <QPdfWriter>
 #include <QPrinter>
@@ -90,4 +92,25 @@ bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &fold
     out.width = ImageMils(resp.IMAGEWIDTH, res);
     out.height = ImageMils(resp.IMAGEHEIGHT, res);
     return true;
+}
+
+void UseProgramServices(PrintEnv &env)
+{
+    AppContext *ctx = env.ctx;
+    if (!env.assignSerials)
+        env.assignSerials = [ctx](const std::vector<ImbRequestItem> &rows) {
+            std::vector<ImbResponseItem> answers;
+            AssignIMbSerials(*ctx, rows, answers);
+            return answers;
+        };
+    if (!env.drawImage)
+        env.drawImage = [ctx](const TagImageSpec &spec, const QString &folder, TagImage &out) {
+            return DrawTagImage(*ctx, spec, folder, out);
+        };
+    if (!env.openTarget)
+        env.openTarget = [](const QString &printer) { return PrinterTagTarget(printer); };
+    if (!env.menus) {
+        static QtPopupMenus screenMenus;
+        env.menus = &screenMenus;
+    }
 }

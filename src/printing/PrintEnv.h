@@ -62,5 +62,10 @@ struct PrintEnv {
     int response = 0;
 };
 
+// Fills what is still unset with the program's own services: serials through
+// AssignIMbSerials, images through ctx.barcodes, pop-up menus on screen,
+// pages on the printers the settings name. env.ctx must be set.
+void UseProgramServices(PrintEnv &env);
+
 // Draws images through the program's barcode service (ctx.barcodes).
 bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &folder, TagImage &out);

@@ -145,16 +145,6 @@ void imPalletCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &setti
 
 } // namespace
 
-QString MailerIdText(int32_t mailerId)
-{
-    const QString digits = QString::number(mailerId < 0 ? -static_cast<int64_t>(mailerId) : mailerId);
-    if (digits.size() <= 6)
-        return digits.rightJustified(6, QLatin1Char('0'));
-    if (digits.size() <= 9)
-        return digits.rightJustified(9, QLatin1Char('0'));
-    return digits;
-}
-
 QString HumanReadable24(const QString &code, int mailerIdLength)
 {
     QString s = code.mid(0, 9) + QLatin1Char(' ') + code.mid(9, 6);

@@ -1,6 +1,7 @@
 #pragma once
 // The codes a tag carries at print time: which barcode, the serial requests,
 // the pallet number, the human-readable texts and the image request.
+#include "core/services/ImbSerials.h"
 #include "platform/KrdRecords.h"
 #include "printing/TagLines.h"
 
@@ -27,8 +28,6 @@ struct TagCodeSettings {
     bool overwritePallets = false;   // IMB:OVERWRITEPALLETSWITHUCID
 };
 
-// Mailer ID text: 6 digits for up to 6, 9 digits for 7 to 9.
-QString MailerIdText(int32_t mailerId);
 // Text under the 24-digit tray barcode.
 QString HumanReadable24(const QString &code, int mailerIdLength);
 // Pallet text of a kept "99M" code.

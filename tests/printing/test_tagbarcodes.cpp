@@ -207,7 +207,7 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("mailerId");
         QTest::addColumn<QString>("readable");
-        QTest::newRow("six-digit mailer") << "627010011234560012341000" << "123456" << "627010011 123456 001 234100";
+        QTest::newRow("six-digit mailer") << "627010011123456000123451" << "123456" << "627010011 123456 000 123451";
         QTest::newRow("nine-digit mailer") << "627010018123456789012348" << "123456789"
                                            << "627010018 123456789 012348";
     }

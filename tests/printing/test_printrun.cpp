@@ -1,0 +1,553 @@
+#include "JobFixture.h"
+#include "PdfReadBack.h"
+
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobFile.h"
+#include "core/settings/TagmediaSeed.h"
+#include "platform/BarcodeService.h"
+#include "platform/ProfileFile.h"
+#include "printing/PopupMenus.h"
+#include "printing/PrintDispatch.h"
+#include "printing/PrintTagLabels.h"
+
+#include <QPdfWriter>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// A job printed to a PDF file, with the program's barcode service drawing
+// the images and a stand-in serial service handing out 24-digit codes.
+struct PrintRig {
+    JobFixture fx;
+    taglog tlg;
+    std::unique_ptr<GlobalFiles> files;
+    std::unique_ptr<JobFile> job;
+    std::unique_ptr<BarcodeService> barcodes;
+    ScriptedPopupMenus menus;
+    PrintEnv env;
+    QString pdf;
+    int64_t serial = 1;
+    int pallet = 1;
+
+    explicit PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags = JobFixture::smallJob())
+    {
+        AppContext &ctx = fx.ctx;
+        tlg = fx.makeJob(tags, imported);
+        files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
+        SeedTagmediaIfEmpty(files->TME());
+        job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
+        job->SetJobTableNames(tlg);
+        job->OpenJobTables();
+        fillLines();
+
+        ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
+        ctx.tco.SACK_NAME = QStringLiteral("SACK");
+        ctx.tco.PALLET_NAME = QStringLiteral("PALLET");
+        ctx.tco.MAILER = QStringLiteral("ACME MAILING");
+        ctx.tco.MAILERID = 123456;
+        ctx.tco.LTRAYPRINTERRESOLUTION = 203;
+        ctx.tco.LPALPRINTERRESOLUTION = 600;
+        ctx.tco.RIMTL_XDIM = 14.778;
+        ctx.tco.RIMCL_XDIM = 23;
+        ctx.tco.RIMCL4X7_XDIM = 21;
+        ctx.tco.PRINTCIDORDER = 1;
+        ctx.imb.PRINTIMTB = 1;
+        ctx.glo.PALLETNUMBER = QStringLiteral("P0000001");
+        ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
+                           QStringLiteral("0"));
+
+        BarcodeService::Options o;
+        o.dataFolder = ctx.glo.DATAPATH;
+        o.tempRoot = fx.dir.path();
+        barcodes = std::make_unique<BarcodeService>(o);
+        ctx.barcodes = barcodes.get();
+
+        pdf = fx.dataFolder() + QStringLiteral("tags.pdf");
+        env.ctx = &ctx;
+        env.files = files.get();
+        env.job = job.get();
+        env.tlg = tlg;
+        env.menus = &menus;
+        env.drawImage = [&ctx](const TagImageSpec &spec, const QString &folder, TagImage &out) {
+            return DrawTagImage(ctx, spec, folder, out);
+        };
+        env.openTarget = [this](const QString &) { return PdfTagTarget(pdf); };
+        env.assignSerials = [this](const std::vector<ImbRequestItem> &rows) {
+            std::vector<ImbResponseItem> out;
+            for (const ImbRequestItem &r : rows) {
+                ImbResponseItem a;
+                a.CONTAINERID = r.CONTAINERID;
+                a.IMBUID = serial;
+                if (r.IMBTYPE == QLatin1String("IMCL"))
+                    a.LABELBARCODECHAR24 = QStringLiteral("99M%1%2").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
+                                               .arg(serial, 12, 10, QLatin1Char('0'));
+                else
+                    a.LABELBARCODECHAR24 = r.LABELBARCODECHAR10.left(8) + QStringLiteral("1")
+                                           + QStringLiteral("%1").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
+                                           + QStringLiteral("%1").arg(serial, 8, 10, QLatin1Char('0')) + QStringLiteral("1");
+                ++serial;
+                out.push_back(a);
+            }
+            return out;
+        };
+        env.nextPalletNumber = [this] { return QStringLiteral("P%1").arg(++pallet, 7, 10, QLatin1Char('0')); };
+    }
+
+    void fillLines()
+    {
+        std::vector<std::pair<int64_t, mcont_label>> rows;
+        auto c = job->MCL().inFileOrder();
+        mcont_label mcl;
+        while (c.next(mcl))
+            rows.emplace_back(c.rowId(), mcl);
+        for (auto &[row, m] : rows) {
+            const int n = m.CONTAINERID.toInt();
+            m.DESTINATIONPRINT = QStringLiteral("DEST %1 IL %2").arg(n).arg(m.DESTZIP);
+            m.ORIGINPRINT = QStringLiteral("CHICAGO IL 60601");
+            m.EXTRANEOUSPRINT = QStringLiteral("EXTRA LINE %1").arg(n);
+            m.LABELBARCODECHAR10 = m.DESTZIP + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + QStringLiteral("01");
+            job->MCL().updateRow(row, m);
+        }
+    }
+
+    std::map<QString, mcont_label> tags()
+    {
+        std::map<QString, mcont_label> out;
+        auto c = job->MCL().inFileOrder();
+        mcont_label mcl;
+        while (c.next(mcl))
+            out[mcl.CONTAINERID] = mcl;
+        return out;
+    }
+
+    msegment segment(const QString &id)
+    {
+        msegment mds;
+        mds.JOB_ID = JobFixture::jobId;
+        mds.SEGMENT_ID = id;
+        job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds);
+        return mds;
+    }
+
+    mcont_label tag(const QString &containerId) { return tags()[containerId]; }
+};
+
+// Code 39 data as a scanner reports it: the data and its modulo 43 check character.
+QString code39WithCheck(const QString &data)
+{
+    static const QString chars = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+    int sum = 0;
+    for (QChar c : data)
+        sum += chars.indexOf(c);
+    return data + chars.at(sum % 43);
+}
+
+std::vector<JobFixture::Tag> trays(int count, uint8_t mark = 1)
+{
+    std::vector<JobFixture::Tag> out;
+    for (int i = 1; i <= count; ++i)
+        out.push_back({"0001", "T", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), mark, mark});
+    return out;
+}
+
+// A PDF writer whose printer takes the first sheet and refuses the next.
+class OnePageWriter : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool newPage() override { return pages_++ == 0 && QPdfWriter::newPage(); }
+
+private:
+    int pages_ = 0;
+};
+class OnePageTarget : public TagPrintTarget {
+public:
+    explicit OnePageTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
+    QPagedPaintDevice *device() override { return &writer_; }
+    void setTitle(const QString &) override {}
+
+private:
+    OnePageWriter writer_;
+};
+
+} // namespace
+
+class TestPrintRun : public QObject {
+    Q_OBJECT
+private slots:
+    // The marked trays of a job on PDF: every line readable, every 24-digit
+    // code decoded exactly as stored, each tag marked printed once.
+    void markedTraysReadBack()
+    {
+        PrintRig rig(true);
+        rig.menus.answer(1); // Trays
+        PrintContainerTags(rig.env, 1);
+        QCOMPARE(rig.env.response, 1);
+        const auto tags = rig.tags();
+        const QString text = PdfText(rig.pdf);
+        const QStringList codes = PdfBarcodes(rig.pdf, 400);
+        int printed = 0;
+        for (const auto &[id, mcl] : tags) {
+            const bool tray = mcl.CONTAINERTYPE == QLatin1String("T") || mcl.CONTAINERTYPE == QLatin1String("O");
+            if (!tray)
+                continue;
+            if (id == QLatin1String("000002") || id == QLatin1String("000006")) {
+                ++printed;
+                QCOMPARE(mcl.TAG, uint8_t(2));
+                QCOMPARE(mcl.LABELBARCODECHAR24.size(), 24);
+                QVERIFY2(codes.contains(mcl.LABELBARCODECHAR24), qPrintable(codes.join(',')));
+                QVERIFY2(text.contains(QStringLiteral("DEST %1 IL").arg(id.toInt())), qPrintable(text));
+                QVERIFY(text.contains(QStringLiteral("NDC CONTENT")));
+                QVERIFY(text.contains(QStringLiteral("EXTRA LINE %1").arg(id.toInt())));
+                QVERIFY(text.contains(QStringLiteral("CHICAGO IL")));
+                QVERIFY(!text.contains(QStringLiteral("60601"))); // the origin ZIP is cut on these tags
+                QVERIFY(text.contains(HumanReadable24(mcl.LABELBARCODECHAR24, 6)));
+            } else if (id != QLatin1String("000009")) {
+                QCOMPARE(mcl.TAG, uint8_t(0));
+            }
+        }
+        QCOMPARE(printed, 2);
+        QCOMPARE(codes.size(), 2);
+        const msegment s1 = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s1.PCS_TAGGED, 0);  // 000002 and 000006 were its marked trays
+        QCOMPARE(s1.PCS_MAILED, 3);  // and 000004 was printed before
+        QVERIFY(rig.fx.messages.shown().empty());
+    }
+
+    void plainCodesReadBack_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("im");
+        QTest::newRow("sacks, 10-digit code") << 2 << false;
+        QTest::newRow("pallets, pallet number") << 3 << false;
+        QTest::newRow("pallets, 99M code") << 3 << true;
+    }
+    void plainCodesReadBack()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, im);
+        std::vector<JobFixture::Tag> tags = {
+            {"0001", "S", "000011", 1, 1}, {"0001", "S", "000012", 1, 1},
+            {"0001", "P", "000013", 1, 1}, {"0001", "M", "000014", 1, 1},
+        };
+        PrintRig rig(true, tags);
+        rig.fx.ctx.imb.PRINTIMTB = 0;
+        rig.fx.ctx.imb.PRINTIMCB = im ? 1 : 0;
+        rig.menus.answer(kind);
+        PrintContainerTags(rig.env, 1);
+        const QStringList codes = PdfBarcodes(rig.pdf, 400);
+        const QString text = PdfText(rig.pdf);
+        int n = 0;
+        for (const auto &[id, mcl] : rig.tags()) {
+            if (LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind)
+                continue;
+            ++n;
+            QCOMPARE(mcl.TAG, uint8_t(2));
+            QString expected;
+            if (kind == 2)
+                expected = mcl.LABELBARCODECHAR10;
+            else if (im)
+                expected = mcl.LABELBARCODECHAR24;
+            else
+                expected = code39WithCheck(mcl.UNIQUECONTAINERID);
+            QVERIFY(!expected.isEmpty());
+            QVERIFY2(codes.contains(expected), qPrintable(codes.join(',') + " / " + expected));
+            if (kind == 3) {
+                QVERIFY(text.contains(QStringLiteral("Origin Mailer:")));
+                QVERIFY(text.contains(QStringLiteral("DEST %1 IL").arg(id.toInt())));
+            }
+        }
+        QCOMPARE(n, 2);
+        if (kind == 3 && !im) {
+            QCOMPARE(rig.tag("000013").UNIQUECONTAINERID, QStringLiteral("P0000001"));
+            QCOMPARE(rig.tag("000014").UNIQUECONTAINERID, QStringLiteral("P0000002"));
+        }
+    }
+
+    void entryPoints_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<int>("earlier");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("taggedChange");
+        QTest::addColumn<int>("mailedChange");
+        QTest::newRow("current, imported, unmarked") << true << true << 0 << 2 << 0 << 1;
+        QTest::newRow("current, imported, marked") << true << true << 1 << 2 << -1 << 1;
+        QTest::newRow("current, imported, printed") << true << true << 2 << 2 << 0 << 0;
+        QTest::newRow("current, not imported, marked") << true << false << 1 << 2 << 0 << 0;
+        QTest::newRow("marked tags, imported, unmarked") << false << true << 0 << 0 << 0 << 0;
+        QTest::newRow("marked tags, imported, marked") << false << true << 1 << 2 << -1 << 1;
+        QTest::newRow("marked tags, imported, printed") << false << true << 2 << 2 << 0 << 0;
+        QTest::newRow("marked tags, not imported, marked") << false << false << 1 << 2 << 0 << 0;
+    }
+    void entryPoints()
+    {
+        QFETCH(bool, current);
+        QFETCH(bool, imported);
+        QFETCH(int, earlier);
+        QFETCH(int, after);
+        QFETCH(int, taggedChange);
+        QFETCH(int, mailedChange);
+        const uint8_t mark = static_cast<uint8_t>(earlier);
+        PrintRig rig(imported, {{"0001", "T", "000001", mark, mark}, {"0001", "S", "000002", 1, 1}});
+        const msegment before = rig.segment(QStringLiteral("0001"));
+        if (current) {
+            mcont_label mcl = rig.tag(QStringLiteral("000001"));
+            rig.env.mcl = &mcl;
+            const uint8_t result = PrintCurrentTag(rig.env);
+            QCOMPARE(result, uint8_t(1));
+            QCOMPARE(mcl.TAG, uint8_t(after));
+        } else {
+            rig.menus.answer(1);
+            PrintContainerTags(rig.env, 1);
+        }
+        QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(after));
+        QCOMPARE(rig.tag(QStringLiteral("000002")).TAG, uint8_t(1)); // the sack is not touched
+        if (imported) {
+            const msegment now = rig.segment(QStringLiteral("0001"));
+            QCOMPARE(now.PCS_TAGGED - before.PCS_TAGGED, taggedChange);
+            QCOMPARE(now.PCS_MAILED - before.PCS_MAILED, mailedChange);
+        }
+        QCOMPARE(rig.fx.ctx.glo.PRINT_ACT, uint8_t(0));
+    }
+
+    void singleTagTitleAndCopies()
+    {
+        PrintRig rig(false, {{"0001", "T", "000001", 0, 0}});
+        mcont_label mcl = rig.tag(QStringLiteral("000001"));
+        mcl.COPIES = 3;
+        rig.env.mcl = &mcl;
+        QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
+        QCOMPARE(PdfText(rig.pdf).count(QStringLiteral("EXTRA LINE 1")), 3);
+        QCOMPARE(PdfBarcodes(rig.pdf, 400).value(0), rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
+        QProcess info;
+        info.start(QStringLiteral("/usr/bin/pdfinfo"), {rig.pdf});
+        info.waitForFinished();
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Crateline Label CntrID: 000001")));
+        QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(2));
+    }
+
+    // Cancel after some tags: those handled stay printed and marked, the
+    // others stay marked for printing; the counters move only for the first.
+    void cancelledRunMarksOnlyPrinted()
+    {
+        PrintRig rig(true, trays(30));
+        rig.menus.answer(1);
+        OnePassRun run(rig.env, 1);
+        QVERIFY(run.start());
+        QVERIFY(run.step(5));
+        run.cancel();
+        QVERIFY(!run.step(5));
+        run.finish();
+        int printed = 0, marked = 0;
+        for (const auto &[id, mcl] : rig.tags())
+            (mcl.TAG == 2 ? printed : marked) += mcl.TAG == 2 || mcl.TAG == 1;
+        QCOMPARE(printed, 5);
+        QCOMPARE(marked, 25);
+        const msegment s = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s.PCS_TAGGED, 25);
+        QCOMPARE(s.PCS_MAILED, 5);
+        QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 5);
+    }
+
+    // The printer takes the first sheet and refuses the second: the ten
+    // tags of the first sheet are printed and marked, the rest stay marked
+    // for printing and their counters do not move.
+    void failedRunLeavesUnprintedMarked()
+    {
+        PrintRig rig(true, trays(25));
+        rig.env.openTarget = [&rig](const QString &) { return std::make_unique<OnePageTarget>(rig.pdf); };
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        int printed = 0;
+        for (const auto &[id, mcl] : rig.tags())
+            printed += mcl.TAG == 2;
+        QCOMPARE(printed, 10);
+        const msegment s = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s.PCS_TAGGED, 15);
+        QCOMPARE(s.PCS_MAILED, 10);
+        QCOMPARE(rig.env.response, 2);
+        QVERIFY(rig.fx.messages.anyContains(QStringLiteral("did not take the page")));
+    }
+
+    void unopenablePrinterPrintsNothing()
+    {
+        PrintRig rig(true, trays(3));
+        rig.pdf = rig.fx.dataFolder() + QStringLiteral("no/such/folder/tags.pdf");
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        for (const auto &[id, mcl] : rig.tags())
+            QCOMPARE(mcl.TAG, uint8_t(1));
+        const msegment s = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s.PCS_TAGGED, 3);
+        QCOMPARE(s.PCS_MAILED, 0);
+        QVERIFY(!rig.fx.messages.shown().empty());
+    }
+
+    void missingTagMedia_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tray") << 1 << "A default tray tag must be selected in Program Setup before you can print tags";
+        QTest::newRow("sack") << 2 << "A default sack tag must be selected in Program Setup before you can print tags";
+        QTest::newRow("pallet") << 3
+                                << "A default pallet tag must be selected in Program Setup before you can print tags";
+    }
+    void missingTagMedia()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        PrintRig rig(true);
+        rig.fx.ctx.tco.TRAY_NAME = QStringLiteral("NOSUCH");
+        rig.fx.ctx.tco.SACK_NAME = QString();
+        rig.fx.ctx.tco.PALLET_NAME = QStringLiteral("NOSUCH");
+        const auto before = rig.tags();
+        rig.menus.answer(kind);
+        PrintContainerTags(rig.env, 1);
+        QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
+        QCOMPARE(rig.fx.messages.shown()[0].text, message);
+        QCOMPARE(rig.fx.messages.shown()[0].title, QStringLiteral("Process Error"));
+        for (const auto &[id, mcl] : rig.tags())
+            QCOMPARE(mcl.TAG, before.at(id).TAG);
+        QVERIFY(!QFile::exists(rig.pdf));
+    }
+
+    // A barcode that cannot be drawn: the tag prints without it and the
+    // user is told which tags those were.
+    void tagsWithoutBarcodeAreNamed()
+    {
+        PrintRig rig(true, trays(3));
+        rig.env.drawImage = [&rig](const TagImageSpec &spec, const QString &folder, TagImage &out) {
+            if (spec.data.startsWith(QStringLiteral("10001")))
+                return false;
+            return DrawTagImage(rig.fx.ctx, spec, folder, out);
+        };
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        for (const auto &[id, mcl] : rig.tags())
+            QCOMPARE(mcl.TAG, uint8_t(2));
+        QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 2);
+        QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
+        QVERIFY(rig.fx.messages.shown()[0].text.contains(QStringLiteral("without a barcode")));
+        QVERIFY(rig.fx.messages.shown()[0].text.contains(QStringLiteral("000002")));
+        QVERIFY(!rig.fx.messages.shown()[0].text.contains(QStringLiteral("000001")));
+    }
+
+    void kindMenus_data()
+    {
+        QTest::addColumn<int>("printAct");
+        QTest::addColumn<QString>("actPrinter");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("actRuns");
+        QTest::addColumn<int>("printBoth");
+        QTest::addColumn<QString>("secondMenu");
+        QTest::newRow("cancel") << 0 << "" << QList<int>{4} << 0 << 0 << 0 << "";
+        QTest::newRow("sacks") << 1 << "ACTP" << QList<int>{2} << 2 << 0 << 0 << "";
+        QTest::newRow("trays without ACT") << 0 << "ACTP" << QList<int>{1} << 1 << 0 << 0 << "";
+        QTest::newRow("tray tags") << 1 << "ACTP" << QList<int>{1, 1} << 1 << 0 << 0
+                                   << "Print Tray Tags|Print ACT Labels|Print Both|-|Cancel";
+        QTest::newRow("act labels") << 1 << "ACTP" << QList<int>{1, 2} << 0 << 1 << 0 << "";
+        QTest::newRow("both") << 1 << "ACTP" << QList<int>{1, 3} << 1 << 0 << 1 << "";
+        QTest::newRow("both greyed") << 1 << "TRAYP" << QList<int>{1, 3} << 1 << 0 << 0
+                                     << "Print Tray Tags|Print ACT Labels|~Print Both|-|Cancel";
+        QTest::newRow("second menu closed") << 1 << "ACTP" << QList<int>{1, 0} << 1 << 0 << 0 << "";
+        QTest::newRow("second cancel") << 1 << "ACTP" << QList<int>{1, 4} << 0 << 0 << 0 << "";
+    }
+    void kindMenus()
+    {
+        QFETCH(int, printAct);
+        QFETCH(QString, actPrinter);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, kind);
+        QFETCH(int, actRuns);
+        QFETCH(int, printBoth);
+        QFETCH(QString, secondMenu);
+        AppContext ctx;
+        ctx.tco.PRINT_ACT = static_cast<uint8_t>(printAct);
+        ctx.tco.TRAY_PRINTER = QStringLiteral("TRAYP");
+        ctx.tco.ACT_PRINTER = actPrinter;
+        ScriptedPopupMenus menus;
+        for (int a : answers)
+            menus.answer(a);
+        PrintEnv env;
+        env.ctx = &ctx;
+        env.menus = &menus;
+        int acts = 0;
+        env.printActLabels = [&acts](uint8_t all) { acts += all == 1; };
+        QCOMPARE(ChooseRunKind(env), kind);
+        QCOMPARE(acts, actRuns);
+        QCOMPARE(int(ctx.glo.PRINT_ACT), printBoth);
+        QCOMPARE(menus.shown().value(0), QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
+        if (!secondMenu.isEmpty())
+            QCOMPARE(menus.shown().value(1), secondMenu);
+    }
+
+    void newTagPrintSetting_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << "" << "1";
+        QTest::newRow("two") << "2" << "1";
+        QTest::newRow("zero") << "0" << "0";
+        QTest::newRow("one") << "1" << "1";
+    }
+    void newTagPrintSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("tagtco.ini"));
+        if (!stored.isEmpty())
+            ProfileFile::write(file, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"), stored);
+        QCOMPARE(NewTagPrintSetting(file), expected);
+        QCOMPARE(ProfileFile::read(file, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint")), expected);
+    }
+
+    // Until batch printing exists, "1" prints through the one-pass path.
+    void batchSettingPrintsOnePass()
+    {
+        PrintRig rig(true, trays(2));
+        ProfileFile::write(rig.fx.ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
+                           QStringLiteral("1"));
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        for (const auto &[id, mcl] : rig.tags())
+            QCOMPARE(mcl.TAG, uint8_t(2));
+    }
+
+    void printOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("display id") << 0 << QStringList{"A", "B", "C"};
+        QTest::newRow("container id") << 1 << QStringList{"B", "C", "A"};
+    }
+    void printOrder()
+    {
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        PrintRig rig(false, {{"0001", "T", "000003", 1, 1}, {"0001", "T", "000001", 1, 1}, {"0001", "T", "000002", 1, 1}});
+        // Display IDs that sort differently from the container IDs.
+        const std::map<QString, QString> display = {{"000001", "B"}, {"000002", "C"}, {"000003", "A"}};
+        std::vector<std::pair<int64_t, mcont_label>> rows;
+        auto c = rig.job->MCL().inFileOrder();
+        mcont_label mcl;
+        while (c.next(mcl))
+            rows.emplace_back(c.rowId(), mcl);
+        for (auto &[row, m] : rows) {
+            m.DISPLAYCONTAINERID = display.at(m.CONTAINERID);
+            rig.job->MCL().updateRow(row, m);
+        }
+        QStringList got;
+        for (const auto &[row, m] : MarkedTagsOfKind(*rig.job, TagKindTray, static_cast<uint8_t>(order)))
+            got << m.DISPLAYCONTAINERID;
+        QCOMPARE(got, expected);
+    }
+};
+
+QTEST_MAIN(TestPrintRun)
+#include "test_printrun.moc"
