@@ -190,6 +190,8 @@ private slots:
         QTest::newRow("no bar width") << "Code128" << "12345" << 203.0 << 0.0 << "" << "X dimension";
         QTest::newRow("FNC1 inside the data") << "Code128" << "12&#202;34" << 203.0 << 14.0 << ""
                                               << "FNC1";
+        QTest::newRow("FNC1 before data that is no GS1 element") << "Code128" << "&#202;M12" << 203.0 << 14.0
+                                                                 << "" << "application identifier";
         QTest::newRow("missing folder") << "Code128" << "12345" << 203.0 << 14.0 << "missing" << "does not exist";
     }
 
