@@ -75,7 +75,10 @@ QStringList ProfileFile::keys(const QString &section) const
 
 bool ProfileFile::put(const QString &section, const QString &key, const QString &value)
 {
-    const QByteArray s = u8(section.trimmed()), k = u8(key.trimmed()), v = u8(value.trimmed());
+    // A line break in a value would start a new entry of the file.
+    QString flat = value;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray s = u8(section.trimmed()), k = u8(key.trimmed()), v = u8(flat.trimmed());
     if (d_->ini.SetValue(s.constData(), k.constData(), v.constData()) < 0)
         return false;
     dirty_ = true;

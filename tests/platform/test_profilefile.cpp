@@ -17,6 +17,7 @@ private slots:
     void heldWritesReachFileOnFlush();
     void writeIntoMissingFolderFails();
     void emptyValueIsKept();
+    void lineBreakInValueAddsNoEntry();
 };
 
 void TestProfileFile::missingFileReadsEmptyAndIsCreatedByFirstWrite()
@@ -118,6 +119,18 @@ void TestProfileFile::emptyValueIsKept()
     ProfileFile f(path);
     QVERIFY(f.contains(QStringLiteral("S"), QStringLiteral("Mailer")));
     QCOMPARE(f.get(QStringLiteral("S"), QStringLiteral("Mailer"), QStringLiteral("d")), QString());
+}
+
+void TestProfileFile::lineBreakInValueAddsNoEntry()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QVERIFY(ProfileFile::write(path, QStringLiteral("Crateline Setup"), QStringLiteral("Mailer"),
+                               QStringLiteral("Acme\r\nStartup=1\n[Main]")));
+    ProfileFile f(path);
+    QCOMPARE(f.sections(), QStringList({"Crateline Setup"}));
+    QCOMPARE(f.keys(QStringLiteral("Crateline Setup")), QStringList({"Mailer"}));
+    QVERIFY(f.get(QStringLiteral("Crateline Setup"), QStringLiteral("Mailer")).startsWith(QLatin1String("Acme")));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

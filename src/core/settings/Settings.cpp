@@ -19,7 +19,7 @@ struct Key {
 };
 
 #define TEXT(key, rec, field, width)                                                     \
-    Key{key, "", [](const AppContext &c) { return c.rec.field; },                        \
+    Key{key, "", [](const AppContext &c) { return c.rec.field.left(width); },            \
         [](AppContext &c, const QString &v) { c.rec.field = v.left(width); }}
 #define DIGIT(key, rec, field, T)                                                        \
     Key{key, "", [](const AppContext &c) { return SettingsDigitOrNumber(c.rec.field); }, \
