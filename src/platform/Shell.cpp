@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -41,6 +42,12 @@ bool startProgram(const QString &absolutePath, const QStringList &arguments)
     if (!canStart(absolutePath))
         return false;
     return QProcess::startDetached(absolutePath, arguments);
+}
+
+bool SetNormalAttributes(const QString &path)
+{
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 QString FormatErrorText(int code)

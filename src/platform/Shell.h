@@ -19,6 +19,10 @@ bool startProgram(const QString &absolutePath, const QStringList &arguments = {}
 // Whether startProgram would start the file.
 bool canStart(const QString &absolutePath);
 
+// Gives a file the permissions of a normal file of the user (read and
+// write for the owner, read for others), as after unpacking.
+bool SetNormalAttributes(const QString &path);
+
 // The system's text for an error number (errno).
 QString FormatErrorText(int code);
 

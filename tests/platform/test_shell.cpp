@@ -26,6 +26,7 @@ private slots:
     void startOnlyAbsoluteExecutables_data();
     void startOnlyAbsoluteExecutables();
     void errorText();
+    void normalAttributes();
 };
 
 void TestShell::webAddress_data()
@@ -98,6 +99,18 @@ void TestShell::errorText()
 {
     QVERIFY(!Shell::FormatErrorText(2).isEmpty());
     QVERIFY(Shell::FormatErrorText(2) != Shell::FormatErrorText(13));
+}
+
+void TestShell::normalAttributes()
+{
+    XdgSandbox x;
+    const QString path = x.root() + QStringLiteral("/unpacked.hdr");
+    QVERIFY(writeTextFile(path, "x"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    QVERIFY(Shell::SetNormalAttributes(path));
+    QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
+    QVERIFY(!(QFile::permissions(path) & QFileDevice::ExeOwner));
+    QVERIFY(!Shell::SetNormalAttributes(x.root() + QStringLiteral("/missing")));
 }
 
 QTEST_MAIN(TestShell)
