@@ -378,7 +378,7 @@ void Main::firstOpen()
 void Main::press(int control)
 {
     auto it = commands_.find(control);
-    if (it == commands_.end() || !it->second.action || !it->second.action->isEnabled() || stopping_)
+    if (it == commands_.end() || !it->second.action || !it->second.action->isEnabled() || stopping_ || killed_)
         return;
     auto button = buttonTargets_.find(control);
     if (button != buttonTargets_.end()) {
