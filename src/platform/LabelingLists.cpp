@@ -40,7 +40,7 @@ const std::vector<FileSpec> &fileSpecs()
                       "ADJLLCSZRECORDTYPE"}},
         {"destinations.txt", {"ZIP3", "3DGS", "SCF", "ADC", "AADC", "NDC"}},
         {"cities.txt", {"ZIPCODE", "CITY", "STATEID", "ZIPTAG"}},
-        {"schemes.txt", {"ZIPTAG", "DESTINATION", "ZIPCODES"}},
+        {"schemes.txt", {"RECORDTYPE", "ZIPTAG", "DESTINATION", "ZIPCODES"}},
         {"states.txt", {"STATEID", "STATENAME"}},
         {"act.txt", {"ZIP", "CODE"}},
     };
@@ -329,6 +329,29 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
                               " ziptag, condition, cls, origin, source, datesource)"
                               " VALUES (?, ?, ?, ?, ?, ?, '', '', '', 0, 0)");
     {
+        // Before the destination lines, so that a 3-digit scheme wins over
+        // the plain 3-digit line of its prefixes.
+        const ListFileTable &v = table("schemes.txt");
+        for (size_t r = 0; r < v.rows.size(); ++r) {
+            Fields f(v, r);
+            const QString type = f.text("RECORDTYPE", 10).toUpper();
+            if (type != QLatin1String("5DGS") && type != QLatin1String("3DGS"))
+                f.bad("RECORDTYPE", QStringLiteral("neither 5DGS nor 3DGS"));
+            const int width = type == QLatin1String("5DGS") ? 5 : 3;
+            const DestinationLine d = f.destination("DESTINATION");
+            const QString tag = f.text("ZIPTAG", 20);
+            const QStringList zips = f.raw("ZIPCODES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (zips.isEmpty())
+                f.bad("ZIPCODES", QStringLiteral("empty"));
+            for (const QString &z : zips) {
+                const QString zip = z.trimmed();
+                if (zip.size() != width || !Fields::isZip(zip))
+                    f.bad("ZIPCODES", QStringLiteral("not a list of %1-digit ZIPs").arg(width));
+                insertLlcsz(ins, type, zip, d.city, d.state, d.zip, tag);
+            }
+        }
+    }
+    {
         const ListFileTable &v = table("destinations.txt");
         const char *kinds[] = {"3DGS", "SCF", "ADC", "AADC", "NDC"};
         std::set<QString> seen;
@@ -359,23 +382,6 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
                 f.bad("STATEID", QStringLiteral("not a 2-letter state"));
             insertLlcsz(ins, QStringLiteral("CITY"), zip, f.text("CITY", 30), state, zip,
                         f.text("ZIPTAG", 20));
-        }
-    }
-    {
-        const ListFileTable &v = table("schemes.txt");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            const DestinationLine d = f.destination("DESTINATION");
-            const QString tag = f.text("ZIPTAG", 20);
-            const QStringList zips = f.raw("ZIPCODES").split(QLatin1Char(','), Qt::SkipEmptyParts);
-            if (zips.isEmpty())
-                f.bad("ZIPCODES", QStringLiteral("empty"));
-            for (const QString &z : zips) {
-                const QString zip = z.trimmed();
-                if (zip.size() != 5 || !Fields::isZip(zip))
-                    f.bad("ZIPCODES", QStringLiteral("not a list of 5-digit ZIPs"));
-                insertLlcsz(ins, QStringLiteral("5DGS"), zip, d.city, d.state, d.zip, tag);
-            }
         }
     }
     {

@@ -158,6 +158,14 @@ private slots:
         QCOMPARE(q[0].ZIPTAG, QString("S SCHEME L001-0117"));
         QCOMPARE(q[0].ZIPKEY, QString("10199"));
         QCOMPARE(q[0].ZIPCODE, QString("10118"));
+
+        // a 3-digit scheme takes the place of the prefix's own line
+        q.clear();
+        QCOMPARE(sample->listCin("First Class", "Letters", "Automated", "3-Digit", "60601", "75390", {}, 1, 0, q), 1);
+        QCOMPARE(q[0].CITY, QString("DALLAS"));
+        QCOMPARE(q[0].ZIPCODE, QString("752"));
+        QCOMPARE(q[0].ZIPKEY, QString("753"));
+        QCOMPARE(q[0].ZIPTAG, QString("S SCHEME L002-0752"));
     }
 
     void cinNotListed_data()

@@ -107,10 +107,10 @@ void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
 {
     const QString address = options.updateAddress.isEmpty() ? DestinationUpdateAddress(ctx)
                                                             : options.updateAddress;
+    restartNeeded = 0;
     const int32_t expiration = LabelFilesExpiration(ctx.lists);
     if (expiration <= 0) {
         // No lists at all: not an expiry. Say why and where lists go.
-        restartNeeded = 0;
         const int32_t no = ctx.lists ? ctx.lists->lastErrNo() : LabelingLists::NotLoaded;
         const QString msg = ctx.lists ? ctx.lists->lastErrMsg()
                                       : QStringLiteral("The labeling lists are not loaded.");
@@ -125,10 +125,8 @@ void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
         return;
     }
     const int32_t daysLeft = expiration - todayOr(options.today);
-    if (daysLeft > 15) {
-        restartNeeded = 0;
+    if (daysLeft > 15)
         return;
-    }
     QString text;
     if (daysLeft >= 1) {
         text = QString::number(daysLeft)
