@@ -34,6 +34,7 @@ void ImportProcessWindow::showState()
 {
     description_->setText(runner_.description());
     progress_->setValue(runner_.percent());
+    emit progressShown(description_->text(), progress_->value());
 }
 
 void ImportProcessWindow::runSlice()

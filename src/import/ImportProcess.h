@@ -23,6 +23,10 @@ public:
     QProgressBar *progressBar() const { return progress_; }
     QPushButton *cancelButton() const { return cancel_; }
 
+signals:
+    // After every slice, what the window now shows.
+    void progressShown(const QString &description, int percent);
+
 public slots:
     void reject() override; // Cancel, Esc and the close box
 
