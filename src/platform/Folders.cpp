@@ -4,6 +4,8 @@
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -38,7 +40,19 @@ Folders::Folders()
         programFile = QCoreApplication::applicationFilePath();
 }
 
-QString Folders::installFile() const { return makerFolder + QStringLiteral("/QNIInstall.ini"); }
+QString Folders::installFile() const
+{
+    const QString name = QStringLiteral("QNIInstall.ini");
+    const QString path = makerFolder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path))
+        return path;
+    // Other programs of the maker spell it in their own case.
+    const QStringList found = QDir(makerFolder).entryList(QDir::Files);
+    for (const QString &f : found)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return makerFolder + QLatin1Char('/') + f;
+    return path;
+}
 QString Folders::ownStoreFile() const { return makerFolder + QStringLiteral("/qnini.ini"); }
 
 void Folders::trace(const QString &text) const

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <SimpleIni.h>
 
@@ -13,7 +14,17 @@ struct ProfileFile::Impl {
 
 namespace {
 QByteArray u8(const QString &s) { return s.toUtf8(); }
+
+// Files are written as UTF-8; one made elsewhere in a single-byte code page
+// reads as Latin-1.
+QString decode(const char *text)
+{
+    const QByteArray bytes(text);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString s = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
 }
+} // namespace
 
 ProfileFile::ProfileFile(const QString &path) : path_(path), d_(std::make_unique<Impl>())
 {
@@ -43,7 +54,7 @@ QString ProfileFile::get(const QString &section, const QString &key, const QStri
     const char *v = d_->ini.GetValue(u8(section).constData(), u8(key).constData(), nullptr);
     if (!v)
         return def;
-    return QString::fromUtf8(v).trimmed();
+    return decode(v).trimmed();
 }
 
 bool ProfileFile::contains(const QString &section, const QString &key) const
@@ -58,7 +69,7 @@ QStringList ProfileFile::sections() const
     names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
-        out << QString::fromUtf8(n.pItem);
+        out << decode(n.pItem);
     return out;
 }
 
@@ -69,7 +80,7 @@ QStringList ProfileFile::keys(const QString &section) const
     names.sort(CSimpleIniA::Entry::LoadOrder());
     QStringList out;
     for (const auto &n : names)
-        out << QString::fromUtf8(n.pItem);
+        out << decode(n.pItem);
     return out;
 }
 

@@ -12,6 +12,7 @@ private slots:
     void defaultsWithoutInstallFile();
     void installFileNamesFolders();
     void ownStoreWhenInstallFileLacksKey();
+    void installFileInAnyCase();
     void shelfMacro_data();
     void shelfMacro();
     void extractDir_data();
@@ -66,6 +67,15 @@ void TestFolders::ownStoreWhenInstallFileLacksKey()
     Folders f;
     QCOMPARE(f.DataFolderOf(1), QStringLiteral("/from/store"));
     QCOMPARE(f.qnDir(false), QStringLiteral("/srv/Shelf"));
+}
+
+void TestFolders::installFileInAnyCase()
+{
+    XdgSandbox x;
+    QVERIFY(writeTextFile(x.makerFolder() + QStringLiteral("/QniInstall.Ini"),
+                          "[QUENNELL]\ncrln707datapath=/srv/Data\n"));
+    Folders f;
+    QCOMPARE(f.DataFolderOf(1), QStringLiteral("/srv/Data"));
 }
 
 void TestFolders::shelfMacro_data()

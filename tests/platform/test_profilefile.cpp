@@ -18,6 +18,7 @@ private slots:
     void writeIntoMissingFolderFails();
     void emptyValueIsKept();
     void lineBreakInValueAddsNoEntry();
+    void singleByteTextReadsAsLatin1();
 };
 
 void TestProfileFile::missingFileReadsEmptyAndIsCreatedByFirstWrite()
@@ -131,6 +132,19 @@ void TestProfileFile::lineBreakInValueAddsNoEntry()
     QCOMPARE(f.sections(), QStringList({"Crateline Setup"}));
     QCOMPARE(f.keys(QStringLiteral("Crateline Setup")), QStringList({"Mailer"}));
     QVERIFY(f.get(QStringLiteral("Crateline Setup"), QStringLiteral("Mailer")).startsWith(QLatin1String("Acme")));
+}
+
+void TestProfileFile::singleByteTextReadsAsLatin1()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    QVERIFY(writeTextFile(path, "[S]\nMailer=Caf\xe9 Postal\nCity=K\xc3\xb6ln\n"));
+    ProfileFile f(path);
+    QCOMPARE(f.get(QStringLiteral("S"), QStringLiteral("Mailer")), QString::fromUtf8("Caf\u00e9 Postal"));
+    QCOMPARE(f.get(QStringLiteral("S"), QStringLiteral("City")), QString::fromUtf8("K\u00f6ln"));
+    // Writing another key leaves those bytes as they were.
+    QVERIFY(f.put(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("1")));
+    QVERIFY(readTextFile(path).contains("Mailer=Caf\xe9 Postal\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)
