@@ -170,7 +170,7 @@ void TestMain::startUpInOrderAndClosing()
     QCOMPARE(f.statusDuringBarcodeCheck, QStringLiteral("Initializing KRD, please wait..."));
     QCOMPARE(m.statusText(), QString());
     QCOMPARE(f.ctx.glo.DATAPATH, f.xdg.dataFolder() + QLatin1Char('/'));
-    QCOMPARE(QDir::currentPath(), f.xdg.dataFolder());
+    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(f.xdg.dataFolder()).canonicalFilePath());
     QCOMPARE(f.ctx.glo.IMTBSERIAL, 17);
     QCOMPARE(f.ctx.glo.PALLETNUMBER, QStringLiteral("ABCD0000042"));
     QCOMPARE(f.ctx.glo.COPIES, uint8_t(1));
