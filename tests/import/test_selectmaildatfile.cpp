@@ -1,0 +1,259 @@
+#include "common/MailDatWriter.h"
+#include "common/ZipBuilding.h"
+#include "core/AppContext.h"
+#include "core/services/BarcodeServiceStart.h"
+#include "core/settings/Settings.h"
+#include "core/support/Messages.h"
+#include "import/SelectMailDatFile.h"
+#include "platform/BarcodeService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Bench {
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    AppContext ctx;
+    std::unique_ptr<BarcodeService> service;
+    QStringList offered; // members shown in the header choice
+    int choice = 0;
+
+    explicit Bench(bool withImportFolder = true)
+    {
+        ctx.messages = &messages;
+        ctx.glo.DATAPATH = dir.path() + "/data/";
+        ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + "tagtco.ini";
+        QDir().mkpath(ctx.glo.DATAPATH);
+        QDir().mkpath(zips());
+        QDir().mkpath(importFolder());
+        LoadSettings(ctx);
+        ctx.tco.MAILDAT_DIRECTORY = withImportFolder ? importFolder() : QString();
+        SaveSettings(ctx);
+        service = CreateBarcodeService(ctx);
+        ctx.barcodes = service.get();
+    }
+    QString zips() const { return dir.path() + "/zips"; }
+    QString importFolder() const { return dir.path() + "/import"; }
+
+    QString select(const QString &picked)
+    {
+        MailDatFileUi ui;
+        ui.openFile = [picked](const QString &) { return picked; };
+        ui.chooseHeader = [this](const QStringList &members) {
+            offered = members;
+            return choice;
+        };
+        return SelectMailDatFile(ctx, ui);
+    }
+    QStringList importFiles() const
+    {
+        QStringList out;
+        QDir d(importFolder());
+        for (const QString &e : d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(d.filePath(e)).isDir())
+                for (const QString &s : QDir(d.filePath(e)).entryList(QDir::Files))
+                    out << e + "/" + s;
+            else
+                out << e;
+        }
+        out.sort();
+        return out;
+    }
+};
+
+std::vector<ZipMember> job(const QString &base, const QStringList &exts = {"HDR", "SEG", "CSM", "CLR"})
+{
+    std::vector<ZipMember> m;
+    for (const QString &e : exts)
+        m.push_back({base + "." + e, QByteArray("record of ") .append(e.toLatin1()) + "\r\n"});
+    return m;
+}
+
+} // namespace
+
+class TestSelectMailDatFile : public QObject {
+    Q_OBJECT
+private slots:
+    void headerFileIsReturnedAsChosen_data();
+    void headerFileIsReturnedAsChosen();
+    void zipWithOneHeader();
+    void zipWithSeveralHeaders();
+    void headerChoiceCancelled();
+    void zipWithoutHeader();
+    void memberInAFolder();
+    void hostileMembersAreNeverOffered();
+    void staleFilesOfTheSameNameAreRemoved();
+    void lowerCaseMembers();
+    void noImportFolderUsesCurrentFolder();
+    void vanishedZip();
+};
+
+void TestSelectMailDatFile::headerFileIsReturnedAsChosen_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("cancelled") << "";
+    QTest::newRow("header") << "/mail/JOB.hdr";
+    QTest::newRow("header in a folder named like a zip") << "/mail/old.zip.d/JOB.HDR";
+    QTest::newRow("zip in the name, not the extension") << "/mail/JOB.zip.hdr";
+}
+
+void TestSelectMailDatFile::headerFileIsReturnedAsChosen()
+{
+    QFETCH(QString, picked);
+    Bench b;
+    QCOMPARE(b.select(picked), picked);
+    QVERIFY(b.messages.shown().empty());
+    QVERIFY(b.offered.isEmpty());
+}
+
+void TestSelectMailDatFile::zipWithOneHeader()
+{
+    Bench b;
+    auto members = job("SPRING");
+    members.push_back({"readme.txt", "not a job file"});
+    const QString zip = b.zips() + "/spring.ZIP";
+    QVERIFY(writeZip(zip, members));
+    QCOMPARE(b.select(zip), b.importFolder() + "/SPRING.HDR");
+    QVERIFY(b.offered.isEmpty()); // no choice for one header
+    QCOMPARE(b.importFiles(), (QStringList{"SPRING.CLR", "SPRING.CSM", "SPRING.HDR", "SPRING.SEG"}));
+    QCOMPARE(QDir(b.zips()).entryList(QDir::Files), QStringList{"spring.ZIP"});
+    QVERIFY(b.messages.shown().empty());
+}
+
+void TestSelectMailDatFile::zipWithSeveralHeaders()
+{
+    Bench b;
+    auto members = job("FIRST");
+    for (auto &m : job("SECOND", {"HDR", "SEG", "CSM"}))
+        members.push_back(m);
+    const QString zip = b.zips() + "/two.zip";
+    QVERIFY(writeZip(zip, members));
+    b.choice = 1;
+    QCOMPARE(b.select(zip), b.importFolder() + "/SECOND.HDR");
+    QCOMPARE(b.offered, (QStringList{"FIRST.HDR", "SECOND.HDR"}));
+    QCOMPARE(b.importFiles(), (QStringList{"SECOND.CSM", "SECOND.HDR", "SECOND.SEG"}));
+}
+
+void TestSelectMailDatFile::headerChoiceCancelled()
+{
+    Bench b;
+    auto members = job("FIRST");
+    for (auto &m : job("SECOND"))
+        members.push_back(m);
+    const QString zip = b.zips() + "/two.zip";
+    QVERIFY(writeZip(zip, members));
+    b.choice = -1;
+    QCOMPARE(b.select(zip), QString());
+    QCOMPARE(b.offered.size(), 2);
+    QCOMPARE(b.importFiles(), QStringList());
+    QVERIFY(b.messages.shown().empty());
+}
+
+void TestSelectMailDatFile::zipWithoutHeader()
+{
+    Bench b;
+    const QString zip = b.zips() + "/nohdr.zip";
+    QVERIFY(writeZip(zip, job("JOB", {"SEG", "CSM"})));
+    QCOMPARE(b.select(zip), QString());
+    QCOMPARE(b.messages.shown().size(), size_t(1));
+    QCOMPARE(b.messages.shown()[0].text, QStringLiteral("No HDR files found within selected zip."));
+    QCOMPARE(b.messages.shown()[0].title, QStringLiteral("No HDR found..."));
+    QCOMPARE(b.messages.shown()[0].icon, Msg::Icon::Information);
+    QCOMPARE(b.importFiles(), QStringList());
+}
+
+void TestSelectMailDatFile::memberInAFolder()
+{
+    Bench b;
+    const QString zip = b.zips() + "/nested.zip";
+    QVERIFY(writeZip(zip, job("jobs/JOB7")));
+    QCOMPARE(b.select(zip), b.importFolder() + "/jobs/JOB7.HDR");
+    QCOMPARE(b.importFiles(), (QStringList{"jobs/JOB7.CLR", "jobs/JOB7.CSM", "jobs/JOB7.HDR", "jobs/JOB7.SEG"}));
+}
+
+void TestSelectMailDatFile::hostileMembersAreNeverOffered()
+{
+    Bench b;
+    const QString zip = b.zips() + "/hostile.zip";
+    std::vector<ZipMember> members = {{"../EVIL.HDR", "x"}, {"/tmp/ABS.HDR", "x"}, {"../EVIL.SEG", "x"}};
+    for (auto &m : job("GOOD"))
+        members.push_back(m);
+    QVERIFY(writeZip(zip, members));
+    QCOMPARE(b.select(zip), b.importFolder() + "/GOOD.HDR");
+    QVERIFY(b.offered.isEmpty()); // GOOD.HDR is the only header offered, so no menu
+    QVERIFY(!QFile::exists(b.dir.path() + "/EVIL.HDR"));
+    QVERIFY(!QFile::exists(b.dir.path() + "/EVIL.SEG"));
+
+    Bench only;
+    const QString zip2 = only.zips() + "/evil.zip";
+    QVERIFY(writeZip(zip2, {{"../EVIL.HDR", "x"}, {"../EVIL.SEG", "x"}}));
+    QCOMPARE(only.select(zip2), QString());
+    QVERIFY(only.messages.anyContains("No HDR files found within selected zip."));
+    QVERIFY(!QFile::exists(only.dir.path() + "/EVIL.HDR"));
+}
+
+void TestSelectMailDatFile::staleFilesOfTheSameNameAreRemoved()
+{
+    Bench b;
+    // an earlier job of that name, its label file in another case
+    for (const QString &n : {QStringLiteral("JOB.HDR"), QStringLiteral("JOB.SEG"), QStringLiteral("job.clr"),
+                             QStringLiteral("OTHER.CLR")})
+        QVERIFY(writeMailDatFile(b.importFolder() + "/" + n, {"old"}));
+    const QString zip = b.zips() + "/noclr.zip";
+    QVERIFY(writeZip(zip, job("JOB", {"HDR", "SEG", "CSM"})));
+    QCOMPARE(b.select(zip), b.importFolder() + "/JOB.HDR");
+    QCOMPARE(b.importFiles(), (QStringList{"JOB.CSM", "JOB.HDR", "JOB.SEG", "OTHER.CLR"}));
+    QFile f(b.importFolder() + "/JOB.SEG");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("record of SEG"));
+}
+
+void TestSelectMailDatFile::lowerCaseMembers()
+{
+    Bench b;
+    const QString zip = b.zips() + "/lower.zip";
+    QVERIFY(writeZip(zip, job("spring", {"hdr", "seg", "csm"})));
+    QCOMPARE(b.select(zip), b.importFolder() + "/spring.hdr");
+    QCOMPARE(b.importFiles(), (QStringList{"spring.csm", "spring.hdr", "spring.seg"}));
+}
+
+void TestSelectMailDatFile::noImportFolderUsesCurrentFolder()
+{
+    Bench b(false);
+    const QString before = QDir::currentPath();
+    QTemporaryDir here;
+    QVERIFY(QDir::setCurrent(here.path()));
+    const QString zip = b.zips() + "/one.zip";
+    QVERIFY(writeZip(zip, job("ONE", {"HDR", "SEG", "CSM"})));
+    QString start;
+    MailDatFileUi ui;
+    ui.openFile = [&](const QString &s) {
+        start = s;
+        return zip;
+    };
+    const QString result = SelectMailDatFile(b.ctx, ui);
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(before);
+    QCOMPARE(start, here.path());
+    QCOMPARE(current, here.path());
+    QCOMPARE(result, here.path() + "/ONE.HDR");
+    QVERIFY(QFile::exists(here.path() + "/ONE.SEG"));
+}
+
+void TestSelectMailDatFile::vanishedZip()
+{
+    Bench b;
+    const QString zip = b.zips() + "/gone.zip";
+    QCOMPARE(b.select(zip), QString());
+    QCOMPARE(b.messages.shown().size(), size_t(2));
+    QCOMPARE(b.messages.shown()[0].text, "imp.GetZipContents - Archived file not found. || File: " + zip);
+    QCOMPARE(b.messages.shown()[0].title, QStringLiteral("Process Error...  "));
+    QCOMPARE(b.messages.shown()[1].text, QStringLiteral("No HDR files found within selected zip."));
+}
+
+QTEST_GUILESS_MAIN(TestSelectMailDatFile)
+#include "test_selectmaildatfile.moc"
