@@ -1562,11 +1562,6 @@ void BrowseMcont_label::deleteTag(int64_t row)
 
 // ---------------------------------------------------------------- closing
 
-void BrowseMcont_label::reject()
-{
-    close();
-}
-
 void BrowseMcont_label::done(int r)
 {
     if (!closing_) {

@@ -64,7 +64,6 @@ public:
 
 public slots:
     void done(int r) override;
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -66,8 +66,8 @@ void pickFromNextPopup(const QString &text)
             return;
         for (QAction *a : menu->actions())
             if (a->text() == text) {
-                a->trigger();
-                menu->close();
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
                 return;
             }
         menu->close();
