@@ -528,7 +528,9 @@ bool LabelingLists::load(bool force)
         return false;
     };
 
-    const QString folder = options_.listFolder;
+    const bool useUser = !options_.userFolder.trimmed().isEmpty() && QFileInfo(options_.userFolder).isDir();
+    const QString folder = useUser ? options_.userFolder : options_.listFolder;
+    folderInUse_ = folder;
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
         return failLoad(FolderMissing,
                         QStringLiteral("The labeling-list folder \"%1\" does not exist.")
@@ -556,17 +558,17 @@ bool LabelingLists::load(bool force)
                                                      10000);
             db_->exec("PRAGMA journal_mode=DELETE");
             db_->exec("SELECT count(*) FROM sqlite_master");
+            if (!force && cacheIsCurrent(*db_, absFolder, hashes)) {
+                loaded_ = true;
+                loadErrNo_ = NoError;
+                loadErrMsg_.clear();
+                succeed();
+                return true;
+            }
         } catch (const SQLite::Exception &e) {
-            // A damaged or unwritable cache: build it in memory for this run.
+            // A damaged or unreadable cache: build it in memory for this run.
             qCWarning(lcLists) << "labeling-list cache" << cache << "unusable:" << e.what();
             db_ = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
-        }
-        if (!force && cacheIsCurrent(*db_, absFolder, hashes)) {
-            loaded_ = true;
-            loadErrNo_ = NoError;
-            loadErrMsg_.clear();
-            succeed();
-            return true;
         }
         std::vector<ListFileTable> tables(specs.size());
         for (size_t i = 0; i < specs.size(); ++i) {
@@ -576,7 +578,14 @@ bool LabelingLists::load(bool force)
             if (!r.ok)
                 return failLoad(r.missing ? FileMissing : BadListFile, r.error);
         }
-        buildCache(*db_, tables, absFolder, hashes);
+        try {
+            buildCache(*db_, tables, absFolder, hashes);
+        } catch (const SQLite::Exception &e) {
+            // A cache that cannot be written (read-only folder, full disk).
+            qCWarning(lcLists) << "labeling-list cache not written:" << e.what();
+            db_ = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
+            buildCache(*db_, tables, absFolder, hashes);
+        }
         if (tracing_)
             qCDebug(lcLists) << "labeling-list cache rebuilt from" << absFolder;
     } catch (const BuildError &e) {

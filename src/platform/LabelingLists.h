@@ -33,6 +33,7 @@ public:
     struct Options {
         QString listFolder;   // folder of the list files
         QString cacheFile;    // SQLite cache; blank keeps it in memory
+        QString userFolder;   // read instead of listFolder whenever it exists
     };
 
     explicit LabelingLists(Options options);
@@ -43,6 +44,8 @@ public:
     const Options &options() const { return options_; }
     void setListFolder(const QString &folder) { options_.listFolder = folder; }
     bool isLoaded() const { return loaded_; }
+    // The folder the lists were last read from (or looked for).
+    QString folderInUse() const { return folderInUse_; }
 
     // Loads the lists; rebuilds the cache first when the files changed.
     // Returns 1 when the lists are loaded.
@@ -109,6 +112,7 @@ private:
     int32_t dateOf(const char *column, uint8_t list);
 
     Options options_;
+    QString folderInUse_;
     std::unique_ptr<SQLite::Database> db_;
     bool loaded_ = false;
     bool tracing_ = false;

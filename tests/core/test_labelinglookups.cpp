@@ -77,7 +77,7 @@ private slots:
         Context c;
         c.start();
         QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
-        QCOMPARE(c.lists->options().listFolder, sampleFolder());
+        QCOMPARE(c.lists->folderInUse(), sampleFolder());
         QVERIFY(QFile::exists(c.dir.filePath("labelinglists.sqlite")));
         QVERIFY(c.messages.shown().empty());
         // the shipped dates let the program start for years without a message
@@ -95,9 +95,33 @@ private slots:
         copySampleSet(folder);
         appendLine(folder + "/cities.txt", "10002|NEW YORK|NY|");
         c.start();
-        QCOMPARE(c.lists->options().listFolder, folder);
+        QCOMPARE(c.lists->folderInUse(), folder);
         std::vector<TYPQQNCININFO> q;
         QCOMPARE(c.lists->listCin("First Class", "Letters", "Automated", "5-Digit", "", "10002", "", 1, 0, q), 1);
+    }
+
+    void userFolderAddedLater()
+    {
+        Context c;
+        c.start();
+        QCOMPARE(c.lists->folderInUse(), sampleFolder());
+        const QString folder = c.dir.filePath("labeling-lists");
+        copySampleSet(folder);
+        appendLine(folder + "/cities.txt", "10002|NEW YORK|NY|");
+        QCOMPARE(int(c.lists->requestOnDemandDownload(c.ctx.glo.BFORCEMANUALQNLLDATAUPDATE, 1)), 1);
+        QCOMPARE(c.lists->folderInUse(), folder);
+        std::vector<TYPQQNCININFO> q;
+        QCOMPARE(c.lists->listCin("First Class", "Letters", "Automated", "5-Digit", "", "10002", "", 1, 0, q), 1);
+    }
+
+    void readOnlyDataFolder()
+    {
+        Context c;
+        QFile::setPermissions(c.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        c.start();
+        QFile::setPermissions(c.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
+        QCOMPARE(LookupActCode(c.ctx, "606"), QString("ORD"));
     }
 
     void brokenUserFolderIsReportedOnce()

@@ -62,9 +62,9 @@ QString ShippedLabelingListFolder()
 std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx)
 {
     LabelingLists::Options options;
-    const QString user = UserLabelingListFolder(ctx);
-    options.listFolder = (!ctx.glo.DATAPATH.isEmpty() && QFileInfo(user).isDir())
-                             ? user : ShippedLabelingListFolder();
+    options.listFolder = ShippedLabelingListFolder();
+    if (!ctx.glo.DATAPATH.isEmpty())
+        options.userFolder = UserLabelingListFolder(ctx);
     if (!ctx.glo.DATAPATH.isEmpty())
         options.cacheFile = ctx.glo.DATAPATH + QStringLiteral("labelinglists.sqlite");
     return std::make_unique<LabelingLists>(options);
