@@ -1,38 +1,50 @@
 #include "app/StartupHooks.h"
 
 #include "core/AppContext.h"
+#include "core/jobs/Counters.h"
+#include "core/jobs/StorageSession.h"
+#include "core/services/BarcodeServiceStart.h"
+#include "core/services/LabelingListService.h"
 #include "core/support/Messages.h"
+#include "platform/BarcodeService.h"
+#include "platform/LabelingLists.h"
 
 #include <QDir>
 
 StartupHooks defaultStartupHooks()
 {
     StartupHooks h;
-    // storage: JobFile::CreateQueueFolder goes here.
-    h.CreateQueueFolder = [](AppContext &ctx) {
-        const QString queue = AppendBackslash(ctx.glo.DATAPATH) + QStringLiteral("queue");
-        if (QDir().mkpath(queue))
-            return true;
-        if (ctx.messages)
-            ctx.messages->show(QStringLiteral("Could not create storage subdirectory"),
-                               QStringLiteral("Process Error"), Msg::Icon::None, Msg::Ok, Msg::Ok);
-        return false;
-    };
+    // The queue folder, the global data files and the counters.
+    h.CreateQueueFolder = [](AppContext &ctx) { return openStorage(ctx); };
     // help: InitVandrel goes here.
     h.InitVandrel = [](AppContext &) {};
     // help: the run-time Help menu goes here.
     h.BuildHelpMenu = [](AppContext &, Main &) {};
-    // barcode: StartBarcodeService (ValidateKRDVersion) goes here.
-    h.StartBarcodeService = [](AppContext &) {};
-    // lists: StartLabelingList goes here.
-    h.StartLabelingList = [](AppContext &) {};
-    // lists: CheckDestinationFileExpiry goes here.
-    h.CheckDestinationFileExpiry = [](AppContext &) { return false; };
-    // storage: Counters::OpenImtbCounter / OpenPalletCounter and their Close go here.
-    h.OpenImtbCounter = [](AppContext &) { return int32_t(1); };
-    h.OpenPalletCounter = [](AppContext &) { return QStringLiteral("000000000001"); };
-    h.CloseImtbCounter = [](AppContext &) {};
-    h.ClosePalletCounter = [](AppContext &) {};
+    h.StartBarcodeService = [](AppContext &ctx) {
+        if (!ctx.barcodes) {
+            ctx.ownedBarcodes = CreateBarcodeService(ctx);
+            ctx.barcodes = ctx.ownedBarcodes.get();
+        }
+        StartBarcodeService(ctx);
+    };
+    h.StartLabelingList = [](AppContext &ctx) {
+        if (!ctx.lists) {
+            ctx.ownedLists = MakeLabelingLists(ctx);
+            ctx.lists = ctx.ownedLists.get();
+        }
+        StartLabelingList(ctx);
+    };
+    h.CheckDestinationFileExpiry = [](AppContext &ctx) { return DestinationFilesRequireRestart(ctx); };
+    h.OpenImtbCounter = [](AppContext &ctx) { return ctx.counters ? ctx.counters->OpenImtbCounter() : int32_t(0); };
+    h.OpenPalletCounter = [](AppContext &ctx) { return ctx.counters ? ctx.counters->OpenPalletCounter() : QString(); };
+    h.CloseImtbCounter = [](AppContext &ctx) {
+        if (ctx.counters)
+            ctx.counters->CloseImtbCounter();
+    };
+    h.ClosePalletCounter = [](AppContext &ctx) {
+        if (ctx.counters)
+            ctx.counters->ClosePalletCounter();
+    };
     // jobwindow: UpdateMcont_label in one-tag mode goes here.
     h.OneTag = nullptr;
     // storage: OpenLastJob goes here.

@@ -63,6 +63,9 @@ struct AppContext {
     BarcodeService *barcodes = nullptr;
     GlobalFiles *files = nullptr;      // the open global data files
     Counters *counters = nullptr;      // tray serial and pallet counters
+    std::shared_ptr<void> storage;     // owns *files and *counters when openStorage made them
+    std::shared_ptr<LabelingLists> ownedLists;     // *lists, when the start-up made it
+    std::shared_ptr<BarcodeService> ownedBarcodes; // *barcodes, when the start-up made it
 
     // The program settings file ("tagtco.ini") and the window-position file
     // ("crln.ini"), read afresh.
