@@ -2,11 +2,11 @@
 
 #include "app/Main.h"
 #include "core/AppContext.h"
+#include "core/jobs/JobList.h"
 
 void installCommands(Main &main, AppContext &ctx)
 {
     // One line per command, e.g.
     //   main.setCommandHandler(Main::FILECOPYJOB, [&] { CopyPrintJob(ctx); });
-    (void)main;
-    (void)ctx;
+    main.setCommandHandler(Main::FILEJOBLISTING, [&] { BrowseTaglogImported(ctx, &main); });
 }

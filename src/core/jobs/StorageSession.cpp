@@ -1,0 +1,46 @@
+#include "core/jobs/StorageSession.h"
+
+#include "core/AppContext.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/dictionary/StandardWarning.h"
+#include "core/jobs/Counters.h"
+#include "core/jobs/JobFile.h"
+#include "core/support/Messages.h"
+
+namespace {
+
+struct Storage {
+    explicit Storage(AppContext &ctx) : files(ctx.glo.DATAPATH) {}
+    GlobalFiles files;
+    std::unique_ptr<Counters> counters;
+};
+
+} // namespace
+
+bool openStorage(AppContext &ctx)
+{
+    ScriptedMessages quiet;
+    Messages &messages = ctx.messages ? *ctx.messages : quiet;
+    if (!JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages))
+        return false;
+    auto s = std::make_shared<Storage>(ctx);
+    if (!s->files.open()) {
+        const storage::Error &e = s->files.lastError();
+        StandardWarning(messages, 30, e.file + QStringLiteral(" ") + e.table, QString(), storageErrorText(e));
+        return false;
+    }
+    ctx.files = &s->files;
+    s->counters = std::make_unique<Counters>(ctx);
+    ctx.counters = s->counters.get();
+    ctx.storage = s;
+    return true;
+}
+
+void closeStorage(AppContext &ctx)
+{
+    if (ctx.files)
+        ctx.files->close();
+    ctx.counters = nullptr;
+    ctx.files = nullptr;
+    ctx.storage.reset();
+}
