@@ -174,6 +174,14 @@ QString TableCore::indexSql(int key) const
 
 QString TableCore::pageSql(const CursorSpec &spec, bool afterLast) const
 {
+    quint32 cacheKey = 0;
+    if (spec.condition.isEmpty() && spec.key >= -1 && spec.key < 254 && spec.equalFields >= 0 && spec.equalFields < 64) {
+        cacheKey = 1u | (quint32(spec.key + 1) << 1) | (quint32(spec.equalFields) << 9) | (spec.fromPosition ? 1u << 15 : 0)
+                   | (spec.descending ? 1u << 16 : 0) | (afterLast ? 1u << 17 : 0);
+        auto it = pageSqlCache_.constFind(cacheKey);
+        if (it != pageSqlCache_.constEnd())
+            return *it;
+    }
     QStringList where;
     const KeyDecl *key = spec.key >= 0 && spec.key < int(decl_.keys.size()) ? &decl_.keys[spec.key] : nullptr;
     QStringList keyCols;
@@ -216,6 +224,8 @@ QString TableCore::pageSql(const CursorSpec &spec, bool afterLast) const
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+    if (cacheKey)
+        pageSqlCache_.insert(cacheKey, sql);
     return sql;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/StorageFile.h"
 #include "platform/TableDecl.h"
 
+#include <QHash>
 #include <QVariantList>
 
 #include <cstdint>
@@ -98,6 +99,7 @@ protected:
     uint64_t cachedWrites_ = 0;
     uint64_t &writes_;
     QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
+    mutable QHash<quint32, QString> pageSqlCache_;
 };
 
 // Binding helpers (no allocation beyond the UTF-8 conversion of a string).

@@ -135,6 +135,19 @@ private slots:
         QCOMPARE(m.shown().back().title, QStringLiteral("Key Rebuild Error"));
     }
 
+    void storageErrorsAsTheAccessLayerWordsThem()
+    {
+        storage::Error dup;
+        dup.code = storage::ErrorCode::DuplicateKey;
+        dup.keyDescription = QStringLiteral("tcn:ContainerID_key");
+        ScriptedMessages m;
+        ReportStorageError(m, dup);
+        QCOMPARE(int(m.shown().size()), 1);
+        QCOMPARE(m.shown()[0].text, QStringLiteral("Adding this record creates a duplicate entry for the key: tcn:ContainerID_key"));
+        ReportStorageError(m, storage::Error());
+        QCOMPARE(int(m.shown().size()), 1);
+    }
+
     void reportTexts()
     {
         QTemporaryDir dir;

@@ -176,6 +176,28 @@ QString storageErrorText(const storage::Error &e)
     return (text + QStringLiteral(" (%1)").arg(e.sqliteCode ? e.sqliteCode : int(e.code))).left(150);
 }
 
+void ReportStorageError(Messages &messages, const storage::Error &e)
+{
+    using storage::ErrorCode;
+    switch (e.code) {
+    case ErrorCode::None:
+        return;
+    case ErrorCode::DuplicateKey:
+        messages.show(QStringLiteral("Adding this record creates a duplicate entry for the key: ") + e.keyDescription,
+                      QStringLiteral("Duplicate Key Error"), Msg::Icon::Exclamation);
+        return;
+    case ErrorCode::NumberingFailed:
+        StandardWarning(messages, 25, QString(), QString(), storageErrorText(e));
+        return;
+    case ErrorCode::RecordNotFound:
+        StandardWarning(messages, 35, e.table, QString(), storageErrorText(e));
+        return;
+    default:
+        StandardWarning(messages, 31, QStringLiteral("Put"), e.table.isEmpty() ? e.file : e.table, storageErrorText(e));
+        return;
+    }
+}
+
 bool CheckOpen(Messages &messages, storage::TableCore &table, bool create, bool noCreate, QString *halt)
 {
     if (halt)

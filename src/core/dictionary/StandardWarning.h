@@ -17,6 +17,11 @@ int StandardWarning(Messages &messages, long code, const QString &text1 = QStrin
                     const QString &text2 = QString(), const QString &errorText = QString(),
                     QString *halt = nullptr);
 
+// Shows a failed read or write of a data file as the access layer words
+// it: a duplicate key names the key's description ("Adding this record
+// creates a duplicate entry for the key: tcn:ContainerID_key").
+void ReportStorageError(Messages &messages, const storage::Error &e);
+
 // Error text of a storage failure: its text, a blank and "(" code ")".
 QString storageErrorText(const storage::Error &e);
 

@@ -41,12 +41,8 @@ QPushButton *button(QDialogButtonBox *box, const char *text, const char *name)
 // Shows why a taglog write failed, as the access layer words it.
 void reportWriteError(AppContext &ctx, const storage::Error &e)
 {
-    if (!ctx.messages)
-        return;
-    if (e.code == storage::ErrorCode::DuplicateKey)
-        StandardWarning(*ctx.messages, 24, e.keyDescription);
-    else
-        StandardWarning(*ctx.messages, 31, QStringLiteral("Put"), QStringLiteral("taglog"), storageErrorText(e));
+    if (ctx.messages)
+        ReportStorageError(*ctx.messages, e);
 }
 
 } // namespace
