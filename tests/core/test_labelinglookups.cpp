@@ -114,12 +114,12 @@ private slots:
         QCOMPARE(c.lists->listCin("First Class", "Letters", "Automated", "5-Digit", "", "10002", "", 1, 0, q), 1);
     }
 
-    void readOnlyDataFolder()
+    void cacheCannotBeOpened()
     {
         Context c;
-        QFile::setPermissions(c.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // a folder where the cache file should be: the lists still load
+        QDir().mkpath(c.dir.filePath("labelinglists.sqlite"));
         c.start();
-        QFile::setPermissions(c.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
         QCOMPARE(LookupActCode(c.ctx, "606"), QString("ORD"));
     }

@@ -151,6 +151,48 @@ private slots:
         QCOMPARE(r.DIGITS, uint8_t(first[4].size()));
     }
 
+    // Every preparation the drop lists offer leads to content identifiers,
+    // and every content identifier to a destination for a listed ZIP.
+    void sampleSetIsConsistent()
+    {
+        std::vector<TYPQQNMAILCLASSINFO> classes;
+        QVERIFY(sample->listMailClass("", "", classes) > 0);
+        int cinRows = 0;
+        for (const auto &cls : classes) {
+            std::vector<TYPQQNMAILTYPEINFO> types;
+            QVERIFY2(sample->listMailType(cls.CLS, "", types) > 0, qPrintable(cls.CLS));
+            for (const auto &type : types) {
+                for (uint8_t pallet = 0; pallet <= 1; ++pallet) {
+                    std::vector<TYPQQNMAILSORTINFO> sorts;
+                    sample->listMailSort(cls.CLS, type.TYPE, "", pallet, sorts);
+                    for (const auto &sort : sorts) {
+                        std::vector<TYPQQNMAILSUBTYPEINFO> subs;
+                        QVERIFY(sample->listMailSubtype(cls.CLS, type.TYPE, sort.SORTATION, "", pallet, subs) > 0);
+                        for (const auto &sub : subs) {
+                            const QString what = cls.CLS + "/" + type.TYPE + "/" + sort.SORTATION + "/" + sub.SUBTYPE;
+                            std::vector<TYPQQNCININFO> rows;
+                            QVERIFY2(sample->listCin(cls.CLS, type.TYPE, sort.SORTATION, sub.SUBTYPE, "", "", "", 1, pallet, rows) > 0,
+                                     qPrintable(what));
+                            for (const auto &row : rows) {
+                                ++cinRows;
+                                QVERIFY2(row.CONTENTS.size() <= 30, qPrintable(row.CONTENTS));
+                                const QString dest = row.LLCSZRECORDTYPE == "5DGS" ? "10118" : "10001";
+                                std::vector<TYPQQNCININFO> found;
+                                sample->listCin(cls.CLS, type.TYPE, sort.SORTATION, sub.SUBTYPE, "60601", dest,
+                                                row.LLCSZRECORDTYPE, 1, pallet, found);
+                                bool resolved = false;
+                                for (const auto &f : found)
+                                    resolved = resolved || (f.CINID == row.CINID && !f.CITY.isEmpty());
+                                QVERIFY2(resolved, qPrintable(what + " " + row.CIN));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        QVERIFY(cinRows > 0);
+    }
+
     void cinSchemeTag()
     {
         std::vector<TYPQQNCININFO> q;
