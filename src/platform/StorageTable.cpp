@@ -517,3 +517,141 @@ int64_t TableCore::countWhere(const QString &condition, const QVariantList &para
 }
 
 } // namespace storage
+
+namespace storage {
+
+bool TableCore::fieldIndexes(const QStringList &names, std::vector<int> &out)
+{
+    out.clear();
+    for (const QString &n : names) {
+        const int f = decl_.fieldIndex(n);
+        if (f < 0) {
+            file_.takeError(0, QStringLiteral("Unknown field ") + n, name_);
+            return false;
+        }
+        out.push_back(f);
+    }
+    return true;
+}
+
+bool TableCore::rowIds(std::vector<int64_t> &out, const QStringList &orderFields, bool descending,
+                       const QString &condition, const QVariantList &params)
+{
+    out.clear();
+    std::vector<int> fields;
+    if (!ensureOpen() || !fieldIndexes(orderFields, fields))
+        return false;
+    const QString dir = descending ? QStringLiteral(" DESC") : QString();
+    QStringList order;
+    for (int f : fields)
+        order << quoted(decl_.fields[f].name) + dir;
+    order << QStringLiteral("rowid") + dir;
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(name_));
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    sqlite3_stmt *s = file_.statement(sql);
+    if (!s)
+        return false;
+    int p = 1;
+    for (const QVariant &v : params)
+        bindVariant(s, p++, v);
+    for (;;) {
+        bool row = false;
+        if (!step(s, true, &row))
+            return false;
+        if (!row)
+            return true;
+        out.push_back(sqlite3_column_int64(s, 0));
+    }
+}
+
+bool TableCore::readFields(const QStringList &names, const QString &condition, const QVariantList &params,
+                           const std::function<void(int64_t, const QVariantList &)> &fn)
+{
+    std::vector<int> fields;
+    if (!ensureOpen() || !fieldIndexes(names, fields))
+        return false;
+    QStringList cols;
+    for (int f : fields)
+        cols << quoted(decl_.fields[f].name);
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(QLatin1Char(',')), quoted(name_));
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY rowid");
+    sqlite3_stmt *s = file_.statement(sql);
+    if (!s)
+        return false;
+    int p = 1;
+    for (const QVariant &v : params)
+        bindVariant(s, p++, v);
+    // Collect first: fn may write to the table.
+    std::vector<std::pair<int64_t, QVariantList>> rows;
+    for (;;) {
+        bool row = false;
+        if (!step(s, true, &row))
+            return false;
+        if (!row)
+            break;
+        QVariantList values;
+        values.reserve(qsizetype(fields.size()));
+        for (int i = 0; i < int(fields.size()); ++i) {
+            const FieldDecl &f = decl_.fields[fields[i]];
+            if (f.type == FieldType::String)
+                values << columnText(s, i + 1);
+            else if (f.type == FieldType::Real)
+                values << columnReal(s, i + 1);
+            else
+                values << qlonglong(columnInt(s, i + 1));
+        }
+        rows.emplace_back(sqlite3_column_int64(s, 0), std::move(values));
+    }
+    for (const auto &[row, values] : rows)
+        fn(row, values);
+    return true;
+}
+
+bool TableCore::updateFields(int64_t row, const QStringList &names, const QVariantList &values)
+{
+    std::vector<int> fields;
+    if (!ensureOpen() || !fieldIndexes(names, fields))
+        return false;
+    if (values.size() != qsizetype(fields.size())) {
+        file_.takeError(0, QStringLiteral("Field and value counts differ"), name_);
+        return false;
+    }
+    QStringList sets;
+    for (int f : fields)
+        sets << quoted(decl_.fields[f].name) + QStringLiteral(" = ?");
+    sqlite3_stmt *s = file_.statement(
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(name_), sets.join(QLatin1Char(','))));
+    if (!s)
+        return false;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const FieldDecl &f = decl_.fields[fields[i]];
+        if (f.type == FieldType::String)
+            bindText(s, i + 1, values[i].toString(), f.width);
+        else if (f.type == FieldType::Real)
+            bindReal(s, i + 1, values[i].toDouble());
+        else
+            bindInt(s, i + 1, values[i].toLongLong());
+    }
+    bindInt(s, int(fields.size()) + 1, row);
+    if (!step(s, false)) {
+        classifyWriteError(file_.lastError().sqliteCode);
+        return false;
+    }
+    ++writes_;
+    if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
+        Error e;
+        e.code = ErrorCode::RecordNotFound;
+        e.file = file_.path();
+        e.table = name_;
+        e.text = QStringLiteral("Record not found");
+        file_.setError(e);
+        return false;
+    }
+    return true;
+}
+
+} // namespace storage

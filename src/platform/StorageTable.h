@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,18 @@ public:
     int64_t count();               // -1 on failure
     int64_t countWhere(const QString &condition, const QVariantList &params);
 
+    // Reads without a whole record, for lists over large tables. Field names
+    // are declared names (refused otherwise); strings order and compare
+    // through KEYTEXT. The condition is SQL over declared columns with "?"
+    // for bound parameters.
+    bool rowIds(std::vector<int64_t> &out, const QStringList &orderFields, bool descending = false,
+                const QString &condition = QString(), const QVariantList &params = {});
+    // fn(rowid, values of fields) for each row meeting the condition, in file order.
+    bool readFields(const QStringList &fields, const QString &condition, const QVariantList &params,
+                    const std::function<void(int64_t, const QVariantList &)> &fn);
+    // Writes some fields of one row (strings clipped and cut to width).
+    bool updateFields(int64_t row, const QStringList &fields, const QVariantList &values);
+
     // Bulk passes: drop the keys (all but numbering keys) before appending,
     // build them after. buildKeys reports a unique key that the rows break
     // as DuplicateKey with the key's description and the clashing values.
@@ -72,6 +85,7 @@ public:
 
 protected:
     bool ensureOpen();
+    bool fieldIndexes(const QStringList &names, std::vector<int> &out);
     sqlite3_stmt *insertStatement();
     sqlite3_stmt *updateStatement();
     sqlite3_stmt *selectRowStatement();

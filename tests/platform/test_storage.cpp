@@ -290,6 +290,36 @@ private slots:
         QCOMPARE(codesOf(t.inFileOrder()), QStringList({"C"}));
     }
 
+    void partialReadsAndWrites()
+    {
+        DataFile f(path("partial.tps"));
+        Table<item> t(f, itemLayout());
+        QList<item> rows = {make("b", "Zed", 1), make("A", "alpha", 2), make("c", "ALPHA", 1)};
+        for (item &r : rows)
+            QVERIFY(t.insert(r));
+        std::vector<int64_t> ids;
+        QVERIFY(t.rowIds(ids, {"NAME", "CODE"}));
+        QCOMPARE(ids, (std::vector<int64_t>{2, 3, 1}));   // no case in the order
+        QVERIFY(t.rowIds(ids, {"CODE"}, true, "KIND = ?", {1}));
+        QCOMPARE(ids, (std::vector<int64_t>{3, 1}));
+        QVERIFY(!t.rowIds(ids, {"CODE; DROP TABLE item"}));
+        QStringList seen;
+        QVERIFY(t.readFields({"CODE", "KIND"}, "NAME = ?", {QStringLiteral("alpha")},
+                             [&](int64_t row, const QVariantList &v) {
+                                 seen << QStringLiteral("%1:%2:%3").arg(row).arg(v[0].toString()).arg(v[1].toInt());
+                                 QVERIFY(t.updateFields(row, {"KIND", "NAME"}, {9, QStringLiteral("long name over ten  ")}));
+                             }));
+        QCOMPARE(seen, QStringList({"2:A:2", "3:c:1"}));
+        item back;
+        QVERIFY(t.fetchRow(3, back));
+        QCOMPARE(back.KIND, uint8_t(9));
+        QCOMPARE(back.NAME, QStringLiteral("long name"));   // cut to 10, then clipped
+        QVERIFY(!t.updateFields(3, {"CODE"}, {QStringLiteral("a")}));   // unique key
+        QCOMPARE(t.lastError().code, ErrorCode::DuplicateKey);
+        QVERIFY(!t.updateFields(99, {"KIND"}, {1}));
+        QCOMPARE(t.lastError().code, ErrorCode::RecordNotFound);
+    }
+
     void buildKeysNamesTheDuplicate()
     {
         DataFile f(path("keys.tps"));
