@@ -9,6 +9,9 @@ namespace storage {
 
 namespace {
 
+// Memory statistics cost a global lock on every allocation; nothing reads them.
+[[maybe_unused]] const int kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 inline unsigned char upperAscii(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
