@@ -1,6 +1,7 @@
 #include "printing/PrintEnv.h"
 
 #include "core/AppContext.h"
+#include "core/jobs/Counters.h"
 #include "core/services/ImbSerials.h"
 #include "platform/BarcodeService.h"
 #include "printing/PopupMenus.h"
@@ -97,6 +98,10 @@ bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &fold
 void UseProgramServices(PrintEnv &env)
 {
     AppContext *ctx = env.ctx;
+    if (!env.files)
+        env.files = ctx->files;
+    if (!env.nextPalletNumber && ctx->counters)
+        env.nextPalletNumber = [ctx] { return ctx->counters->NextPalletNumber(); };
     if (!env.assignSerials)
         env.assignSerials = [ctx](const std::vector<ImbRequestItem> &rows) {
             std::vector<ImbResponseItem> answers;

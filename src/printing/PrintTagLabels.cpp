@@ -232,8 +232,10 @@ bool OnePassRun::start()
             row = env_.job->MCL().rowId();
         target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + ClipRight(mcl.CONTAINERID));
         ++read_;
+        storage::Transaction tx(*env_.job->dataFile());
         handle(row, mcl);
         finish();
+        commitSlice(tx);
         return false;
     }
     return true;
@@ -404,10 +406,30 @@ bool OnePassRun::markPending()
     return true;
 }
 
+bool OnePassRun::commitSlice(storage::Transaction &tx)
+{
+    if (tx.commit())
+        return true;
+    failed_ = true;
+    if (env_.ctx->messages)
+        env_.ctx->messages->show(QStringLiteral("The printed tags could not be marked printed.|%1")
+                                     .arg(env_.job->lastError().summary()),
+                                 QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+    return false;
+}
+
 bool OnePassRun::step(int count)
 {
     if (finished_ || failed_ || cancelled_)
         return false;
+    // The writes of one slice land together.
+    storage::Transaction tx(*env_.job->dataFile());
+    const bool more = stepInside(count);
+    return commitSlice(tx) && more;
+}
+
+bool OnePassRun::stepInside(int count)
+{
     for (int i = 0; i < count; ++i) {
         if (next_ >= view_.size())
             return false;
@@ -440,7 +462,9 @@ void OnePassRun::finish()
     AppContext &ctx = *env_.ctx;
     if (writer_ && writerBegun_ && writer_->isActive()) {
         if (writer_->end() && !failed_) {
+            storage::Transaction tx(*env_.job->dataFile());
             markPending();
+            commitSlice(tx);
         } else {
             failed_ = true;
             if (ctx.messages)

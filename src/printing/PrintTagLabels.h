@@ -2,6 +2,7 @@
 // One-pass tag printing: each tag is built, drawn, sent to the printer and
 // marked printed before the next one. OnePassRun is the headless engine;
 // PrintTagLabels runs it behind the "Printing Labels" progress window.
+#include "platform/StorageFile.h"
 #include "printing/PrintEnv.h"
 #include "printing/TagRenderer.h"
 
@@ -47,6 +48,8 @@ private:
         mcont_label mcl;
     };
     bool openOutput();
+    bool stepInside(int count);
+    bool commitSlice(storage::Transaction &tx);
     bool handle(int64_t row, mcont_label &mcl);
     bool markPending();
     bool markOne(Pending &p);

@@ -34,6 +34,40 @@ QFont fontFor(const LayoutItem &it)
 
 } // namespace
 
+std::vector<std::pair<int, int>> LinearBars(const QImage &image)
+{
+    std::vector<std::pair<int, int>> bars;
+    if (image.isNull() || image.width() < 2 || image.height() < 1)
+        return bars;
+    const int w = image.width();
+    const int h = image.height();
+    auto darkRow = [&](int y) {
+        const QImage row = image.copy(0, y, w, 1).convertToFormat(QImage::Format_Grayscale8);
+        std::vector<bool> dark(w);
+        const uchar *p = row.constScanLine(0);
+        for (int x = 0; x < w; ++x)
+            dark[x] = p[x] < 128;
+        return dark;
+    };
+    const std::vector<bool> mid = darkRow(h / 2);
+    // Linear only when the rows are alike (top, quarters, bottom).
+    for (int y : {0, h / 4, (3 * h) / 4, h - 1})
+        if (darkRow(y) != mid)
+            return {};
+    int x = 0;
+    while (x < w) {
+        if (mid[x]) {
+            const int start = x;
+            while (x < w && mid[x])
+                ++x;
+            bars.emplace_back(start, x - start);
+        } else {
+            ++x;
+        }
+    }
+    return bars;
+}
+
 void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32_t y)
 {
     painter.save();
@@ -51,9 +85,19 @@ void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32
             break;
         }
         case LayoutItem::Image: {
-            QImage img(it.imageFile);
-            if (!img.isNull()) // a missing or unreadable image prints the band without it
+            const QImage img(it.imageFile);
+            if (img.isNull()) // a missing or unreadable image prints the band without it
+                break;
+            const std::vector<std::pair<int, int>> bars = LinearBars(img);
+            if (bars.empty()) {
                 painter.drawImage(QRect(it.x, it.y, it.w, it.h), img);
+                break;
+            }
+            // The bars of a linear barcode as filled rectangles: exact edges
+            // and small, quick pages.
+            const double scale = static_cast<double>(it.w) / img.width();
+            for (const auto &[from, width] : bars)
+                painter.fillRect(QRectF(it.x + from * scale, it.y, width * scale, it.h), Qt::black);
             break;
         }
         case LayoutItem::Bar:

@@ -5,13 +5,20 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPagedPaintDevice;
+class QImage;
 class QPainter;
 class QPageLayout;
 
 // The free face that stands in for a face a tag asks for.
 QString FaceFor(const QString &face);
+
+// The bars (first column, width in pixels) of an image whose rows are all
+// alike, as a linear barcode's are; empty for any other image.
+std::vector<std::pair<int, int>> LinearBars(const QImage &image);
 
 // Paints one band with its top-left corner at (x, y), in thousandths of an
 // inch; the painter is scaled so that one unit is one thousandth of an inch.
