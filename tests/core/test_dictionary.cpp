@@ -1,4 +1,6 @@
+#include "core/AppContext.h"
 #include "core/dictionary/FieldChecks.h"
+#include "core/jobs/StorageSession.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
@@ -304,6 +306,57 @@ private slots:
             QCOMPARE(shown.shown()[0].text, message);
             QCOMPARE(shown.shown()[0].title, QStringLiteral("Value Error"));
         }
+    }
+
+    void startUpCreatesTheGlobalFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("taglog") << "tagtlg.tps" << "taglog" << 9
+                                << QStringList{"SYSID_KEY", "JOB_ID_KEY", "JOBNUMBER_KEY"};
+        QTest::newRow("tagprinters") << "tagprint.tps" << "tagprinters" << 15 << QStringList{"NUMBERKEY", "NAMEKEY"};
+        QTest::newRow("tagmedia") << "tagtme.tps" << "tagmedia" << 20 << QStringList{"DESC_KEY", "NAME_KEY"};
+        QTest::newRow("pallet counter") << "MDUCFCON.tps" << "MDUCFControl" << 4 << QStringList{"SYSIDKEY"};
+        QTest::newRow("tray counter") << "MDIMTBCO.tps" << "MDIMTBControl" << 2 << QStringList{"SYSIDKEY"};
+        QTest::newRow("enclosed mail") << "qtmenu.tps" << "QTEnclosedMailMenu" << 4
+                                       << QStringList{"MAILCODEKEY", "MENUKEY"};
+        QTest::newRow("work list") << "tagtwo.tps" << "tagwork" << 8 << QStringList{"CTLNO_KEY"};
+    }
+    void startUpCreatesTheGlobalFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(int, columns);
+        QFETCH(QStringList, keys);
+        QTemporaryDir data;
+        AppContext ctx;
+        ctx.glo.DATAPATH = data.path() + "/";
+        ctx.messages = &messages;
+        QVERIFY(openStorage(ctx));
+        QVERIFY(ctx.files && ctx.counters);
+        QVERIFY(QFileInfo(JobFile::queueFolder(data.path())).isDir());
+        closeStorage(ctx);
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QDir(data.path()).filePath(file).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        auto count = [&](const QString &sql) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+            int n = -1;
+            if (st && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            return n;
+        };
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1')").arg(table)), columns);
+        for (const QString &k : keys)
+            QVERIFY2(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='%1_%2'")
+                               .arg(table, k)) == 1,
+                     qPrintable(k));
+        sqlite3_close(db);
     }
 
     void globalFilesAreCreatedWithTheirTables()
