@@ -1,0 +1,254 @@
+#include "core/dictionary/GlobalTables.h"
+#include "printing/TagLayout.h"
+#include "printing/TagRenderer.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QtTest>
+
+namespace {
+
+tagmedia media(int32_t tagX, int32_t tagY)
+{
+    tagmedia t;
+    t.SHEETSIZEX = 8500;
+    t.SHEETSIZEY = 11000;
+    t.TAGSIZEX = tagX;
+    t.TAGSIZEY = tagY;
+    return t;
+}
+
+TagStyle style(int kind, bool im = false, bool twoInch = false, bool fourBySeven = false)
+{
+    TagStyle s;
+    s.kind = kind;
+    s.imTray = im && kind != TagKindPallet;
+    s.imPallet = im && kind == TagKindPallet;
+    s.twoInchSack = twoInch;
+    s.placard4x7 = fourBySeven;
+    return s;
+}
+
+TagLines lines()
+{
+    TagLines l;
+    l.DESTINATIONPRINT = QStringLiteral("SCF SPRINGFIELD IL");
+    l.CONTENTPRINT = QStringLiteral("STD FLTS 3D");
+    l.ORIGINPRINT = QStringLiteral("CHICAGO IL");
+    l.EXTRANEOUSPRINT = QStringLiteral("EXTRA");
+    l.DESTZIP = QStringLiteral("62701");
+    l.LABELBARCODECHAR10 = QStringLiteral("6270100101");
+    l.HUMANREADABLESTR2 = QStringLiteral("99  M  123456  000000001234");
+    l.MAILER = QStringLiteral("ACME");
+    return l;
+}
+
+} // namespace
+
+class TestTagLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void bandSize_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("im");
+        QTest::addColumn<bool>("fourBySeven");
+        QTest::addColumn<int>("tagX");
+        QTest::addColumn<int>("tagY");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("im tray raised") << 1 << true << false << 3000 << 1500 << 3250 << 1900;
+        QTest::newRow("im tray kept") << 1 << true << false << 3500 << 2000 << 3500 << 2000;
+        QTest::newRow("plain tray") << 1 << false << false << 3000 << 1500 << 3000 << 1500;
+        QTest::newRow("im pallet 4x7") << 3 << true << true << 11000 << 8500 << 7000 << 4000;
+        QTest::newRow("plain pallet with 4x7 on") << 3 << false << true << 11000 << 8500 << 11000 << 8500;
+    }
+    void bandSize()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, im);
+        QFETCH(bool, fourBySeven);
+        QFETCH(int, tagX);
+        QFETCH(int, tagY);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const TagSheet sheet = SheetFor(media(tagX, tagY), style(kind, im, false, fourBySeven));
+        QCOMPARE(sheet.tagWidth, width);
+        QCOMPARE(sheet.tagHeight, height);
+    }
+
+    void sheetPlaces()
+    {
+        tagmedia t = media(3500, 2000);
+        t.SHEETOFFX = 250;
+        t.SHEETOFFY = 0;
+        t.TAGGAPX = 501;
+        t.TAGGAPY = 0;
+        t.LANDSCAPE = 1;
+        const TagSheet s = SheetFor(t, style(1));
+        QCOMPARE(s.offsetX, 250);
+        QCOMPARE(s.offsetY, 0);
+        QCOMPARE(s.bandX, 250); // half the gap, whole numbers
+        QCOMPARE(s.bandY, 0);
+        QCOMPARE(s.orientation, 1);
+        QCOMPARE(s.footerY, 10900);
+        const QPageLayout pl = PageLayoutFor(s);
+        QCOMPARE(pl.fullRect(QPageLayout::Inch).size(), QSizeF(11.0, 8.5));
+    }
+
+    void plainTrayWithImage()
+    {
+        const TagImage img{QStringLiteral("x.png"), 2000, 492};
+        const TagLayout l = BuildTagLayout(lines(), style(1), SheetFor(media(3500, 2000), style(1)), img,
+                                           QStringLiteral("L01"), true);
+        const LayoutItem *bar = l.find(QStringLiteral("BARCODE"));
+        QVERIFY(bar);
+        QCOMPARE(QRect(bar->x, bar->y, bar->w, bar->h), QRect(200, 725, 2000, 492));
+        const LayoutItem *code = l.find(QStringLiteral("BARCODETEXT"));
+        QVERIFY(code);
+        QCOMPARE(QPoint(code->x, code->y), QPoint(200, 1495));
+        QCOMPARE(code->face, QStringLiteral("Courier"));
+        const LayoutItem *act = l.find(QStringLiteral("ACTTEXT"));
+        QVERIFY(act);
+        QCOMPARE(QPoint(act->x, act->y), QPoint(2300, 1495));
+        QCOMPARE(act->points, 16.0);
+        const LayoutItem *dest = l.find(QStringLiteral("DESTINATIONPRINT"));
+        QCOMPARE(QPoint(dest->x, dest->y), QPoint(150, 225));
+        QCOMPARE(dest->points, 16.0);
+        QCOMPARE(l.find(QStringLiteral("DESTZIP"))->points, 22.0);
+    }
+
+    // Without its image a tag gets none of the texts that belong to it.
+    void plainTrayWithoutImage()
+    {
+        const TagLayout l = BuildTagLayout(lines(), style(1), SheetFor(media(3500, 2000), style(1)), TagImage{},
+                                           QStringLiteral("L01"), true);
+        QVERIFY(!l.find(QStringLiteral("BARCODE")));
+        QVERIFY(!l.find(QStringLiteral("BARCODETEXT")));
+        QVERIFY(!l.find(QStringLiteral("ACTTEXT")));
+        QVERIFY(l.find(QStringLiteral("DESTINATIONPRINT")));
+    }
+
+    void twoInchSackLikeTray()
+    {
+        const TagImage img{QStringLiteral("x.png"), 2000, 492};
+        const TagStyle st = style(2, false, true);
+        const TagLayout l = BuildTagLayout(lines(), st, SheetFor(media(3500, 2000), st), img, QStringLiteral("L01"), true);
+        QCOMPARE(QPoint(l.find(QStringLiteral("BARCODE"))->x, l.find(QStringLiteral("BARCODE"))->y), QPoint(200, 725));
+        QVERIFY(l.find(QStringLiteral("BARCODETEXT")));
+        QVERIFY(!l.find(QStringLiteral("ACTTEXT")));
+        QCOMPARE(l.find(QStringLiteral("DESTINATIONPRINT"))->points, 16.0);
+    }
+
+    void plainSack()
+    {
+        const TagImage img{QStringLiteral("x.png"), 2000, 492};
+        const TagLayout l = BuildTagLayout(lines(), style(2), SheetFor(media(3500, 1000), style(2)), img,
+                                           QStringLiteral("L01"), true);
+        QCOMPARE(QPoint(l.find(QStringLiteral("BARCODE"))->x, l.find(QStringLiteral("BARCODE"))->y), QPoint(100, 125));
+        QVERIFY(!l.find(QStringLiteral("BARCODETEXT")));
+        const LayoutItem *dest = l.find(QStringLiteral("DESTINATIONPRINT"));
+        QCOMPARE(QPoint(dest->x, dest->y), QPoint(1525, 100));
+        QCOMPARE(dest->points, 10.0);
+    }
+
+    void imTrayImageCentred()
+    {
+        const TagImage img{QStringLiteral("x.png"), 2500, 700};
+        const TagLayout l = BuildTagLayout(lines(), style(1, true), SheetFor(media(3250, 1900), style(1, true)), img,
+                                           QString(), false);
+        QCOMPARE(l.find(QStringLiteral("BARCODE"))->x, 300);
+        QCOMPARE(l.find(QStringLiteral("BARCODE"))->y, 658);
+        QCOMPARE(l.find(QStringLiteral("DESTINATIONPRINT"))->points, 8.0);
+    }
+
+    void palletPiecesMoveWithLongJobNumber_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<int>("x");
+        QTest::newRow("short") << "J-77" << 4600;
+        QTest::newRow("twenty characters") << "12345678901234567890" << 5300;
+    }
+    void palletPiecesMoveWithLongJobNumber()
+    {
+        QFETCH(QString, job);
+        QFETCH(int, x);
+        TagLines l = lines();
+        l.jobNumber = job;
+        l.pieces = 312;
+        const TagLayout t = BuildTagLayout(l, style(3), SheetFor(media(11000, 8500), style(3)), TagImage{}, QString(), false);
+        QCOMPARE(t.find(QStringLiteral("PIECES"))->x, x);
+        QCOMPARE(t.find(QStringLiteral("PIECES"))->y, 4500);
+        QCOMPARE(t.find(QStringLiteral("PIECES"))->text, QStringLiteral("Pcs: 312"));
+    }
+
+    void motherPalletSummaryColumn()
+    {
+        TagLines l = lines();
+        l.palletNo = QStringLiteral("000010");
+        l.summary = {{QStringLiteral("Flat Trays:"), 4}, {QStringLiteral("Other:"), 2}};
+        const TagLayout t = BuildTagLayout(l, style(3), SheetFor(media(11000, 8500), style(3)), TagImage{}, QString(), false);
+        std::vector<const LayoutItem *> prompts, counts;
+        for (const LayoutItem &it : t.items) {
+            if (it.name == QLatin1String("SUMMARYPROMPT"))
+                prompts.push_back(&it);
+            if (it.name == QLatin1String("SUMMARYCOUNT"))
+                counts.push_back(&it);
+        }
+        QCOMPARE(prompts.size(), size_t(2));
+        QCOMPARE(QPoint(prompts[0]->x, prompts[0]->y), QPoint(5700, 4900));
+        QCOMPARE(QPoint(prompts[1]->x, prompts[1]->y), QPoint(5700, 5400));
+        QCOMPARE(counts[1]->text, QStringLiteral("2"));
+        QVERIFY(counts[1]->alignRight);
+        QCOMPARE(counts[1]->w, 3000);
+        QCOMPARE(t.find(QStringLiteral("PALLETNO"))->y, 4900);
+    }
+
+    void imPalletOn4x7()
+    {
+        const TagImage img{QStringLiteral("x.png"), 3000, 1020};
+        TagLines l = lines();
+        l.jobNumber = QStringLiteral("J-77");
+        const TagStyle st = style(3, true, false, true);
+        const TagLayout t = BuildTagLayout(l, st, SheetFor(media(11000, 8500), st), img, QString(), false);
+        QCOMPARE(QPoint(t.find(QStringLiteral("BARCODE"))->x, t.find(QStringLiteral("BARCODE"))->y), QPoint(1965, 2100));
+        QCOMPARE(t.find(QStringLiteral("MAILER"))->y, 1450);
+        QCOMPARE(QPoint(t.find(QStringLiteral("HUMANREADABLESTR2"))->x, t.find(QStringLiteral("HUMANREADABLESTR2"))->y),
+                 QPoint(2280, 3250));
+        QCOMPARE(QPoint(t.find(QStringLiteral("SCANREQUIRED"))->x, t.find(QStringLiteral("SCANREQUIRED"))->y),
+                 QPoint(2230, 1730));
+        QVERIFY(!t.find(QStringLiteral("EXTRANEOUSPRINT")));
+        QVERIFY(!t.find(QStringLiteral("RULE")));
+        QVERIFY(!t.find(QStringLiteral("JOB")));
+        int bars = 0;
+        for (const LayoutItem &it : t.items)
+            bars += it.name == QLatin1String("SCANBAR") && it.w == 3000 && it.h == 120
+                    && (it.y == 1780 || it.y == 3500);
+        QCOMPARE(bars, 2);
+    }
+
+    void linearBars()
+    {
+        QImage img(10, 4, QImage::Format_Grayscale8);
+        img.fill(255);
+        for (int y = 0; y < 4; ++y)
+            for (int x : {1, 2, 5})
+                img.setPixel(x, y, qRgb(0, 0, 0));
+        const auto bars = LinearBars(img);
+        QCOMPARE(bars.size(), size_t(2));
+        QCOMPARE(bars[0], std::make_pair(1, 2));
+        QCOMPARE(bars[1], std::make_pair(5, 1));
+        img.setPixel(8, 0, qRgb(0, 0, 0)); // a row that differs: not linear
+        QVERIFY(LinearBars(img).empty());
+    }
+
+    void freeFaces()
+    {
+        QCOMPARE(FaceFor(QStringLiteral("TradeCond")), QStringLiteral("Liberation Sans Narrow"));
+        QCOMPARE(FaceFor(QStringLiteral("MS Sans Serif")), QStringLiteral("Liberation Sans"));
+        QCOMPARE(FaceFor(QStringLiteral("Courier")), QStringLiteral("Liberation Mono"));
+    }
+};
+
+QTEST_MAIN(TestTagLayout)
+#include "test_taglayout.moc"
