@@ -228,6 +228,18 @@ private slots:
         QCOMPARE(jf.MCL().count(), 600);
     }
 
+    void unopenableFileIsOneMessage()
+    {
+        QTemporaryDir other;   // no queue folder in it
+        ScriptedMessages shown;
+        JobFile jf(other.path(), shown);
+        QVERIFY(jf.SetJobTableNames(QStringLiteral("00000001.tps")));
+        QCOMPARE(jf.OpenJobTables(), uint8_t(0));
+        QCOMPARE(int(shown.shown().size()), 1);
+        QCOMPARE(shown.shown()[0].title, QStringLiteral("File Access Error"));
+        QVERIFY(!QFileInfo::exists(JobFile::queueFolder(other.path())));
+    }
+
     void templateTables()
     {
         JobFile jf(dir.path(), messages);

@@ -140,6 +140,12 @@ uint8_t JobFile::OpenJobTables()
 {
     if (!file_)
         return 0;
+    if (!file_->open(true)) {
+        // the file itself: one message, not one per table
+        messages_.show(QStringLiteral("File (%1) could not be opened.  Error: %2.").arg(path_, file_->lastError().text),
+                       QStringLiteral("File Access Error"), Msg::Icon::Exclamation);
+        return 0;
+    }
     storage::TableCore *tables[] = {mdc_.get(), mdh_.get(), mds_.get(), mcl_.get(), tse_.get(), tcn_.get()};
     bool all = true;
     for (storage::TableCore *t : tables) {
