@@ -314,6 +314,7 @@ void TestImportDriver::jobFileThatCannotBeMadeRemovesTheRecord()
     QVERIFY(writeMailDatFile(queue, {"not a folder"}));
     QCOMPARE(ImportMailDat(b.ctx, b.ui()), uint8_t(0));
     QCOMPARE(b.formShown, 1);
+    QVERIFY(!b.messages.shown().empty()); // the user is told why
     QCOMPARE(b.jobRecords(), int64_t(0));
 }
 
