@@ -55,7 +55,12 @@ bool MailDatTree::hasTags(const msegment &mds, bool &has)
     mcont_label from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.MCL().inKeyOrder(QStringLiteral("CONTAINERID_KEY"), &from, 2, true);
+    storage::CursorSpec spec;
+    spec.key = job_.MCL().keyIndex(QStringLiteral("CONTAINERID_KEY"));
+    spec.equalFields = 2;
+    spec.fromPosition = true;
+    spec.pageSize = 1; // one is enough to know
+    auto cur = job_.MCL().read(spec, &from);
     mcont_label mcl;
     has = cur.next(mcl);
     return !cur.failed();
@@ -67,7 +72,12 @@ bool MailDatTree::segmentRow(const msegment &mds, int64_t position, TreeRow &row
     tagsegment from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.TSE().inKeyOrder(QStringLiteral("JOBID_KEY"), &from, 2, true);
+    storage::CursorSpec spec;
+    spec.key = job_.TSE().keyIndex(QStringLiteral("JOBID_KEY"));
+    spec.equalFields = 2;
+    spec.fromPosition = true;
+    spec.pageSize = 32;
+    auto cur = job_.TSE().read(spec, &from);
     tagsegment tse;
     while (cur.next(tse))
         counts.push_back(tse);
@@ -174,7 +184,12 @@ bool MailDatTree::load(bool expandAll)
         } else {
             msegment from;
             from.JOB_ID = h.JOB_ID;
-            auto seg = job_.MDS().inKeyOrder(QStringLiteral("JOB_ID_KEY"), &from, 1, true);
+            storage::CursorSpec spec;
+            spec.key = job_.MDS().keyIndex(QStringLiteral("JOB_ID_KEY"));
+            spec.equalFields = 1;
+            spec.fromPosition = true;
+            spec.pageSize = 1;
+            auto seg = job_.MDS().read(spec, &from);
             msegment mds;
             const bool has = seg.next(mds);
             ok = !seg.failed();

@@ -1,19 +1,12 @@
 #include "jobwindow/TagMarks.h"
 
-#include "jobwindow/ContainerWords.h"
 #include "core/jobs/JobFile.h"
+#include "jobwindow/ContainerWords.h"
 #include "jobwindow/MarkRules.h"
 
+#include <QHash>
+#include <sqlite3.h>
 #include <vector>
-
-namespace {
-
-uint8_t kindOf(const mcont_label &mcl)
-{
-    return ContainerWords::kindOf(mcl.CONTAINERTYPE);
-}
-
-} // namespace
 
 TagMarks::TagMarks(JobFile &job, bool imported) : job_(job), imported_(imported) {}
 
@@ -92,64 +85,94 @@ bool TagMarks::markSegment(int64_t segmentRow)
     return true;
 }
 
-bool TagMarks::walkSegment(msegment &mds, Walk w, uint8_t kind)
+struct MarkCounts : MarkRules::Counts {};
+
+namespace {
+
+QString keyText(const QString &s)
 {
-    MarkRules::Counts c;
-    mcont_label from;
-    from.JOBID = mds.JOB_ID;
-    from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.MCL().inKeyOrder(QStringLiteral("SEGMENTID_KEY"), &from, 2, true);
-    mcont_label mcl;
-    while (cur.next(mcl)) {
-        const bool match = MarkRules::kindMatches(kind, kindOf(mcl));
-        bool changed = false;
-        switch (w) {
-        case Walk::Mark: changed = MarkRules::markAllStep(mcl.TAG, mcl.FLAG, match, c); break;
-        case Walk::Unmark: changed = MarkRules::unmarkAllStep(mcl.TAG, mcl.FLAG, match, c); break;
-        case Walk::ResetPrinted: changed = MarkRules::resetPrintedStep(mcl.TAG, match, c); break;
-        case Walk::FromFlags: changed = MarkRules::fromFlagsStep(mcl.TAG, mcl.FLAG, c); break;
-        }
-        if (changed && !job_.MCL().updateRow(cur.rowId(), mcl))
-            return false;
+    int n = int(s.size());
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n).toUpper();
+}
+
+QString segmentKey(const QString &job, const QString &segment)
+{
+    return keyText(job) + QChar(0) + keyText(segment);
+}
+
+} // namespace
+
+bool TagMarks::step(Walk w, MarkRow &t, bool match, MarkCounts &c)
+{
+    switch (w) {
+    case Walk::Mark: return MarkRules::markAllStep(t.tag, t.flag, match, c);
+    case Walk::Unmark: return MarkRules::unmarkAllStep(t.tag, t.flag, match, c);
+    case Walk::ResetPrinted: return MarkRules::resetPrintedStep(t.tag, match, c);
+    case Walk::FromFlags: return MarkRules::fromFlagsStep(t.tag, t.flag, c);
     }
-    if (cur.failed())
+    return false;
+}
+
+bool TagMarks::readMarks(const QString &condition, std::vector<MarkRow> &out)
+{
+    const storage::TableDecl &d = job_.MCL().decl();
+    for (const char *f : {"JOBID", "SEGMENTID", "CONTAINERTYPE", "TAG", "FLAG"})
+        if (d.fieldIndex(QString::fromLatin1(f)) < 0)
+            return false;
+    const QString sql = QStringLiteral("SELECT rowid, JOBID, SEGMENTID, CONTAINERTYPE, TAG, FLAG FROM \"%1\"%2")
+                            .arg(job_.MCL().name(), condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+    sqlite3_stmt *s = job_.dataFile()->statement(sql);
+    if (!s)
         return false;
-    mds.PCS_TAGGED = c.tagged;
-    mds.PCS_MAILED = c.mailed;
-    ContainerWords::updateStatus(mds);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        MarkRow t;
+        t.row = sqlite3_column_int64(s, 0);
+        t.segmentKey = segmentKey(storage::columnText(s, 1), storage::columnText(s, 2));
+        t.type = storage::columnText(s, 3);
+        t.tag = uint8_t(sqlite3_column_int(s, 4));
+        t.flag = uint8_t(sqlite3_column_int(s, 5));
+        out.push_back(std::move(t));
+    }
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), job_.MCL().name());
+        return false;
+    }
     return true;
 }
 
-bool TagMarks::walkUnsegmented(Walk w, uint8_t kind)
+bool TagMarks::writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed)
 {
-    // Only the tags the command can change are read; the rows are taken
-    // first so the writes do not move the reading.
-    std::vector<std::pair<int64_t, mcont_label>> rows;
-    QString condition;
-    switch (w) {
-    case Walk::Mark: condition = QStringLiteral("TAG = 0"); break;
-    case Walk::Unmark: condition = QStringLiteral("TAG = 1"); break;
-    case Walk::ResetPrinted: condition = QStringLiteral("TAG = 2"); break;
-    case Walk::FromFlags: break;
-    }
-    auto cur = condition.isEmpty() ? job_.MCL().inFileOrder() : job_.MCL().where(condition, {});
-    mcont_label mcl;
-    while (cur.next(mcl))
-        rows.emplace_back(cur.rowId(), mcl);
-    if (cur.failed())
-        return false;
-    MarkRules::Counts ignored;
-    for (auto &[row, rec] : rows) {
-        const bool match = MarkRules::kindMatches(kind, kindOf(rec));
-        bool changed = false;
-        switch (w) {
-        case Walk::Mark: changed = MarkRules::markAllStep(rec.TAG, rec.FLAG, match, ignored); break;
-        case Walk::Unmark: changed = MarkRules::unmarkAllStep(rec.TAG, rec.FLAG, match, ignored); break;
-        case Walk::ResetPrinted: changed = MarkRules::resetPrintedStep(rec.TAG, match, ignored); break;
-        case Walk::FromFlags: changed = MarkRules::fromFlagsStep(rec.TAG, rec.FLAG, ignored); break;
+    // Rows of the same new mark and flag go out together, many per statement.
+    constexpr size_t kBatch = 500;
+    for (int tag = 0; tag <= 2; ++tag) {
+        for (int flag = 0; flag <= 1; ++flag) {
+            std::vector<int64_t> rows;
+            for (size_t i = 0; i < tags.size(); ++i)
+                if (changed[i] && tags[i].tag == tag && (tags[i].flag != 0) == (flag != 0))
+                    rows.push_back(tags[i].row);
+            for (size_t at = 0; at < rows.size(); at += kBatch) {
+                const size_t n = std::min(kBatch, rows.size() - at);
+                QString sql = QStringLiteral("UPDATE \"%1\" SET TAG = ?, FLAG = ? WHERE rowid IN (?").arg(job_.MCL().name());
+                sql += QStringLiteral(",?").repeated(int(n) - 1) + u')';
+                sqlite3_stmt *st = job_.dataFile()->statement(sql);
+                if (!st)
+                    return false;
+                sqlite3_bind_int(st, 1, tag);
+                sqlite3_bind_int(st, 2, flag);
+                for (size_t k = 0; k < n; ++k)
+                    sqlite3_bind_int64(st, int(k) + 3, rows[at + k]);
+                const int rc = sqlite3_step(st);
+                sqlite3_reset(st);
+                if (rc != SQLITE_DONE) {
+                    job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), job_.MCL().name());
+                    return false;
+                }
+            }
         }
-        if (changed && !job_.MCL().updateRow(row, rec))
-            return false;
     }
     return true;
 }
@@ -160,20 +183,57 @@ bool TagMarks::walk(Walk w, uint8_t kind)
     storage::Transaction tx(*job_.dataFile());
     if (!tx.ok())
         return fail();
+    std::vector<MarkRow> tags;
     if (imported_) {
+        // Each segment's tags, counted afresh; tags of no segment are left alone.
         std::vector<std::pair<int64_t, msegment>> segments;
+        QHash<QString, size_t> bySegment;
         auto cur = job_.MDS().inFileOrder();
         msegment mds;
-        while (cur.next(mds))
+        while (cur.next(mds)) {
+            bySegment.insert(segmentKey(mds.JOB_ID, mds.SEGMENT_ID), segments.size());
             segments.emplace_back(cur.rowId(), mds);
-        if (cur.failed())
+        }
+        if (cur.failed() || !readMarks(QString(), tags))
             return fail();
-        for (auto &[row, seg] : segments) {
-            if (!walkSegment(seg, w, kind) || !job_.MDS().updateRow(row, seg))
+        std::vector<MarkCounts> counts(segments.size());
+        std::vector<bool> changed(tags.size(), false);
+        for (size_t i = 0; i < tags.size(); ++i) {
+            MarkRow &t = tags[i];
+            const auto it = bySegment.constFind(t.segmentKey);
+            if (it == bySegment.constEnd())
+                continue;
+            const bool match = MarkRules::kindMatches(kind, ContainerWords::kindOf(t.type));
+            changed[i] = step(w, t, match, counts[*it]);
+        }
+        if (!writeMarks(tags, changed))
+            return fail();
+        for (size_t i = 0; i < segments.size(); ++i) {
+            msegment &seg = segments[i].second;
+            seg.PCS_TAGGED = counts[i].tagged;
+            seg.PCS_MAILED = counts[i].mailed;
+            ContainerWords::updateStatus(seg);
+            if (!job_.MDS().updateRow(segments[i].first, seg))
                 return fail();
         }
-    } else if (!walkUnsegmented(w, kind)) {
-        return fail();
+    } else {
+        QString condition;
+        switch (w) {
+        case Walk::Mark: condition = QStringLiteral("TAG = 0"); break;
+        case Walk::Unmark: condition = QStringLiteral("TAG = 1"); break;
+        case Walk::ResetPrinted: condition = QStringLiteral("TAG = 2"); break;
+        case Walk::FromFlags: break;
+        }
+        if (!readMarks(condition, tags))
+            return fail();
+        MarkCounts ignored;
+        std::vector<bool> changed(tags.size(), false);
+        for (size_t i = 0; i < tags.size(); ++i) {
+            const bool match = MarkRules::kindMatches(kind, ContainerWords::kindOf(tags[i].type));
+            changed[i] = step(w, tags[i], match, ignored);
+        }
+        if (!writeMarks(tags, changed))
+            return fail();
     }
     if (!tx.commit())
         return fail();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class JobFile;
 struct mcont_label;
@@ -42,9 +43,18 @@ public:
 
 private:
     enum class Walk { Mark, Unmark, ResetPrinted, FromFlags };
+    struct MarkRow {
+        int64_t row = 0;
+        QString segmentKey; // job and segment as keys compare them
+        QString type;
+        uint8_t tag = 0;
+        uint8_t flag = 0;
+    };
     bool walk(Walk w, uint8_t kind);
-    bool walkSegment(msegment &mds, Walk w, uint8_t kind);
-    bool walkUnsegmented(Walk w, uint8_t kind);
+    static bool step(Walk w, MarkRow &t, bool kindMatches, struct MarkCounts &c);
+    // The walks read and write only the mark fields of the tags.
+    bool readMarks(const QString &condition, std::vector<MarkRow> &out);
+    bool writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed);
     bool fail();
 
     JobFile &job_;
