@@ -1,5 +1,5 @@
-#include "JobFixture.h"
-#include "PdfReadBack.h"
+#include "common/JobFixture.h"
+#include "common/PdfReadBack.h"
 
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
