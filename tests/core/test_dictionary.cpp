@@ -400,6 +400,13 @@ private slots:
         GlobalFiles again(data.path());
         QVERIFY(again.open());
         QCOMPARE(again.QTE().count(), qint64(enclosedMailSeed().size()));
+        // a system file's full name is kept whole, however deep the folder
+        tagwork two;
+        two.FILENAME = QDir(data.path()).filePath(QString(80, 'x') + "/tagtlg.tps");
+        QVERIFY(again.TWO().insert(two));
+        tagwork back;
+        QVERIFY(again.TWO().fetchRow(again.TWO().rowId(), back));
+        QCOMPARE(back.FILENAME, two.FILENAME);
         QVERIFY(again.removeWorkFile());
         QVERIFY(!QFile::exists(QDir(data.path()).filePath("tagtwo.tps")));
     }

@@ -109,7 +109,7 @@ const storage::Layout<tagwork> &tagwork::layout()
         .byte("QUEUE", &tagwork::QUEUE)
         .long_("DATE", &tagwork::DATE)
         .long_("TIME", &tagwork::TIME)
-        .string("FILENAME", &tagwork::FILENAME, 64)
+        .string("FILENAME", &tagwork::FILENAME, 0) // full paths are never cut
         .long_("SYSID", &tagwork::SYSID)
         .byte("TAG", &tagwork::TAG)
         .key("CTLNO_KEY", "two:ctlno_key", {QStringLiteral("CTLNO")}, storage::Dup);

@@ -104,7 +104,7 @@ struct tagwork {
     uint8_t QUEUE = 0;
     int32_t DATE = 0;
     int32_t TIME = 0;
-    QString FILENAME; // STRING(64)
+    QString FILENAME; // job file name, or the full path of a system file (not cut)
     int32_t SYSID = 0;
     uint8_t TAG = 0;
 
