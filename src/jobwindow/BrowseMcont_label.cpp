@@ -6,6 +6,7 @@
 #include "core/jobs/JobList.h"
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
+#include "import/ImportMailDat.h"
 #include "jobwindow/CommandStates.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/ContainerWords.h"
@@ -75,6 +76,14 @@ BrowseMcont_label::~BrowseMcont_label()
 
 // ---------------------------------------------------------------- launch
 
+GlobalFiles &BrowseMcont_label::globalFiles(std::unique_ptr<GlobalFiles> &local)
+{
+    if (ctx_.files)
+        return *ctx_.files;
+    local = std::make_unique<GlobalFiles>(ctx_.glo.DATAPATH);
+    return *local;
+}
+
 bool BrowseMcont_label::launch(const taglog *current)
 {
     QWidget *owner = parentWidget();
@@ -89,8 +98,15 @@ bool BrowseMcont_label::launch(const taglog *current)
             return false;
         break;
     case 3:
-        if (!hooks_.importMailDat || hooks_.importMailDat(ctx_, tlg_, owner) == 0)
-            return false;
+        if (hooks_.importMailDat) {
+            if (hooks_.importMailDat(ctx_, tlg_, owner) == 0)
+                return false;
+        } else {
+            ImportUi ui;
+            ui.parent = owner;
+            if (ImportMailDat(ctx_, ui, &tlg_) == 0)
+                return false;
+        }
         break;
     default:
         if (current)
@@ -121,7 +137,8 @@ bool BrowseMcont_label::launch(const taglog *current)
         return false;
     }
     if (ctx_.glo.JOBMODE != 0) {
-        GlobalFiles globals(ctx_.glo.DATAPATH);
+        std::unique_ptr<GlobalFiles> local;
+        GlobalFiles &globals = globalFiles(local);
         taglog again;
         again.SYSID = tlg_.SYSID;
         if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), again))
@@ -1583,7 +1600,8 @@ void BrowseMcont_label::closingSteps()
         return;
     closing_ = true;
     if (filesOpened_) {
-        GlobalFiles globals(ctx_.glo.DATAPATH);
+        std::unique_ptr<GlobalFiles> local;
+        GlobalFiles &globals = globalFiles(local);
         taglog stored;
         stored.SYSID = tlg_.SYSID;
         const bool found = globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored);
@@ -1595,7 +1613,6 @@ void BrowseMcont_label::closingSteps()
             if (!globals.TLG().remove())
                 failed(globals.TLG().lastError().summary());
         }
-        globals.close();
         if (tlg_.SAVED == 1) {
             ProfileFile settings(ctx_.glo.SETTINGSFILE);
             settings.put(QStringLiteral("Crateline Setup"), QStringLiteral("Last File"),

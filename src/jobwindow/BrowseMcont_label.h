@@ -9,6 +9,7 @@
 #include <memory>
 
 class ContainerListModel;
+class GlobalFiles;
 class JobFile;
 class MailDatTree;
 class QAction;
@@ -70,6 +71,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The program's open global files, or files opened for the caller.
+    GlobalFiles &globalFiles(std::unique_ptr<GlobalFiles> &local);
     void buildWindow();
     QAction *makeAction(const QString &name, const QString &text, const QKeySequence &key = {});
     QPushButton *makeButton(const QString &name, const QString &text);

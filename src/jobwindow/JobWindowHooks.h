@@ -15,8 +15,8 @@ struct taglog;
 // above it. The application sets the ones it has; a command whose hook is
 // empty stays disabled.
 struct JobWindowHooks {
-    // The Mail.Dat import (launch mode 3): 0 when it failed or was
-    // cancelled, else 1 with the new job's record in tlg.
+    // The Mail.Dat import (launch mode 3) in place of ImportMailDat: 0 when
+    // it failed or was cancelled, else 1 with the new job's record in tlg.
     std::function<uint8_t(AppContext &, taglog &tlg, QWidget *parent)> importMailDat;
     // Drives the job form and the job picker instead of exec() (tests).
     DialogDriver jobDialogs;

@@ -3,6 +3,7 @@
 #include "jobwindow/ContainerWords.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
+#include "core/jobs/StorageSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,14 @@ JobFixture::JobFixture()
     ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
     ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
     ctx.glo.PROGRAM = QStringLiteral("Crateline");
-    JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages);
+    if (!openStorage(ctx))
+        throw std::runtime_error("global data files not opened");
 }
 
-JobFixture::~JobFixture() = default;
+JobFixture::~JobFixture()
+{
+    closeStorage(ctx);
+}
 
 QString JobFixture::dataFolder() const
 {
@@ -48,7 +53,7 @@ std::vector<JobFixture::Segment> JobFixture::smallJobSegments()
 taglog JobFixture::makeJob(const std::vector<Tag> &tags, bool imported, uint8_t saved,
                            const std::vector<Segment> &segmentsIn)
 {
-    GlobalFiles globals(ctx.glo.DATAPATH);
+    GlobalFiles &globals = *ctx.files;
     taglog tlg;
     if (!globals.TLG().prime(tlg))
         throw std::runtime_error("taglog: no number");
@@ -62,7 +67,6 @@ taglog JobFixture::makeJob(const std::vector<Tag> &tags, bool imported, uint8_t 
     tlg.CREATION_TIME = 1;
     if (!globals.TLG().insertPrimed(tlg))
         throw std::runtime_error("taglog: not written");
-    globals.close();
 
     JobFile jf(ctx.glo.DATAPATH, messages);
     if (!jf.SetJobTableNames(tlg) || !jf.OpenJobTables())
@@ -150,10 +154,9 @@ taglog JobFixture::makeJob(const std::vector<Tag> &tags, bool imported, uint8_t 
 
 taglog JobFixture::readTaglog(int32_t sysid)
 {
-    GlobalFiles globals(ctx.glo.DATAPATH);
     taglog tlg;
     tlg.SYSID = sysid;
-    if (!globals.TLG().fetch(QStringLiteral("SYSID_KEY"), tlg))
+    if (!ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), tlg))
         return taglog();
     return tlg;
 }

@@ -9,7 +9,8 @@
 #include <memory>
 #include <vector>
 
-// A small print job in a temporary data folder, written straight through
+// A temporary data folder with the global data files open (ctx.files), and
+// a small print job in it, written straight through
 // the storage layer: the taglog record, its job file with the header, the
 // segments with their counts, the tags and the tagsegment counts.
 //
