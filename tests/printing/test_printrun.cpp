@@ -7,6 +7,7 @@
 #include "platform/BarcodeService.h"
 #include "platform/ProfileFile.h"
 #include "printing/PopupMenus.h"
+#include "printing/PrintCommands.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
 
@@ -314,6 +315,45 @@ private slots:
         QCOMPARE(rig.fx.ctx.glo.PRINT_ACT, uint8_t(0));
     }
 
+    void currentTagMenu_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("actPrinter");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("actLabels");
+        QTest::addColumn<int>("mailedChange");
+        QTest::newRow("tray tag") << 1 << "ACTP" << 2 << 0 << 1;
+        QTest::newRow("act label only") << 2 << "ACTP" << 1 << 1 << 0;
+        QTest::newRow("both") << 3 << "ACTP" << 2 << 1 << 1;
+        QTest::newRow("both greyed") << 3 << "TRAYP" << 1 << 0 << 0;
+        QTest::newRow("cancel") << 4 << "ACTP" << 1 << 0 << 0;
+    }
+    void currentTagMenu()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, actPrinter);
+        QFETCH(int, after);
+        QFETCH(int, actLabels);
+        QFETCH(int, mailedChange);
+        PrintRig rig(true, {{"0001", "T", "000001", 1, 1}});
+        rig.fx.ctx.tco.PRINT_ACT = 1;
+        rig.fx.ctx.tco.TRAY_PRINTER = QStringLiteral("TRAYP");
+        rig.fx.ctx.tco.ACT_PRINTER = actPrinter;
+        int acts = 0;
+        rig.env.printActLabels = [&acts](uint8_t all) { acts += all == 0; };
+        mcont_label mcl = rig.tag(QStringLiteral("000001"));
+        mcl.ACT = QStringLiteral("L01");
+        rig.env.mcl = &mcl;
+        rig.menus.answer(answer);
+        const msegment before = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(PrintCurrentTag(rig.env), uint8_t(after == 2 ? 1 : 0));
+        QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(after));
+        QCOMPARE(acts, actLabels);
+        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED - before.PCS_MAILED, mailedChange);
+        QCOMPARE(rig.menus.shown().value(0).startsWith(QStringLiteral("Print Tray Tag|Print ACT Label|")), true);
+        QCOMPARE(rig.fx.ctx.glo.PRINT_ACT, uint8_t(0));
+    }
+
     void singleTagTitleAndCopies()
     {
         PrintRig rig(false, {{"0001", "T", "000001", 0, 0}});
@@ -351,6 +391,55 @@ private slots:
         QCOMPARE(s.PCS_TAGGED, 25);
         QCOMPARE(s.PCS_MAILED, 5);
         QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 5);
+    }
+
+    // The progress window: Esc asks before cancelling; Yes keeps the tags
+    // printed so far marked and leaves the others marked for printing.
+    void progressWindowCancel()
+    {
+        PrintRig rig(true, trays(40));
+        int drawn = 0;
+        QString asked;
+        rig.env.drawImage = [&](const TagImageSpec &spec, const QString &folder, TagImage &out) {
+            if (++drawn == 10) {
+                QWidget *window = QApplication::activeModalWidget();
+                if (window) {
+                    asked = window->windowTitle();
+                    QTest::keyClick(window, Qt::Key_Escape);
+                }
+            }
+            return DrawTagImage(rig.fx.ctx, spec, folder, out);
+        };
+        rig.fx.messages.answer(Msg::Yes);
+        rig.menus.answer(1);
+        PrintTagLabels(rig.env, 1);
+        QCOMPARE(asked, QStringLiteral("Printing Labels"));
+        QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
+        const ScriptedMessages::Shown &q = rig.fx.messages.shown()[0];
+        QCOMPARE(q.text, QStringLiteral("Are you sure you want to cancel printing?"));
+        QCOMPARE(q.title, QStringLiteral("Canceling Report"));
+        QCOMPARE(q.buttons, int(Msg::Yes | Msg::No));
+        int printed = 0, marked = 0;
+        for (const auto &[id, mcl] : rig.tags()) {
+            printed += mcl.TAG == 2;
+            marked += mcl.TAG == 1;
+        }
+        QCOMPARE(printed, 10);
+        QCOMPARE(marked, 30);
+        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED, 10);
+        QCOMPARE(rig.env.response, 1);
+    }
+
+    void jobRecordOfFile()
+    {
+        PrintRig rig(true, trays(1));
+        rig.fx.ctx.files = rig.files.get();
+        const taglog found = JobRecordOf(rig.fx.ctx, *rig.job);
+        QCOMPARE(found.SYSID, rig.tlg.SYSID);
+        QCOMPARE(found.IMPORTED, uint8_t(1));
+        JobFile quick(rig.fx.ctx.glo.DATAPATH, rig.fx.messages);
+        quick.SetJobTableNames(QStringLiteral("quicktag.tps"));
+        QCOMPARE(JobRecordOf(rig.fx.ctx, quick).SYSID, 0);
     }
 
     // The printer takes the first sheet and refuses the second: the ten
