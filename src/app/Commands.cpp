@@ -5,6 +5,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobList.h"
 #include "core/settings/TagmediaWindows.h"
+#include "jobwindow/BrowseMcont_label.h"
 
 void installCommands(Main &main, AppContext &ctx)
 {
@@ -15,4 +16,19 @@ void installCommands(Main &main, AppContext &ctx)
         if (ctx.files)
             RunBrowseTagmedia(ctx, ctx.files->TME(), 0, 0, nullptr, &main);
     });
+
+    // The print job window, launched by glo.JOBMODE (Main sets it). Its hooks
+    // name what it starts in other layers; an empty one leaves its command
+    // disabled there.
+    auto jobWindow = [&main, &ctx] {
+        JobWindowHooks hooks;
+        hooks.mediaSetup = [&main](AppContext &c) {
+            if (c.files)
+                RunBrowseTagmedia(c, c.files->TME(), 0, 0, nullptr, &main);
+        };
+        RunBrowseMcont_label(ctx, &main, hooks);
+    };
+    main.setCommandHandler(Main::FILENEWJOB, jobWindow);
+    main.setCommandHandler(Main::FILEOPENJOB, jobWindow);
+    main.setCommandHandler(Main::FILEIMPORTMAILDATFILE, jobWindow);
 }
