@@ -1,0 +1,143 @@
+#include "common/JobFixture.h"
+
+#include "app/Main.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobFile.h"
+#include "jobwindow/ContainerListModel.h"
+#include "jobwindow/BrowseMcont_label.h"
+#include "platform/ProfileFile.h"
+#include "platform/SignalBridge.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+class QuietBridge : public SignalLayer {
+public:
+    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
+    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
+    void SIGNOFF() override {}
+};
+
+int taglogCount(JobFixture &fx)
+{
+    return int(fx.ctx.files->TLG().count());
+}
+
+int queueFiles(JobFixture &fx)
+{
+    return int(QDir(JobFile::queueFolder(fx.ctx.glo.DATAPATH)).entryList({QStringLiteral("*.tps")}, QDir::Files).size());
+}
+
+JobWindowHooks answeringJobForm(int result)
+{
+    JobWindowHooks hooks;
+    hooks.jobDialogs = [result](QDialog &) { return result; };
+    return hooks;
+}
+
+// Runs fn on the job window once it is the modal window.
+void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto *w = qobject_cast<BrowseMcont_label *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(*w);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestJobWindowMain : public QObject {
+    Q_OBJECT
+private slots:
+    void newJobFormCancelledOpensNothing();
+    void newJobClosed_data();
+    void newJobClosed();
+    void mainRunsTheJobCommandOnce();
+};
+
+void TestJobWindowMain::newJobFormCancelledOpensNothing()
+{
+    JobFixture fx;
+    fx.ctx.glo.JOBMODE = 1;
+    fx.ctx.glo.PENDINGCOMMAND = 7;
+    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Rejected));
+    QVERIFY(!w.launch());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(taglogCount(fx), 0);
+    QCOMPARE(queueFiles(fx), 0);
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 7);
+}
+
+void TestJobWindowMain::newJobClosed_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no") << int(Msg::No);
+    QTest::newRow("yes") << int(Msg::Yes);
+}
+
+void TestJobWindowMain::newJobClosed()
+{
+    QFETCH(int, answer);
+    JobFixture fx;
+    fx.ctx.glo.JOBMODE = 1;
+    taglog job;
+    {
+        BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+        QVERIFY(w.launch());
+        w.show();
+        job = w.record();
+        QVERIFY(job.SYSID > 0);
+        QCOMPARE(job.FILENAME, JobFile::fileNameFor(job.SYSID));
+        QVERIFY(fx.jobFileExists(job));
+        QCOMPARE(w.model()->rowCount(), 0);
+        fx.messages.clear();
+        fx.messages.answer(answer);
+        w.press(QStringLiteral("CLOSE"));
+        QTRY_VERIFY(!w.isVisible());
+    }
+    const bool kept = answer == Msg::Yes;
+    QCOMPARE(fx.taglogExists(job.SYSID), kept);
+    QCOMPARE(fx.jobFileExists(job), kept);
+    QCOMPARE(fx.readTaglog(job.SYSID).SAVED, uint8_t(kept ? 1 : 0));
+    QCOMPARE(ProfileFile::read(fx.ctx.glo.SETTINGSFILE, "Crateline Setup", "Last File"),
+             kept ? QStringLiteral("%1").arg(job.SYSID, 8, 10, QLatin1Char('0')) : QString());
+}
+
+void TestJobWindowMain::mainRunsTheJobCommandOnce()
+{
+    JobFixture fx;
+    QuietBridge bridge;
+    Main main(fx.ctx, StartupHooks{}, bridge);
+    int opened = 0;
+    main.setCommandHandler(Main::FILENEWJOB,
+                           [&] { RunBrowseMcont_label(fx.ctx, &main, answeringJobForm(QDialog::Accepted)); });
+    main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
+
+    bool asked = false;
+    whenJobWindowShows([&](BrowseMcont_label &w) {
+        fx.messages.answer(Msg::Yes);
+        w.action(QStringLiteral("FILEOPENJOB"))->trigger();
+        asked = true;
+    });
+    main.action(Main::FILENEWJOB)->trigger();
+    QVERIFY(asked);
+    QVERIFY(fx.messages.anyContains(QStringLiteral("Do you want to save print job to file?")));
+    QTRY_COMPARE(opened, 1);
+    QTest::qWait(100);
+    QCOMPARE(opened, 1);
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+}
+
+QTEST_MAIN(TestJobWindowMain)
+#include "test_jobwindow_main.moc"
