@@ -248,11 +248,11 @@ void ContainerLabelsStage::readClr(ImportState &state, std::string_view record, 
         // segment and type from the container's first summary record
         const ContainerSummaryEntry *s =
             state.containerTree ? state.containerTree->summaries.findByContainer(mcl.JOBID, mcl.CONTAINERID) : nullptr;
-        mcl.SEGMENTID = s ? s->SEGMENT_ID.toString() : QString();
+        mcl.SEGMENTID = s ? s->SEGMENT_ID() : QString();
         if (motherPallet(state, mcl.JOBID, mcl.CONTAINERID))
             mcl.CONTAINERTYPE = QStringLiteral("M");
         else
-            mcl.CONTAINERTYPE = s ? s->CONTAINER_TYPE.toString() : QString();
+            mcl.CONTAINERTYPE = s ? s->CONTAINER_TYPE() : QString();
     }
 }
 

@@ -48,7 +48,14 @@ public:
     }
     bool step(ImportState &state, std::string_view record) override
     {
-        BuildContainerTree(treeOf(state), state.versionIndex, record);
+        ContainerTreeQueue &tree = treeOf(state);
+        ++tree.recordsRead;
+        BuildContainerTree(tree, state.versionIndex, record);
+        return true;
+    }
+    bool finish(ImportState &state) override
+    {
+        treeOf(state).keepMotherPallets();
         return true;
     }
 };
@@ -61,8 +68,10 @@ public:
     {
         ContainerTreeQueue &tree = treeOf(state);
         tree.summaries.clear();
-        if (state.files)
-            tree.summaries.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM) / 200 + 16));
+        if (tree.recordsRead)
+            tree.summaries.reserve(tree.recordsRead);
+        else if (state.files)
+            tree.summaries.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM) / 160 + 16));
         return true;
     }
     bool step(ImportState &state, std::string_view record) override
@@ -78,8 +87,7 @@ public:
         if (dup) {
             state.fail(QStringLiteral("The container summary lists container %1 of segment %2 (type %3) more "
                                       "than once.|The Mail.Dat job cannot be imported.")
-                           .arg(dup->CONTAINER_ID.toString(), dup->SEGMENT_ID.toString(),
-                                dup->CONTAINER_TYPE.toString()));
+                           .arg(dup->CONTAINER_ID(), dup->SEGMENT_ID(), dup->CONTAINER_TYPE()));
             return false;
         }
         return true;

@@ -6,17 +6,29 @@
 
 namespace {
 
-// Upper-cased, blank-padded key part.
+// Blank-padded key part.
 void putKey(char *out, int width, const QString &v)
 {
     std::memset(out, ' ', size_t(width));
     const qsizetype n = std::min<qsizetype>(v.size(), width);
-    for (qsizetype i = 0; i < n; ++i) {
-        char c = char(v.at(i).toLatin1());
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-        out[i] = c;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char(v.at(i).toLatin1());
+}
+
+inline unsigned char folded(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : static_cast<unsigned char>(c);
+}
+
+// Key bytes compared without case, as the table keys compare.
+int compareFolded(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = folded(a[i]), y = folded(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
     }
+    return 0;
 }
 
 std::array<char, 19> segmentKey(const QString &job, const QString &segment, const QString &type,
@@ -30,23 +42,35 @@ std::array<char, 19> segmentKey(const QString &job, const QString &segment, cons
     return k;
 }
 
+int compareKeys(const std::array<char, 19> &a, const std::array<char, 19> &b)
+{
+    return compareFolded(a.data(), b.data(), a.size());
+}
+
 // job + container part of a segment key
 int compareByContainer(const std::array<char, 19> &a, const std::array<char, 19> &b)
 {
-    int c = std::memcmp(a.data(), b.data(), 8);
+    int c = compareFolded(a.data(), b.data(), 8);
     if (c == 0)
-        c = std::memcmp(a.data() + 13, b.data() + 13, 6);
+        c = compareFolded(a.data() + 13, b.data() + 13, 6);
     return c;
 }
 
 } // namespace
 
+QString ContainerSummaryEntry::part(int from, int width) const
+{
+    while (width > 0 && key[size_t(from + width - 1)] == ' ')
+        --width;
+    return QString::fromLatin1(key.data() + from, width);
+}
+
 void ContainerSummaryEntry::toRecord(mcont_summary &mdc) const
 {
-    mdc.JOB_ID = JOB_ID.toString();
-    mdc.SEGMENT_ID = SEGMENT_ID.toString();
-    mdc.CONTAINER_TYPE = CONTAINER_TYPE.toString();
-    mdc.CONTAINER_ID = CONTAINER_ID.toString();
+    mdc.JOB_ID = JOB_ID();
+    mdc.SEGMENT_ID = SEGMENT_ID();
+    mdc.CONTAINER_TYPE = CONTAINER_TYPE();
+    mdc.CONTAINER_ID = CONTAINER_ID();
     mdc.DISPLAYCONTAINERID = DISPLAYCONTAINERID.toString();
     mdc.CONTAINER_DEST_ZIP = CONTAINER_DEST_ZIP.toString();
     mdc.CONTAINER_LEVEL = CONTAINER_LEVEL.toString();
@@ -68,10 +92,6 @@ void ContainerSummaryIndex::add(const mcont_summary &mdc)
     ContainerSummaryEntry e;
     e.key = segmentKey(mdc.JOB_ID, mdc.SEGMENT_ID, mdc.CONTAINER_TYPE, mdc.CONTAINER_ID);
     e.order = uint32_t(entries_.size());
-    e.JOB_ID.set(mdc.JOB_ID);
-    e.SEGMENT_ID.set(mdc.SEGMENT_ID);
-    e.CONTAINER_TYPE.set(mdc.CONTAINER_TYPE);
-    e.CONTAINER_ID.set(mdc.CONTAINER_ID);
     e.DISPLAYCONTAINERID.set(mdc.DISPLAYCONTAINERID);
     e.CONTAINER_DEST_ZIP.set(mdc.CONTAINER_DEST_ZIP);
     e.CONTAINER_LEVEL.set(mdc.CONTAINER_LEVEL);
@@ -86,7 +106,7 @@ void ContainerSummaryIndex::add(const mcont_summary &mdc)
 const ContainerSummaryEntry *ContainerSummaryIndex::seal(const ContainerSummaryEntry **first)
 {
     std::sort(entries_.begin(), entries_.end(), [](const ContainerSummaryEntry &a, const ContainerSummaryEntry &b) {
-        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+        const int c = compareKeys(a.key, b.key);
         return c != 0 ? c < 0 : a.order < b.order;
     });
     byContainer_.resize(entries_.size());
@@ -101,7 +121,8 @@ const ContainerSummaryEntry *ContainerSummaryIndex::seal(const ContainerSummaryE
     const ContainerSummaryEntry *dupLater = nullptr;
     const ContainerSummaryEntry *dupFirst = nullptr;
     for (size_t i = 1; i < entries_.size(); ++i) {
-        if (entries_[i].key == entries_[i - 1].key && (!dupLater || entries_[i].order < dupLater->order)) {
+        if (compareKeys(entries_[i].key, entries_[i - 1].key) == 0
+            && (!dupLater || entries_[i].order < dupLater->order)) {
             dupLater = &entries_[i];
             dupFirst = &entries_[i - 1];
         }
@@ -118,9 +139,9 @@ const ContainerSummaryEntry *ContainerSummaryIndex::find(const QString &job, con
         return nullptr;
     const auto k = segmentKey(job, segment, type, containerId);
     auto it = std::lower_bound(entries_.begin(), entries_.end(), k, [](const ContainerSummaryEntry &e, const auto &key) {
-        return std::memcmp(e.key.data(), key.data(), key.size()) < 0;
+        return compareKeys(e.key, key) < 0;
     });
-    if (it == entries_.end() || it->key != k)
+    if (it == entries_.end() || compareKeys(it->key, k) != 0)
         return nullptr;
     return &*it;
 }

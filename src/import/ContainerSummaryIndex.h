@@ -16,12 +16,8 @@
 struct mcont_summary;
 
 struct ContainerSummaryEntry {
-    std::array<char, 19> key;       // upper-cased job(8) segment(4) type(1) container(6)
+    std::array<char, 19> key;       // job(8) segment(4) type(1) container(6) as stored
     uint32_t order = 0;             // file order
-    FixedText<8> JOB_ID;
-    FixedText<4> SEGMENT_ID;
-    FixedText<1> CONTAINER_TYPE;
-    FixedText<6> CONTAINER_ID;
     FixedText<6> DISPLAYCONTAINERID;
     FixedText<6> CONTAINER_DEST_ZIP;
     FixedText<2> CONTAINER_LEVEL;
@@ -30,8 +26,16 @@ struct ContainerSummaryEntry {
     FixedText<1> UPGRADEABLE_MAILPIECE;
     int32_t PIECES = 0;
 
+    QString JOB_ID() const { return part(0, 8); }
+    QString SEGMENT_ID() const { return part(8, 4); }
+    QString CONTAINER_TYPE() const { return part(12, 1); }
+    QString CONTAINER_ID() const { return part(13, 6); }
+
     // The fields above into a cleared record.
     void toRecord(mcont_summary &mdc) const;
+
+private:
+    QString part(int from, int width) const;
 };
 
 class ContainerSummaryIndex {

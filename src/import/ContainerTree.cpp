@@ -97,6 +97,17 @@ ContainerTreeEntry &ContainerTreeQueue::entry(std::string_view jobId, std::strin
     return it->second;
 }
 
+void ContainerTreeQueue::keepMotherPallets()
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.ISMOTHERPALLET == 1)
+            ++it;
+        else
+            it = entries_.erase(it);
+    }
+    entries_.rehash(0);
+}
+
 void CountChildContainer(char childType, ContainerTreeEntry &entry)
 {
     switch (childType) {

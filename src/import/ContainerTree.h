@@ -47,9 +47,17 @@ struct ContainerTreeQueue {
     {
         entries_.clear();
         summaries.clear();
+        recordsRead = 0;
         tagContainerFailures = 0;
     }
     void reserve(size_t n) { entries_.reserve(n); }
+
+    // Drops the entries that carry nothing (containers without children):
+    // the later stages only ever look up mother pallets.
+    void keepMotherPallets();
+
+    // Records the tree stage read (0 when it did not run).
+    size_t recordsRead = 0;
 
     // The summary records as stage 4 stored them, for the label stage.
     ContainerSummaryIndex summaries;
