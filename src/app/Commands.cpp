@@ -6,6 +6,8 @@
 #include "core/jobs/JobList.h"
 #include "core/settings/TagmediaWindows.h"
 #include "jobwindow/BrowseMcont_label.h"
+#include "printing/PrintCommands.h"
+#include "printing/PrintCommands.h"
 
 void installCommands(Main &main, AppContext &ctx)
 {
@@ -22,10 +24,14 @@ void installCommands(Main &main, AppContext &ctx)
     // disabled there.
     auto jobWindow = [&main, &ctx] {
         JobWindowHooks hooks;
+        hooks.printCurrentTag = PrintCurrentTagOfJob;
+        hooks.printContainerTags = PrintMarkedTagsOfJob;
         hooks.mediaSetup = [&main](AppContext &c) {
             if (c.files)
                 RunBrowseTagmedia(c, c.files->TME(), 0, 0, nullptr, &main);
         };
+        hooks.printCurrentTag = [](AppContext &c, JobFile &jf, mcont_label &mcl) { PrintCurrentTagOfJob(c, jf, mcl); };
+        hooks.printContainerTags = PrintMarkedTagsOfJob;
         RunBrowseMcont_label(ctx, &main, hooks);
     };
     main.setCommandHandler(Main::FILENEWJOB, jobWindow);
