@@ -7,7 +7,6 @@
 #include "core/settings/TagmediaWindows.h"
 #include "jobwindow/BrowseMcont_label.h"
 #include "printing/PrintCommands.h"
-#include "printing/PrintCommands.h"
 
 void installCommands(Main &main, AppContext &ctx)
 {
@@ -24,8 +23,6 @@ void installCommands(Main &main, AppContext &ctx)
     // disabled there.
     auto jobWindow = [&main, &ctx] {
         JobWindowHooks hooks;
-        hooks.printCurrentTag = PrintCurrentTagOfJob;
-        hooks.printContainerTags = PrintMarkedTagsOfJob;
         hooks.mediaSetup = [&main](AppContext &c) {
             if (c.files)
                 RunBrowseTagmedia(c, c.files->TME(), 0, 0, nullptr, &main);
