@@ -4,9 +4,12 @@
 #include "jobwindow/BrowseMcont_label.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/MailDatTree.h"
+#include "jobwindow/ViewStore.h"
 #include "platform/ProfileFile.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -107,6 +110,11 @@ private slots:
     void listingShowsWordsOfTheJobKind();
     void locatorFindsContainer();
     void customSortAndDesignView();
+    void printButtonAsksOnlyWithMarkedTags_data();
+    void printButtonAsksOnlyWithMarkedTags();
+    void savedViewWithoutFieldsIsRefused();
+    void currentTabIsHighlighted();
+    void expandAllSurvivesAMark();
 };
 
 void TestJobWindow::markWithKeyChangesIconAndCounts()
@@ -405,6 +413,145 @@ void TestJobWindow::customSortAndDesignView()
     QCOMPARE(m->rowAt(0)->CONTAINERID, QStringLiteral("000009")); // "DEST 9" sorts last as text
     m->setCustomSort(-1, Qt::AscendingOrder);
     QCOMPARE(m->rowAt(0)->CONTAINERID, QStringLiteral("000001"));
+    w.close();
+}
+
+void TestJobWindow::printButtonAsksOnlyWithMarkedTags_data()
+{
+    QTest::addColumn<bool>("anyMarked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("currentPrints");
+    QTest::addColumn<int>("markedPrints");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("nothing marked prints the current tag") << false << 0 << 1 << 0 << false;
+    QTest::newRow("marked tags, only one") << true << int(Msg::Yes) << 1 << 0 << true;
+    QTest::newRow("marked tags, all tagged") << true << int(Msg::No) << 0 << 1 << true;
+    QTest::newRow("marked tags, cancel") << true << int(Msg::Cancel) << 0 << 0 << true;
+}
+
+void TestJobWindow::printButtonAsksOnlyWithMarkedTags()
+{
+    QFETCH(bool, anyMarked);
+    QFETCH(int, answer);
+    QFETCH(int, currentPrints);
+    QFETCH(int, markedPrints);
+    QFETCH(bool, asked);
+    JobFixture fx;
+    std::vector<JobFixture::Tag> tags = {{"0001", "T", "000001", 0, 0}, {"0001", "S", "000002", anyMarked ? uint8_t(1) : uint8_t(0), 0}};
+    const taglog tlg = fx.makeJob(tags, false, 1);
+    int current = 0, marked = 0;
+    QString printedId;
+    JobWindowHooks hooks;
+    hooks.printCurrentTag = [&](AppContext &, JobFile &, mcont_label &mcl) {
+        ++current;
+        printedId = mcl.CONTAINERID;
+        mcl.TAG = 2;
+    };
+    hooks.printContainerTags = [&](AppContext &, JobFile &) { ++marked; };
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    w.listing()->setCurrentIndex(w.model()->index(0, 0));
+    if (answer)
+        fx.messages.answer(answer);
+    w.press("PRINTLABELBUTTON");
+    QCOMPARE(current, currentPrints);
+    QCOMPARE(marked, markedPrints);
+    QCOMPARE(fx.messages.anyContains(QStringLiteral("Print only Highlighted Record or All Tagged Records.")), asked);
+    if (currentPrints) {
+        QCOMPARE(printedId, QStringLiteral("000001"));
+        // The printed tag was written back and shows printed.
+        QCOMPARE(tagsOf(fx, tlg).left(1), QStringLiteral("2"));
+        QCOMPARE(w.model()->rowAt(0)->icon, 3);
+    }
+    w.close();
+}
+
+void TestJobWindow::savedViewWithoutFieldsIsRefused()
+{
+    JobFixture fx;
+    ViewStore store(fx.ctx.glo.DATAPATH + QStringLiteral("jobviews.json"));
+    ListView good;
+    good.name = QStringLiteral("By zip");
+    good.columns = QStringList{QStringLiteral("mcl:destzip"), QStringLiteral("mcl:DisplayContainerID")};
+    good.widths = {50, 60};
+    good.sortColumn = QStringLiteral("mcl:destzip");
+    good.sortOrder = Qt::DescendingOrder;
+    QVERIFY(store.save(QStringLiteral("BrowseMcont_label"), good));
+    ListView bad;
+    bad.name = QStringLiteral("Broken");
+    bad.columns = QStringList{QStringLiteral("mcl:nosuchfield")};
+    bad.widths = {0};
+    QVERIFY(store.save(QStringLiteral("BrowseMcont_label"), bad));
+    QCOMPARE(store.views(QStringLiteral("BrowseMcont_label")).size(), 2);
+    QCOMPARE(store.views(QStringLiteral("BrowseMcont_label")).front(), good);
+
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QComboBox *views = w.viewList();
+    QCOMPARE(views->count(), 4);
+    views->setCurrentIndex(2);
+    emit views->activated(2);
+    QCOMPARE(w.model()->customSortColumn(), int(ContainerListModel::Zipcode));
+    QVERIFY(w.listing()->horizontalHeader()->isSectionHidden(ContainerListModel::Destination));
+    QCOMPARE(w.listing()->horizontalHeader()->visualIndex(ContainerListModel::Zipcode), 0);
+    QCOMPARE(w.tabs()->tabText(0), QStringLiteral("By zip   "));
+
+    views->setCurrentIndex(3);
+    emit views->activated(3);
+    QVERIFY(fx.messages.anyContains(QStringLiteral("valid fields for display and therefore cannot be selected!")));
+    QCOMPARE(fx.messages.shown().back().title, QStringLiteral("Attention"));
+    // The previous view stays.
+    QCOMPARE(views->currentIndex(), 2);
+    QCOMPARE(w.model()->customSortColumn(), int(ContainerListModel::Zipcode));
+
+    // The first entry brings back the design view and the key order.
+    views->setCurrentIndex(0);
+    emit views->activated(0);
+    QCOMPARE(w.model()->customSortColumn(), -1);
+    QCOMPARE(w.tabs()->tabText(0), QStringLiteral("Container &Listing   "));
+    QVERIFY(!w.listing()->horizontalHeader()->isSectionHidden(ContainerListModel::Destination));
+    w.close();
+}
+
+void TestJobWindow::currentTabIsHighlighted()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QCOMPARE(w.tabs()->tabText(0), QStringLiteral("Container &Listing   "));
+    QCOMPARE(w.tabs()->tabText(1), QStringLiteral("Ma&il.Dat Tree"));
+    QVERIFY(!w.action("JOBEXPANDALL")->isEnabled());
+    w.tabs()->setCurrentIndex(1);
+    QCOMPARE(w.tabs()->tabText(0), QStringLiteral("Container &Listing"));
+    QCOMPARE(w.tabs()->tabText(1), QStringLiteral("Ma&il.Dat Tree   "));
+    QVERIFY(w.action("JOBEXPANDALL")->isEnabled());
+    QVERIFY(w.button("CHANGE")->isDefault());
+    w.tabs()->setCurrentIndex(0);
+    QVERIFY(w.button("CHANGE:3")->isDefault());
+    QVERIFY(!w.locator()->isHidden());
+    w.close();
+}
+
+void TestJobWindow::expandAllSurvivesAMark()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    w.press("JOBEXPANDALL");
+    QCOMPARE(w.treeData()->rows().size(), size_t(1 + 2 + 10));
+    // A tag of segment 0002.
+    QTreeWidgetItem *tag = w.tree()->topLevelItem(0)->child(1)->child(0);
+    w.tree()->setCurrentItem(tag);
+    QTest::keyClick(w.tree(), Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(w.treeData()->rows().size(), size_t(1 + 2 + 10));
+    for (const TreeRow &r : w.treeData()->rows())
+        QVERIFY(r.level > 0);
+    w.press("JOBCONTRACTALL");
+    QCOMPARE(w.treeData()->rows().size(), size_t(1));
     w.close();
 }
 
