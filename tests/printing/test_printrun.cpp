@@ -395,8 +395,17 @@ private slots:
 
     // The progress window: Esc asks before cancelling; Yes keeps the tags
     // printed so far marked and leaves the others marked for printing.
+    void progressWindowCancel_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("yes") << int(Msg::Yes) << 10;
+        QTest::newRow("no goes on") << int(Msg::No) << 40;
+    }
     void progressWindowCancel()
     {
+        QFETCH(int, answer);
+        QFETCH(int, printed);
         PrintRig rig(true, trays(40));
         int drawn = 0;
         QString asked;
@@ -410,7 +419,7 @@ private slots:
             }
             return DrawTagImage(rig.fx.ctx, spec, folder, out);
         };
-        rig.fx.messages.answer(Msg::Yes);
+        rig.fx.messages.answer(answer);
         rig.menus.answer(1);
         PrintTagLabels(rig.env, 1);
         QCOMPARE(asked, QStringLiteral("Printing Labels"));
@@ -419,14 +428,14 @@ private slots:
         QCOMPARE(q.text, QStringLiteral("Are you sure you want to cancel printing?"));
         QCOMPARE(q.title, QStringLiteral("Canceling Report"));
         QCOMPARE(q.buttons, int(Msg::Yes | Msg::No));
-        int printed = 0, marked = 0;
+        int done = 0, marked = 0;
         for (const auto &[id, mcl] : rig.tags()) {
-            printed += mcl.TAG == 2;
+            done += mcl.TAG == 2;
             marked += mcl.TAG == 1;
         }
-        QCOMPARE(printed, 10);
-        QCOMPARE(marked, 30);
-        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED, 10);
+        QCOMPARE(done, printed);
+        QCOMPARE(marked, 40 - printed);
+        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED, printed);
         QCOMPARE(rig.env.response, 1);
     }
 
