@@ -10,6 +10,7 @@
 #include "jobwindow/CommandStates.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/ContainerWords.h"
+#include "jobwindow/DmmLookup.h"
 #include "jobwindow/JobIcons.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/MarkRules.h"
@@ -724,6 +725,8 @@ void BrowseMcont_label::dmmLookup(const mcont_label *mcl)
     dmm_.clear();
     if (mcl && hooks_.dmmLookup)
         dmm_ = stripBlanks(hooks_.dmmLookup(ctx_, *mcl));
+    else if (mcl && ctx_.lists)
+        dmm_ = DmmReference(*ctx_.lists, *mcl);
     if (dmm_.isEmpty() || dmm_ == QLatin1String("RUMORS")) {
         if (item->isEnabled()) {
             item->setText(QStringLiteral("&DMM"));

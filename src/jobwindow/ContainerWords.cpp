@@ -1,6 +1,7 @@
 #include "jobwindow/ContainerWords.h"
 
 #include "core/containers/ContainerTypes.h"
+#include "core/containers/LabelLines.h"
 #include "core/dictionary/JobTables.h"
 
 namespace ContainerWords {
@@ -22,12 +23,7 @@ bool isPallet(const QString &containerType)
 
 QString ndcWording(const QString &text)
 {
-    // Shown wording of the lists' "BMC" (case matters, first one only).
-    QString t = text.left(40);
-    const int at = t.indexOf(QStringLiteral("BMC"));
-    if (at >= 0)
-        t.replace(at, 3, QStringLiteral("NDC"));
-    return t;
+    return BMCtoNDC(text);
 }
 
 void updateStatus(msegment &mds)

@@ -115,6 +115,7 @@ private slots:
     void savedViewWithoutFieldsIsRefused();
     void currentTabIsHighlighted();
     void expandAllSurvivesAMark();
+    void dmmFollowsTheRow();
 };
 
 void TestJobWindow::markWithKeyChangesIconAndCounts()
@@ -552,6 +553,33 @@ void TestJobWindow::expandAllSurvivesAMark()
         QVERIFY(r.level > 0);
     w.press("JOBCONTRACTALL");
     QCOMPARE(w.treeData()->rows().size(), size_t(1));
+    w.close();
+}
+
+void TestJobWindow::dmmFollowsTheRow()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    JobWindowHooks hooks;
+    hooks.dmmLookup = [](AppContext &, const mcont_label &mcl) {
+        if (mcl.CONTAINERID == QLatin1String("000001"))
+            return QStringLiteral("RUMORS");
+        if (mcl.CONTAINERID == QLatin1String("000002"))
+            return QStringLiteral("M010.1  ");
+        return QString();
+    };
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    ContainerListModel *m = w.model();
+    w.listing()->setCurrentIndex(m->index(rowOf(m, "000002"), 0));
+    QVERIFY(w.action("ASSISTANCEDMM")->isEnabled());
+    QCOMPARE(w.action("ASSISTANCEDMM")->text(), QStringLiteral("&DMM - M010.1"));
+    QCOMPARE(w.action("DMMBUTTON")->text(), QStringLiteral("M010.1"));
+    w.listing()->setCurrentIndex(m->index(rowOf(m, "000001"), 0));
+    QVERIFY(!w.action("ASSISTANCEDMM")->isEnabled());
+    QCOMPARE(w.action("ASSISTANCEDMM")->text(), QStringLiteral("&DMM"));
+    QVERIFY(!w.action("DMMBUTTON")->isEnabled());
+    QVERIFY(w.action("DMMBUTTON")->text().isEmpty());
     w.close();
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+class LabelingLists;
+struct mcont_label;
+
+// The DMM reference of a tag: the DMM field of the first content-identifier
+// row the labeling lists give for it (asked again without the destination
+// ZIP when the first answer is empty). Blank when there is no row; the
+// lists' errors are not shown here.
+QString DmmReference(LabelingLists &lists, const mcont_label &mcl);
