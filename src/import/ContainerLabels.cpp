@@ -9,6 +9,7 @@
 #include "core/services/LabelingListService.h"
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
+#include "import/ImportMailDat.h"
 #include "import/ImportTables.h"
 
 #include <QHash>
@@ -127,27 +128,16 @@ private:
     msegment blankSegment_;
 };
 
-// The job number that the job record takes from the first header record.
-QString jobNumberFromHeader(const ImportState &state)
-{
-    if (!state.files)
-        return {};
-    const std::string_view hdr = state.files->firstHeaderRecord();
-    const std::string_view code = state.files->headerVersion();
-    const MailDatVersion v = mailDatVersionIndex(code);
-    if (versionRange(V::V02_1, V::V23_1).contains(v))
-        return mdcol::text(mdcol::cols(hdr, 26, 50));
-    return mdcol::text(mdcol::cols(hdr, 13, 20));
-}
-
 bool ContainerLabelsStage::begin(ImportState &state)
 {
     old_ = IsOldMailDatVersion(state.version);
     levelList_ = MatchesLevelList(state.version);
     zebra_ = csmZebra(state.versionIndex);
+    // the job record as the driver prepared it for the job form
     tlg_ = taglog();
+    if (state.files)
+        fillImportedJob(state.files->firstHeaderRecord(), tlg_);
     tlg_.IMPORTED = 1;
-    tlg_.JOBNUMBER = jobNumberFromHeader(state);
     state.labelCount = 0;
     state.pieces = 0;
     state.previousContainerId.clear();

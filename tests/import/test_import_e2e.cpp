@@ -519,6 +519,35 @@ private slots:
         QCOMPARE(t.tag("000002")->DISPLAYCONTAINERID, QStringLiteral("000002"));
     }
 
+    // The extraneous line from the settings, or the Mail.Dat user
+    // information when the override is set.
+    void extraneousLine_data()
+    {
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("settings") << false << "900001 Pcs: 1,234 Job: BENCH-42";
+        QTest::newRow("user information") << true << "USER LINE FROM MAIL.DAT";
+    }
+    void extraneousLine()
+    {
+        QFETCH(bool, override);
+        QFETCH(QString, expected);
+        ImportBench bench([override](tagsetup &tco) {
+            tco.CONTAINER_ID = 1;
+            tco.PIECES = 1;
+            tco.JOBNUMBER = 1;
+            tco.EXTRANEOUSOVERRIDE = override ? 1 : 0;
+        });
+        CsmFields f = csm("T", "000001");
+        f.pieces = 1234;
+        f.userInfo = QStringLiteral("USER LINE FROM MAIL.DAT");
+        bench.writeJob(QStringLiteral("23-1"), lines(QStringLiteral("23-1"), {f}));
+        QVERIFY(bench.import());
+        const Tables t = bench.read();
+        QCOMPARE(t.tags.size(), size_t(1));
+        QCOMPARE(t.tags[0].EXTRANEOUSPRINT, expected);
+    }
+
     // A tag without a summary record gets nothing of the tag before it.
     void noCarryOverAfterMissingSummary()
     {
