@@ -53,6 +53,11 @@ void TestSettings::defaultsOnMissingFile()
     QCOMPARE(t.COPIES, int16_t(0));
     QCOMPARE(t.MAILERID, 0);
     QCOMPARE(c.ctx.imb.PARTICIPATEINIMB, uint8_t(0));
+    // A new installation prints on the shipped stocks.
+    QCOMPARE(t.TRAY_NAME, QStringLiteral("TRAY"));
+    QCOMPARE(t.SACK_NAME, QStringLiteral("SACK"));
+    QCOMPARE(t.PALLET_NAME, QStringLiteral("PALLET"));
+    QCOMPARE(t.ACT_NAME, QStringLiteral("ACT"));
 }
 
 void TestSettings::roundTripKeepsEveryField()

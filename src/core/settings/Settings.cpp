@@ -1,6 +1,7 @@
 #include "core/settings/Settings.h"
 
 #include "core/AppContext.h"
+#include "core/settings/TagmediaSeed.h"
 
 #include <cmath>
 
@@ -21,6 +22,10 @@ struct Key {
 #define TEXT(key, rec, field, width)                                                     \
     Key{key, "", [](const AppContext &c) { return c.rec.field.left(width); },            \
         [](AppContext &c, const QString &v) { c.rec.field = v.left(width); }}
+// A tag-stock code whose default is one of the stocks shipped as seed rows.
+#define STOCK(key, field, width, def)                                                    \
+    Key{key, def, [](const AppContext &c) { return c.tco.field.left(width); },           \
+        [](AppContext &c, const QString &v) { c.tco.field = v.left(width); }}
 #define DIGIT(key, rec, field, T)                                                        \
     Key{key, "", [](const AppContext &c) { return SettingsDigitOrNumber(c.rec.field); }, \
         [](AppContext &c, const QString &v) { c.rec.field = T(SettingsText::toInteger(v)); }}
@@ -52,13 +57,13 @@ const Key kHead[] = {
     TEXT("ACT Printer", tco, ACT_PRINTER, 64),
     NUMBER("ACT Printer Type", "", tco, ACT_PRINTER_TYPE, uint8_t),
     TEXT("Tray Format", tco, TRAY_FORMAT, 40),
-    TEXT("Tray Name", tco, TRAY_NAME, 10),
+    STOCK("Tray Name", TRAY_NAME, 10, TagmediaSeedNames::Tray),
     TEXT("Sack Format", tco, SACK_FORMAT, 40),
-    TEXT("Sack Name", tco, SACK_NAME, 20),
+    STOCK("Sack Name", SACK_NAME, 20, TagmediaSeedNames::Sack),
     TEXT("Pallet Format", tco, PALLET_FORMAT, 40),
-    TEXT("Pallet Name", tco, PALLET_NAME, 20),
+    STOCK("Pallet Name", PALLET_NAME, 20, TagmediaSeedNames::Pallet),
     TEXT("ACT Format", tco, ACT_FORMAT, 40),
-    TEXT("ACT Name", tco, ACT_NAME, 20),
+    STOCK("ACT Name", ACT_NAME, 20, TagmediaSeedNames::Act),
     TEXT("Default Tag", tco, DEFAULT_TAG, 5),
     TEXT("Mail.Dat Dir", tco, MAILDAT_DIRECTORY, 260),
     DIGIT("Continuous Insert", tco, CONTINUOUS_INSERT, uint8_t),
