@@ -654,12 +654,23 @@ void BrowseMcont_label::queueReset()
     if (!markMenu_)
         return;
     const bool any = model_->rowCount() > 0;
-    for (const char *a : {"MARKLABELBUTTON", "TAGCONTAINERBUTTON", "UNTAGCONTAINERBUTTON"})
+    for (const char *a : {"TAGCONTAINERBUTTON", "UNTAGCONTAINERBUTTON", "MARKMARKCONTAINER", "MARKUNMARKCONTAINER",
+                          "MARKMARKALL", "MARKUNMARKALL"})
         actions_.value(QString::fromLatin1(a))->setEnabled(any);
     markMenu_->setEnabled(any);
     markMenu_->menuAction()->setEnabled(any);
-    for (QAction *a : markMenu_->actions())
-        a->setEnabled(any);
+    // The single mark follows the row (or the tree node) under the cursor.
+    QAction *item = actions_.value(QStringLiteral("MARKMARKLABEL"));
+    QAction *button = actions_.value(QStringLiteral("MARKLABELBUTTON"));
+    if (!any) {
+        item->setEnabled(false);
+        button->setEnabled(false);
+    } else if (currentTab_ == 1) {
+        const ListingRow *r = model_->rowAt(currentListingRow());
+        const bool on = !r || listingMarkLook(r->icon).enabled;
+        item->setEnabled(on);
+        button->setEnabled(on);
+    }
 }
 
 int BrowseMcont_label::currentListingRow() const

@@ -154,6 +154,15 @@ void TestJobWindow::markWithKeyChangesIconAndCounts()
     QVERIFY(!w.action("MARKMARKLABEL")->isEnabled());
     QTest::keyClick(list, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0102011120"));
+    // Rows read in later leave the printed row's mark disabled.
+    m->setPageSize(2);
+    m->setCustomSort(ContainerListModel::Destination, Qt::DescendingOrder);
+    QCOMPARE(m->rowCount(), 2);
+    list->setCurrentIndex(m->index(rowOf(m, "000009"), 0));
+    m->fetchMore(QModelIndex());
+    QCOMPARE(m->rowCount(), 4);
+    QVERIFY(!w.action("MARKMARKLABEL")->isEnabled());
+    QVERIFY(!w.action("MARKLABELBUTTON")->isEnabled());
     w.close();
 }
 
