@@ -125,18 +125,19 @@ bool BrowseMcont_label::launch(const taglog *current)
     ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
     viewStore_ = std::make_unique<ViewStore>(ctx_.glo.DATAPATH + QStringLiteral("jobviews.json"));
 
-    const bool tablesOk = job_->OpenJobTables() != 0;
-    filesOpened_ = true;
-    if (!tablesOk) {
-        // The storage layer has shown what failed; the closing steps still run.
-        closingSteps();
+    // A job whose tables cannot be opened or read (a locked or damaged file)
+    // is left as it is on file: the window does not open and removes nothing.
+    if (job_->OpenJobTables() == 0) {
+        job_->CloseJobTables();
         return false;
     }
     treeData_ = std::make_unique<MailDatTree>(*job_);
     if (tlg_.IMPORTED && !treeData_->load()) {
-        closingSteps();
+        failed(job_->lastError().summary());
+        job_->CloseJobTables();
         return false;
     }
+    filesOpened_ = true;
     if (ctx_.glo.JOBMODE != 0) {
         std::unique_ptr<GlobalFiles> local;
         GlobalFiles &globals = globalFiles(local);

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -64,6 +66,7 @@ private slots:
     void newJobClosed_data();
     void newJobClosed();
     void mainRunsTheJobCommandOnce();
+    void damagedJobFileIsLeftAlone();
 };
 
 void TestJobWindowMain::newJobFormCancelledOpensNothing()
@@ -137,6 +140,23 @@ void TestJobWindowMain::mainRunsTheJobCommandOnce()
     QTest::qWait(100);
     QCOMPARE(opened, 1);
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+}
+
+void TestJobWindowMain::damagedJobFileIsLeftAlone()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 0);
+    const QString path = JobFile::queueFolder(fx.ctx.glo.DATAPATH) + QLatin1Char('/') + tlg.FILENAME;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    fx.ctx.glo.JOBMODE = 69;
+    BrowseMcont_label w(fx.ctx);
+    QVERIFY(!w.launch(&tlg));
+    QVERIFY(fx.taglogExists(tlg.SYSID));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), qint64(4096));
 }
 
 QTEST_MAIN(TestJobWindowMain)
