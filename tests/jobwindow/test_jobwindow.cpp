@@ -116,6 +116,8 @@ private slots:
     void currentTabIsHighlighted();
     void expandAllSurvivesAMark();
     void dmmFollowsTheRow();
+    void eachKeyReachesOneCommand_data();
+    void eachKeyReachesOneCommand();
 };
 
 void TestJobWindow::markWithKeyChangesIconAndCounts()
@@ -590,6 +592,50 @@ void TestJobWindow::dmmFollowsTheRow()
     QVERIFY(!w.action("DMMBUTTON")->isEnabled());
     QVERIFY(w.action("DMMBUTTON")->text().isEmpty());
     w.close();
+}
+
+void TestJobWindow::eachKeyReachesOneCommand_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("control"); // empty: no command
+    QTest::newRow("print tag") << QKeySequence(Qt::CTRL | Qt::Key_P) << "JOBPRINTLABEL";
+    QTest::newRow("print job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P) << "FILEPRINTJOB";
+    QTest::newRow("copy job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "FILECOPYJOB";
+    QTest::newRow("mark all") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "MARKMARKALL";
+    QTest::newRow("unmark all") << QKeySequence(Qt::CTRL | Qt::Key_U) << "MARKUNMARKALL";
+    QTest::newRow("new job") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << "FILENEWJOB";
+    QTest::newRow("open job") << QKeySequence(Qt::CTRL | Qt::Key_Return) << "FILEOPENJOB";
+    QTest::newRow("delete job") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "FILEDELETEJOB";
+    QTest::newRow("import") << QKeySequence(Qt::CTRL | Qt::Key_I) << "FILEIMPORTMAILDATFILE";
+    QTest::newRow("standard copy is left alone") << QKeySequence(Qt::CTRL | Qt::Key_C) << "";
+    QTest::newRow("standard select all is left alone") << QKeySequence(Qt::CTRL | Qt::Key_A) << "";
+}
+
+void TestJobWindow::eachKeyReachesOneCommand()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, control);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
+    JobWindowHooks hooks;
+    hooks.printCurrentTag = [](AppContext &, JobFile &, mcont_label &) {};
+    hooks.printJobReport = [](AppContext &) {};
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    int hits = 0;
+    QString hit;
+    const QList<QAction *> all = w.findChildren<QAction *>();
+    for (QAction *a : all) {
+        if (a->shortcut() == key)
+            ++hits;
+        connect(a, &QAction::triggered, this, [&hit, a] { hit += a->objectName(); });
+    }
+    QCOMPARE(hits, control.isEmpty() ? 0 : 1);
+    w.listing()->setFocus();
+    QTest::keySequence(w.listing(), key);
+    QCOMPARE(hit, control);
+    if (w.isVisible())
+        w.close();
 }
 
 QTEST_MAIN(TestJobWindow)
