@@ -116,6 +116,8 @@ private slots:
     void currentTabIsHighlighted();
     void expandAllSurvivesAMark();
     void dmmFollowsTheRow();
+    void deleteFromListingKeepsCounts();
+    void treeInsertTakesTheSegment();
     void eachKeyReachesOneCommand_data();
     void eachKeyReachesOneCommand();
 };
@@ -591,6 +593,70 @@ void TestJobWindow::dmmFollowsTheRow()
     QCOMPARE(w.action("ASSISTANCEDMM")->text(), QStringLiteral("&DMM"));
     QVERIFY(!w.action("DMMBUTTON")->isEnabled());
     QVERIFY(w.action("DMMBUTTON")->text().isEmpty());
+    w.close();
+}
+
+void TestJobWindow::deleteFromListingKeepsCounts()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
+    JobWindowHooks hooks;
+    int requests = 0;
+    // The tag form's delete: removes the tag and reports completed.
+    hooks.updateMcont_label = [&](AppContext &, JobFile &jf, int request, mcont_label &mcl) {
+        ++requests;
+        if (request != 3)
+            return 2;
+        mcont_label key;
+        key.SYSID = mcl.SYSID;
+        if (!jf.MCL().fetch(QStringLiteral("SYSID_KEY"), key))
+            return 2;
+        return jf.deleteTagRelated(jf.MCL().rowId()) ? 1 : 2;
+    };
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    ContainerListModel *m = w.model();
+    w.listing()->setCurrentIndex(m->index(rowOf(m, "000002"), 0)); // a marked tray
+    w.button("DELETE:3")->click();
+    QCOMPARE(requests, 1);
+    QCOMPARE(m->rowCount(), 9);
+    const Segment s = readSegment(fx, tlg, "0001");
+    QCOMPARE(s.total, 5);
+    QCOMPARE(s.tagged, 1);
+    QCOMPARE(s.mailed, 1);
+    QCOMPARE(s.status, 1);
+    // The tree shows the lower count.
+    QVERIFY(w.treeData()->rows()[1].text.endsWith(QStringLiteral("(2' Tray-1)")));
+    w.close();
+}
+
+void TestJobWindow::treeInsertTakesTheSegment()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
+    JobWindowHooks hooks;
+    QStringList seen;
+    hooks.updateMcont_label = [&](AppContext &, JobFile &, int request, mcont_label &mcl) {
+        seen << QStringLiteral("%1 %2 %3").arg(request).arg(mcl.JOBID, mcl.SEGMENTID);
+        return 2;
+    };
+    Window win(fx, tlg, hooks);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    // On the header: Insert is hidden, double click does nothing.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QVERIFY(w.button("INSERT")->isHidden());
+    w.button("INSERT")->click();
+    emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
+    QVERIFY(seen.isEmpty());
+    // On a segment: Insert takes its job and segment; Change stays hidden.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    QVERIFY(!w.button("INSERT")->isHidden());
+    QVERIFY(w.button("CHANGE")->isHidden());
+    w.button("INSERT")->click();
+    emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(1), 0);
+    QCOMPARE(seen, QStringList{QStringLiteral("1 JOB00001 0002")});
     w.close();
 }
 
