@@ -573,6 +573,81 @@ private slots:
         QVERIFY2(!o->EXTRANEOUSPRINT.contains(QStringLiteral("Pcs")), qPrintable(o->EXTRANEOUSPRINT));
     }
 
+    // Tags of two segments interleaved: each segment gets its full count.
+    void interleavedSegments()
+    {
+        ImportBench bench;
+        const QString v = QStringLiteral("21-1");
+        QList<CsmFields> recs;
+        for (int i = 1; i <= 7; ++i) {
+            CsmFields f = csm(i % 3 ? "T" : "S", QStringLiteral("00000%1").arg(i));
+            f.segment = i % 2 ? QStringLiteral("0001") : QStringLiteral("0002");
+            recs << f;
+        }
+        bench.writeJob(v, lines(v, recs), {}, {"0001", "0002"});
+        QVERIFY(bench.import());
+        const Tables t = bench.read();
+        QCOMPARE(t.totalPcs("0001"), 4);
+        QCOMPARE(t.totalPcs("0002"), 3);
+        QCOMPARE(t.tagCount("0001", "T"), 3);
+        QCOMPARE(t.tagCount("0001", "S"), 1);
+        QCOMPARE(t.tagCount("0002", "T"), 2);
+        QCOMPARE(t.tagCount("0002", "S"), 1);
+    }
+
+    // A tag without a summary record takes its ZIP from its destination lines.
+    void zipFromDestinationLines_data()
+    {
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<QString>("zip");
+        QTest::newRow("city, state, five digits") << "DALLAS TX 75201" << "" << "75201";
+        QTest::newRow("two letters, two digits") << "MXD DALLAS TX 12" << "" << "12";
+        QTest::newRow("3-digit line") << "SCF DALLAS TX 752" << "" << "752";
+        QTest::newRow("second line") << "SCF DALLAS TX 752" << "  75202 EXTRA" << "75202";
+        QTest::newRow("no digits") << "MIXED ADC DALLAS" << "" << "";
+    }
+    void zipFromDestinationLines()
+    {
+        QFETCH(QString, line1);
+        QFETCH(QString, line2);
+        QFETCH(QString, zip);
+        ImportBench bench;
+        const QString v = QStringLiteral("02-2");
+        ClrFields l;
+        l.id = QStringLiteral("000042"); // no summary record of that ID
+        l.destLine1 = line1;
+        l.destLine2 = line2;
+        bench.writeJob(v, lines(v, {csm("T", "000001")}), {clrRecord(v, l)});
+        QVERIFY(bench.import());
+        const Tables t = bench.read();
+        QCOMPARE(t.tags.size(), size_t(1));
+        QCOMPARE(t.tags[0].ZIPCODE, zip);
+        QCOMPARE(t.tags[0].DESTZIP, zip);
+        QCOMPARE(t.tags[0].DISPLAYCONTAINERID, QStringLiteral("000042"));
+        QVERIFY(t.tags[0].UNIQUECONTAINERID.isEmpty());
+    }
+
+    // A code outside the list that counts as new: the user goes on past the
+    // warning, and the tags carry only their number and what follows from it.
+    void unknownNewVersion()
+    {
+        ImportBench bench;
+        // container IDs where the declared layout has them
+        bench.writeJob(QStringLiteral("24-1"), lines(QStringLiteral("98-1"), {csm("T", "000001"), csm("T", "000002")}));
+        bench.fx.messages.answer(Msg::Ok);
+        QVERIFY(bench.import());
+        const Tables t = bench.read();
+        QCOMPARE(t.tags.size(), size_t(2));
+        QCOMPARE(t.tags[1].SYSID, 2);
+        QVERIFY(t.tags[0].JOBID.isEmpty());
+        QVERIFY(t.tags[0].CONTAINERID.isEmpty());
+        QVERIFY(t.tags[0].DESTINATIONPRINT.isEmpty());
+        QCOMPARE(t.tags[0].MAILER, bench.fx.ctx.tco.MAILER);
+        QCOMPARE(t.summaries.size(), size_t(2));
+        QCOMPARE(t.summaries[1].CONTAINER_ID, QStringLiteral("000002"));
+    }
+
     // Blank lines in the input make no records.
     void blankLinesSkipped()
     {
