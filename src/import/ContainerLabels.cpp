@@ -117,10 +117,13 @@ private:
     std::vector<Segment> segments_;
     QHash<QString, size_t> segmentIndex_;
     Segment *current_ = nullptr;
-    QString currentKey_;
+    QString currentJob_, currentSegment_;
+    QString lastCountJob_, lastCountSegment_, lastCountType_;
+    size_t lastCount_ = size_t(-1);
     std::vector<tagsegment> tagCounts_;
     QHash<QString, size_t> tagCountIndex_;
     QHash<QString, CinAnswer> cinCache_;
+    QString cinKey_;
     QHash<QString, QString> actCache_;
     ActLookupState actState_;
     mcont_label mcl_;
@@ -149,7 +152,9 @@ bool ContainerLabelsStage::begin(ImportState &state)
     segments_.clear();
     segmentIndex_.clear();
     current_ = nullptr;
-    currentKey_.clear();
+    currentJob_.clear();
+    currentSegment_.clear();
+    lastCount_ = size_t(-1);
     if (state.job) {
         auto cursor = state.job->MDS().inFileOrder();
         Segment s;
@@ -177,10 +182,11 @@ bool ContainerLabelsStage::begin(ImportState &state)
 ContainerLabelsStage::Segment *ContainerLabelsStage::segmentFor(ImportState &, const QString &job,
                                                                  const QString &segment)
 {
-    const QString key = keyPart(job) + QLatin1Char('|') + keyPart(segment);
-    if (current_ && key == currentKey_)
+    if (current_ && job == currentJob_ && segment == currentSegment_)
         return current_;
-    currentKey_ = key;
+    currentJob_ = job;
+    currentSegment_ = segment;
+    const QString key = keyPart(job) + QLatin1Char('|') + keyPart(segment);
     auto it = segmentIndex_.constFind(key);
     current_ = it == segmentIndex_.constEnd() ? nullptr : &segments_[*it];
     return current_;
@@ -249,9 +255,13 @@ void ContainerLabelsStage::readClr(ImportState &state, std::string_view record, 
 void ContainerLabelsStage::lookupCin(ImportState &state, mcont_label &mcl)
 {
     LabelingLists *lists = state.ctx ? state.ctx->lists : nullptr;
-    const QString key = mcl.CLS + QLatin1Char('|') + mcl.TYPE + QLatin1Char('|') + mcl.SORTATION + QLatin1Char('|')
-                        + mcl.SUBTYPE + QLatin1Char('|') + mcl.ORIGIN_ZIP + QLatin1Char('|') + mcl.ZIPCODE
-                        + QLatin1Char('|') + (IsPalletType(mcl.CONTAINERTYPE) ? QLatin1Char('P') : QLatin1Char('-'));
+    QString &key = cinKey_;
+    key.clear();
+    for (const QString *part : {&mcl.CLS, &mcl.TYPE, &mcl.SORTATION, &mcl.SUBTYPE, &mcl.ORIGIN_ZIP, &mcl.ZIPCODE}) {
+        key += *part;
+        key += QLatin1Char('|');
+    }
+    key += IsPalletType(mcl.CONTAINERTYPE) ? QLatin1Char('P') : QLatin1Char('-');
     auto it = cinCache_.constFind(key);
     if (it == cinCache_.constEnd()) {
         // the lookup reads only these fields and writes only the ZIP tag and zebra mark
@@ -303,7 +313,10 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     const msegment &mds = seg ? seg->rec : blankSegment_;
 
     // tags per segment and type
-    {
+    if (lastCount_ != size_t(-1) && mcl.JOBID == lastCountJob_ && mcl.SEGMENTID == lastCountSegment_
+        && mcl.CONTAINERTYPE == lastCountType_) {
+        ++tagCounts_[lastCount_].COUNT;
+    } else {
         const QString key = keyPart(mcl.JOBID) + QLatin1Char('|') + keyPart(mcl.SEGMENTID) + QLatin1Char('|')
                             + keyPart(mcl.CONTAINERTYPE);
         auto it = tagCountIndex_.constFind(key);
@@ -313,11 +326,16 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
             tse.SEGMENTID = mcl.SEGMENTID;
             tse.CONTAINERTYPE = mcl.CONTAINERTYPE;
             tse.COUNT = 1;
-            tagCountIndex_.insert(key, tagCounts_.size());
+            lastCount_ = tagCounts_.size();
+            tagCountIndex_.insert(key, lastCount_);
             tagCounts_.push_back(tse);
         } else {
-            ++tagCounts_[*it].COUNT;
+            lastCount_ = *it;
+            ++tagCounts_[lastCount_].COUNT;
         }
+        lastCountJob_ = mcl.JOBID;
+        lastCountSegment_ = mcl.SEGMENTID;
+        lastCountType_ = mcl.CONTAINERTYPE;
     }
 
     // the container's summary record, looked up from a cleared record
