@@ -60,13 +60,17 @@ int rowOf(ContainerListModel *m, const QString &displayId)
     return -1;
 }
 
-// Picks an item of the next pop-up menu by its text.
+// Picks an item of the next pop-up menu by its text, once the menu is up.
 void pickFromNextPopup(const QString &text)
 {
-    QTimer::singleShot(50, [text] {
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        timer->stop();
+        timer->deleteLater();
         for (QAction *a : menu->actions())
             if (a->text() == text) {
                 menu->setActiveAction(a);
@@ -75,6 +79,7 @@ void pickFromNextPopup(const QString &text)
             }
         menu->close();
     });
+    timer->start();
 }
 
 struct Window {
