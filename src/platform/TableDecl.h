@@ -105,6 +105,19 @@ public:
         return *this;
     }
 
+    // A second declaration of the same table under another prefix: same
+    // fields and keys, key descriptions quoting the new prefix.
+    Layout alias(const QString &prefix) const
+    {
+        Layout copy = *this;
+        const QString from = decl_.prefix + QLatin1Char(':');
+        copy.decl_.prefix = prefix;
+        for (KeyDecl &k : copy.decl_.keys)
+            if (k.description.startsWith(from, Qt::CaseInsensitive))
+                k.description = prefix + QLatin1Char(':') + k.description.mid(from.size());
+        return copy;
+    }
+
     const TableDecl &decl() const { return decl_; }
     const std::vector<Member<R>> &members() const { return members_; }
 
