@@ -66,7 +66,14 @@ int RunProgram(int argc, char **argv)
 
     LocalSignalBridge bridge;
     {
-        Main main(ctx, defaultStartupHooks(), bridge);
+        Main *window = nullptr;
+        StartupHooks hooks = defaultStartupHooks();
+        hooks.OpenLastJob = [&window](AppContext &c) {
+            if (window)
+                OpenLastJobWindow(*window, c);
+        };
+        Main main(ctx, std::move(hooks), bridge);
+        window = &main;
         installCommands(main, ctx);
         QObject guard;
         closeOnTerminate(main, &guard);

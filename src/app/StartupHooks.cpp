@@ -47,7 +47,7 @@ StartupHooks defaultStartupHooks()
     };
     // jobwindow: UpdateMcont_label in one-tag mode goes here.
     h.OneTag = nullptr;
-    // storage: OpenLastJob goes here.
+    // Set by RunProgram, which knows the frame window.
     h.OpenLastJob = nullptr;
     return h;
 }
