@@ -9,7 +9,6 @@
 #include "core/services/LabelingListService.h"
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
-#include "import/ImportMailDat.h"
 #include "import/ImportTables.h"
 
 #include <QHash>
@@ -136,11 +135,13 @@ bool ContainerLabelsStage::begin(ImportState &state)
     old_ = IsOldMailDatVersion(state.version);
     levelList_ = MatchesLevelList(state.version);
     zebra_ = csmZebra(state.versionIndex);
-    // the job record as the driver prepared it for the job form
-    tlg_ = taglog();
-    if (state.files)
-        fillImportedJob(state.files->firstHeaderRecord(), tlg_);
-    tlg_.IMPORTED = 1;
+    // the job record as the user confirmed it in the job form
+    if (state.tlg) {
+        tlg_ = *state.tlg;
+    } else {
+        tlg_ = taglog();
+        tlg_.IMPORTED = 1;
+    }
     state.labelCount = 0;
     state.pieces = 0;
     state.previousContainerId.clear();

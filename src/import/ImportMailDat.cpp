@@ -115,6 +115,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.ctx = &ctx_;
     state.job = job_.get();
     state.files = &files_;
+    state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
     const bool completed = ui_.runStages ? ui_.runStages(runner) : ImportProcess(runner, ui_.parent) == 1;
     if (!completed || runner.status() != ImportRunner::Completed) {

@@ -30,12 +30,14 @@
 
 struct AppContext;
 class JobFile;
+struct taglog;
 struct ContainerTreeQueue; // the container stages' tree
 
 struct ImportState {
     AppContext *ctx = nullptr;
     JobFile *job = nullptr;        // the new job's open tables
     MailDatFiles *files = nullptr; // the open input files
+    const taglog *tlg = nullptr;   // the new job's record as the job form confirmed it
 
     // Engine progress.
     uint8_t stage = 1;

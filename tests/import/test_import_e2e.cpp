@@ -3,6 +3,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
+#include "core/jobs/JobList.h"
 #include "core/services/LabelingListService.h"
 #include "core/settings/Settings.h"
 #include "import/ImportMailDat.h"
@@ -14,6 +15,8 @@
 #include "common/MailDatWriter.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -56,19 +59,6 @@ struct Tables {
         return -1;
     }
 };
-
-// The job form's OK on the prepared record: numbered, named and stored.
-bool acceptJobRecord(AppContext &ctx, taglog &tlg)
-{
-    const taglog prepared = tlg;
-    if (!ctx.files->TLG().prime(tlg))
-        return false;
-    const int32_t sysid = tlg.SYSID;
-    tlg = prepared;
-    tlg.SYSID = sysid;
-    tlg.FILENAME = JobFile::fileNameFor(sysid);
-    return ctx.files->TLG().insertPrimed(tlg);
-}
 
 // A data folder with its global files, counters and the shipped labeling
 // lists, and the driver run headless with the job form confirmed.
@@ -116,12 +106,26 @@ public:
             QVERIFY(writeMailDatFile(inputPath("JOB.CLR"), clr));
     }
 
+    // The job form answered with OK, after typing typedJobNumber into it
+    // unless that is null.
     bool import()
     {
         ImportUi ui;
         const QString path = inputPath("JOB.hdr");
         ui.selectFile = [path](AppContext &) { return path; };
-        ui.confirmJob = [](AppContext &c, taglog &t) { return acceptJobRecord(c, t); };
+        const QString typed = typedJobNumber;
+        ui.confirmJob = [typed](AppContext &c, taglog &t) {
+            return UpdateTaglog(c, t, FormRequest::Insert, nullptr, [typed](QDialog &form) {
+                auto *number = form.findChild<QLineEdit *>(QStringLiteral("jobNumber"));
+                auto *ok = form.findChild<QPushButton *>(QStringLiteral("ok"));
+                if (!number || !ok)
+                    return int(QDialog::Rejected);
+                if (!typed.isNull())
+                    number->setText(typed);
+                ok->click();
+                return form.result();
+            });
+        };
         ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
         return ImportMailDat(fx.ctx, ui, &tlg) == 1;
     }
@@ -152,6 +156,7 @@ public:
     std::unique_ptr<Counters> counters;
     std::unique_ptr<LabelingLists> lists;
     QString firstPalletNumber;
+    QString typedJobNumber;
     taglog tlg;
 };
 
@@ -524,13 +529,18 @@ private slots:
     void extraneousLine_data()
     {
         QTest::addColumn<bool>("override");
+        QTest::addColumn<QString>("typedJobNumber"); // null: the form's number kept
         QTest::addColumn<QString>("expected");
-        QTest::newRow("settings") << false << "900001 Pcs: 1,234 Job: BENCH-42";
-        QTest::newRow("user information") << true << "USER LINE FROM MAIL.DAT";
+        QTest::newRow("settings") << false << QString() << "900001 Pcs: 1,234 Job: BENCH-42";
+        QTest::newRow("settings, number edited in the job form")
+            << false << "EDITED-7" << "900001 Pcs: 1,234 Job: EDITED-7";
+        QTest::newRow("user information") << true << QString() << "USER LINE FROM MAIL.DAT";
+        QTest::newRow("user information, number edited") << true << "EDITED-7" << "USER LINE FROM MAIL.DAT";
     }
     void extraneousLine()
     {
         QFETCH(bool, override);
+        QFETCH(QString, typedJobNumber);
         QFETCH(QString, expected);
         ImportBench bench([override](tagsetup &tco) {
             tco.CONTAINER_ID = 1;
@@ -542,7 +552,9 @@ private slots:
         f.pieces = 1234;
         f.userInfo = QStringLiteral("USER LINE FROM MAIL.DAT");
         bench.writeJob(QStringLiteral("23-1"), lines(QStringLiteral("23-1"), {f}));
+        bench.typedJobNumber = typedJobNumber;
         QVERIFY(bench.import());
+        QCOMPARE(bench.tlg.JOBNUMBER, typedJobNumber.isNull() ? QStringLiteral("BENCH-42") : typedJobNumber);
         const Tables t = bench.read();
         QCOMPARE(t.tags.size(), size_t(1));
         QCOMPARE(t.tags[0].EXTRANEOUSPRINT, expected);
