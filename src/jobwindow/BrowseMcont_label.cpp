@@ -347,7 +347,7 @@ void BrowseMcont_label::buildWindow()
     listing_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     listing_->horizontalHeader()->setHighlightSections(false);
     listing_->installEventFilter(this);
-    const int widths[] = {70, 100, 60, 50, 200, 160, 220};
+    const int widths[] = {96, 100, 60, 50, 200, 160, 220};
     for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
         listing_->setColumnWidth(c, widths[c]);
     lv->addWidget(listing_, 1);
@@ -1487,13 +1487,14 @@ void BrowseMcont_label::printButton()
     mcont_label any;
     const bool marked = cur.next(any);
     if (icon == 2 || marked) {
-        // Yes is "Only One", No is "All Tagged".
-        const int b = ctx_.messages->show(QStringLiteral("Print only Highlighted Record or All Tagged Records."),
-                                          QStringLiteral("Print Options"), Msg::Icon::Question,
-                                          Msg::Yes | Msg::No | Msg::Cancel, Msg::Yes);
-        if (b == Msg::Yes)
+        enum { OnlyOne = 1, AllTagged, Cancel };
+        const int b = ctx_.messages->choose(QStringLiteral("Print only Highlighted Record or All Tagged Records."),
+                                            QStringLiteral("Print Options"), Msg::Icon::Question,
+                                            QStringLiteral("Only One|All Tagged|Cancel").split(QLatin1Char('|')),
+                                            OnlyOne, Cancel);
+        if (b == OnlyOne)
             press(QStringLiteral("JOBPRINTLABEL"));
-        else if (b == Msg::No)
+        else if (b == AllTagged)
             press(QStringLiteral("JOBPRINTMARKEDLABELS"));
         return;
     }
