@@ -220,7 +220,8 @@ private slots:
             QVERIFY2(m.text.startsWith(text), qPrintable(m.text));
             QCOMPARE(m.title, QString("Expiration Warning..."));
             QCOMPARE(m.icon, Msg::Icon::Exclamation);
-            QCOMPARE(m.buttons, ExpiryButton::UpdateNow | ExpiryButton::UpdateLater | ExpiryButton::RequestCd);
+            QCOMPARE(m.captions, QStringList({"Update &Now", "Update &Later", "&Request CD"}));
+            QCOMPARE(m.defaultChoice, 1); // "Update &Now"
         }
     }
 

@@ -443,9 +443,10 @@ void TestJobWindow::printButtonAsksOnlyWithMarkedTags_data()
     QTest::addColumn<int>("markedPrints");
     QTest::addColumn<bool>("asked");
     QTest::newRow("nothing marked prints the current tag") << false << 0 << 1 << 0 << false;
-    QTest::newRow("marked tags, only one") << true << int(Msg::Yes) << 1 << 0 << true;
-    QTest::newRow("marked tags, all tagged") << true << int(Msg::No) << 0 << 1 << true;
-    QTest::newRow("marked tags, cancel") << true << int(Msg::Cancel) << 0 << 0 << true;
+    // Answers are the buttons "Only One", "All Tagged", "Cancel" by position.
+    QTest::newRow("marked tags, only one") << true << 1 << 1 << 0 << true;
+    QTest::newRow("marked tags, all tagged") << true << 2 << 0 << 1 << true;
+    QTest::newRow("marked tags, cancel") << true << 3 << 0 << 0 << true;
 }
 
 void TestJobWindow::printButtonAsksOnlyWithMarkedTags()
@@ -476,6 +477,12 @@ void TestJobWindow::printButtonAsksOnlyWithMarkedTags()
     QCOMPARE(current, currentPrints);
     QCOMPARE(marked, markedPrints);
     QCOMPARE(fx.messages.anyContains(QStringLiteral("Print only Highlighted Record or All Tagged Records.")), asked);
+    if (asked) {
+        const auto &m = fx.messages.shown().back();
+        QCOMPARE(m.title, QStringLiteral("Print Options"));
+        QCOMPARE(m.captions, QStringList({"Only One", "All Tagged", "Cancel"}));
+        QCOMPARE(m.defaultChoice, 1);
+    }
     if (currentPrints) {
         QCOMPARE(printedId, QStringLiteral("000001"));
         // The printed tag was written back and shows printed.

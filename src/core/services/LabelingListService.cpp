@@ -149,10 +149,11 @@ void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
     }
     if (!ctx.messages)
         return;
-    const int button = ctx.messages->show(
+    // Esc is "Update &Later": it changes nothing.
+    const int button = ctx.messages->choose(
         text, QStringLiteral("Expiration Warning..."), Msg::Icon::Exclamation,
-        ExpiryButton::UpdateNow | ExpiryButton::UpdateLater | ExpiryButton::RequestCd,
-        ExpiryButton::UpdateNow);
+        {QStringLiteral("Update &Now"), QStringLiteral("Update &Later"), QStringLiteral("&Request CD")},
+        ExpiryButton::UpdateNow, ExpiryButton::UpdateLater);
     if (button == ExpiryButton::UpdateNow) {
         restartNeeded = 1;
         if (options.openUpdatePage)

@@ -24,11 +24,11 @@ uint8_t StartLabelingList(AppContext &ctx);
 // empty (once the data folder is known), points ctx.lists at them, starts.
 uint8_t StartLabelingList(AppContext &ctx, std::unique_ptr<LabelingLists> &owner);
 
-// Buttons of the expiration warning.
+// Buttons of the expiration warning, as Messages::choose numbers them.
 namespace ExpiryButton {
-inline constexpr int UpdateNow = 2;   // "Update &Now" (Msg::Yes)
-inline constexpr int UpdateLater = 4; // "Update &Later" (Msg::No)
-inline constexpr int RequestCd = 32;  // "&Request CD" (Msg::Retry)
+inline constexpr int UpdateNow = 1;   // "Update &Now"
+inline constexpr int UpdateLater = 2; // "Update &Later"
+inline constexpr int RequestCd = 3;   // "&Request CD"
 } // namespace ExpiryButton
 
 struct DestinationExpiryOptions {

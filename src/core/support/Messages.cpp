@@ -11,12 +11,10 @@ QString Messages::displayText(const QString &text)
     return out;
 }
 
-int QtMessages::show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
-                     int defaultButton)
+static void setUp(QMessageBox &box, const QString &text, const QString &title, Msg::Icon icon)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
-    box.setText(displayText(text));
+    box.setText(Messages::displayText(text));
     switch (icon) {
     case Msg::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Msg::Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -24,6 +22,13 @@ int QtMessages::show(const QString &text, const QString &title, Msg::Icon icon, 
     case Msg::Icon::Question: box.setIcon(QMessageBox::Question); break;
     case Msg::Icon::Hand: box.setIcon(QMessageBox::Critical); break;
     }
+}
+
+int QtMessages::show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
+                     int defaultButton)
+{
+    QMessageBox box(QApplication::activeWindow());
+    setUp(box, text, title, icon);
     struct Map {
         Msg::Button ours;
         QMessageBox::StandardButton qt;
@@ -50,16 +55,53 @@ int QtMessages::show(const QString &text, const QString &title, Msg::Icon icon, 
     return defaultButton;
 }
 
+int QtMessages::choose(const QString &text, const QString &title, Msg::Icon icon, const QStringList &captions,
+                       int defaultIndex, int escapeIndex)
+{
+    QMessageBox box(QApplication::activeWindow());
+    setUp(box, text, title, icon);
+    std::vector<QPushButton *> buttons;
+    // One role for all: the button box sorts by role, and the captions
+    // must stay in their order.
+    for (const QString &caption : captions)
+        buttons.push_back(box.addButton(caption, QMessageBox::AcceptRole));
+    if (defaultIndex >= 1 && defaultIndex <= int(buttons.size()))
+        box.setDefaultButton(buttons[size_t(defaultIndex - 1)]);
+    // Without an Esc button of its own (and more than one button) the box
+    // ignores Esc and cannot be closed but by a button.
+    if (escapeIndex >= 1 && escapeIndex <= int(buttons.size()))
+        box.setEscapeButton(buttons[size_t(escapeIndex - 1)]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return int(i) + 1;
+    return escapeIndex >= 1 && escapeIndex <= int(buttons.size()) ? escapeIndex : 0;
+}
+
+int ScriptedMessages::nextAnswer(int fallback)
+{
+    if (answers_.empty())
+        return fallback;
+    const int a = answers_.front();
+    answers_.erase(answers_.begin());
+    return a;
+}
+
 int ScriptedMessages::show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
                            int defaultButton)
 {
-    shown_.push_back({text, title, icon, buttons});
-    if (!answers_.empty()) {
-        const int a = answers_.front();
-        answers_.erase(answers_.begin());
+    shown_.push_back({text, title, icon, buttons, {}, defaultButton});
+    return nextAnswer(defaultButton);
+}
+
+int ScriptedMessages::choose(const QString &text, const QString &title, Msg::Icon icon,
+                             const QStringList &captions, int defaultIndex, int escapeIndex)
+{
+    shown_.push_back({text, title, icon, 0, captions, defaultIndex});
+    const int a = nextAnswer(defaultIndex);
+    if (a >= 1 && a <= int(captions.size()))
         return a;
-    }
-    return defaultButton;
+    return escapeIndex >= 1 && escapeIndex <= int(captions.size()) ? escapeIndex : 0;
 }
 
 bool ScriptedMessages::anyContains(const QString &part) const

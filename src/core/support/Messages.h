@@ -26,6 +26,12 @@ public:
     // Shows a message and returns the button chosen.
     virtual int show(const QString &text, const QString &title, Msg::Icon icon = Msg::Icon::Information,
                      int buttons = Msg::Ok, int defaultButton = Msg::Ok) = 0;
+    // Shows a message with buttons of its own captions ("&" marks the
+    // mnemonic) and returns the 1-based index of the one chosen.
+    // escapeIndex is the button Esc or closing the box presses; with 0
+    // Esc does nothing and closing the box returns 0.
+    virtual int choose(const QString &text, const QString &title, Msg::Icon icon, const QStringList &captions,
+                       int defaultIndex = 1, int escapeIndex = 0) = 0;
 
     // The message with "|" turned into line breaks.
     static QString displayText(const QString &text);
@@ -36,27 +42,36 @@ class QtMessages : public Messages {
 public:
     int show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
              int defaultButton) override;
+    int choose(const QString &text, const QString &title, Msg::Icon icon, const QStringList &captions,
+               int defaultIndex, int escapeIndex) override;
 };
 
 // Records every message and answers from a script (or with the default
 // button once the script runs out). Used by tests and headless runs.
+// One script serves both forms: a button for show, an index for choose.
 class ScriptedMessages : public Messages {
 public:
     struct Shown {
         QString text;
         QString title;
         Msg::Icon icon;
-        int buttons;
+        int buttons;         // 0 for a message with captions of its own
+        QStringList captions; // empty for standard buttons
+        int defaultChoice;   // the default button, or the default index
     };
     int show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
              int defaultButton) override;
+    // A scripted index outside the captions answers as closing the box.
+    int choose(const QString &text, const QString &title, Msg::Icon icon, const QStringList &captions,
+               int defaultIndex, int escapeIndex) override;
 
-    void answer(int button) { answers_.push_back(button); }
+    void answer(int buttonOrIndex) { answers_.push_back(buttonOrIndex); }
     const std::vector<Shown> &shown() const { return shown_; }
     bool anyContains(const QString &part) const;
     void clear() { shown_.clear(); answers_.clear(); }
 
 private:
+    int nextAnswer(int fallback);
     std::vector<Shown> shown_;
     std::vector<int> answers_;
 };
