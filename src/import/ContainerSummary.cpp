@@ -63,9 +63,16 @@ public:
 class ContainerSummaryStage : public ImportStage {
 public:
     int number() const override { return 4; }
+    ~ContainerSummaryStage() override { endPalletBlock(); }
     MailDatFile input(const ImportState &) const override { return MailDatFile::CSM; }
     bool begin(ImportState &state) override
     {
+        // pallet numbers are taken from the counter file in blocks for the stage
+        endPalletBlock();
+        if (state.ctx && state.ctx->counters) {
+            counters_ = state.ctx->counters;
+            counters_->BeginPalletBlock();
+        }
         ContainerTreeQueue &tree = treeOf(state);
         tree.summaries.clear();
         if (tree.recordsRead)
@@ -82,6 +89,7 @@ public:
     // MDC:SEGMENT_KEY: stop with its segment and container ID.
     bool finish(ImportState &state) override
     {
+        endPalletBlock();
         const ContainerSummaryEntry *first = nullptr;
         const ContainerSummaryEntry *dup = treeOf(state).summaries.seal(&first);
         if (dup) {
@@ -97,6 +105,15 @@ public:
         return state.job ? jobTableName(state, state.job->MDC()) : QStringLiteral("mcont_summary");
     }
     bool buildKeys(ImportState &state) override { return !state.job || buildTableKeys(state, state.job->MDC()); }
+
+private:
+    void endPalletBlock()
+    {
+        if (counters_)
+            counters_->EndPalletBlock();
+        counters_ = nullptr;
+    }
+    Counters *counters_ = nullptr;
 };
 
 } // namespace

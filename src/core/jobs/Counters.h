@@ -28,6 +28,20 @@ public:
     QString NextPalletNumber();    // the available one is used: the next; blank on failure
     void ClosePalletCounter();
 
+    // For a pass that uses many pallet numbers: while a block is held,
+    // NextPalletNumber hands out numbers taken from the file in blocks (one
+    // transaction per block, growing up to kMaxPalletBlock). Ending it gives
+    // the numbers taken but not handed out back when nobody took a later
+    // one; the number on offer stays taken as usual.
+    void BeginPalletBlock();
+    void EndPalletBlock();
+    bool holdsPalletBlock() const { return blockHeld_; }
+    static constexpr int32_t kMaxPalletBlock = 4096;
+
+    // Takes n pallet counts in one immediate transaction and hands none of
+    // them out: the first of them, 0 on failure (n < 1 fails).
+    int32_t NextPalletNumbers(int32_t n);
+
     int32_t imtbSerial() const { return imtb_; }
     int32_t palletCount() const { return pallet_; }
 
@@ -36,6 +50,10 @@ public:
     static QString palletNumber(const QString &providerCode, int32_t count);
 
 private:
+    bool takeImtb();
+    QString takePallet();
+    QString offerPallet(int32_t n, int32_t prior);
+
     AppContext &ctx_;
     int32_t imtb_ = 0;     // on offer (already taken from the file)
     int32_t pallet_ = 0;
@@ -43,4 +61,11 @@ private:
     int32_t palletBefore_ = 0;
     bool imtbOpen_ = false;
     bool palletOpen_ = false;
+
+    // The held block: counts after pallet_ up to blockEnd_ (the stored
+    // value) are taken but not handed out.
+    bool blockHeld_ = false;
+    int32_t blockLeft_ = 0;
+    int32_t blockEnd_ = 0;
+    int32_t blockSize_ = 0;
 };
