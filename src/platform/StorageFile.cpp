@@ -165,6 +165,7 @@ void DataFile::dropStatements()
     for (sqlite3_stmt *s : std::as_const(statements_))
         sqlite3_finalize(s);
     statements_.clear();
+    ++generation_;
 }
 
 void DataFile::takeError(int sqliteCode, const QString &text, const QString &table)

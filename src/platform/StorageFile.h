@@ -88,6 +88,9 @@ public:
     // nullptr with lastError set.
     sqlite3_stmt *statement(const QString &sql);
     void dropStatements();
+    // Changes whenever the cached statements are finalized; a statement
+    // kept elsewhere is valid while it stays the same.
+    uint64_t statementGeneration() const { return generation_; }
 
     SQLite::Database *database() { return db_.get(); }
 
@@ -100,6 +103,7 @@ private:
     QHash<QString, sqlite3_stmt *> statements_;
     int depth_ = 0;
     uint64_t serial_ = 0;
+    uint64_t generation_ = 1;
     std::unordered_map<QString, uint64_t> writes_;
     Error error_;
 };

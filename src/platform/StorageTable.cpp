@@ -35,21 +35,37 @@ bool isString(const FieldDecl &f)
 
 } // namespace
 
-void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width)
+namespace {
+
+// The stored form of value (clipped, cut to width) as UTF-8 in out.
+void storedUtf8(const QString &value, int width, std::string &out)
 {
     const QStringView v = clipForStore(value, width);
-    thread_local std::string buf;
-    buf.resize(size_t(v.size()));
+    out.resize(size_t(v.size()));
     for (qsizetype i = 0; i < v.size(); ++i) {
         const char16_t c = v[i].unicode();
         if (c >= 0x80) {
             const QByteArray u = v.toUtf8();
-            sqlite3_bind_text(stmt, param, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            out.assign(u.constData(), size_t(u.size()));
             return;
         }
-        buf[size_t(i)] = char(c);
+        out[size_t(i)] = char(c);
     }
+}
+
+} // namespace
+
+void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width)
+{
+    thread_local std::string buf;
+    storedUtf8(value, width, buf);
     sqlite3_bind_text(stmt, param, buf.data(), int(buf.size()), SQLITE_TRANSIENT);
+}
+
+void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width, std::string &buffer)
+{
+    storedUtf8(value, width, buffer);
+    sqlite3_bind_text(stmt, param, buffer.data(), int(buffer.size()), SQLITE_STATIC);
 }
 
 void bindInt(sqlite3_stmt *stmt, int param, int64_t value)
@@ -366,24 +382,27 @@ bool TableCore::buildKeys()
     return createKeys();
 }
 
-sqlite3_stmt *TableCore::insertStatement()
+sqlite3_stmt *TableCore::kept(KeptStatement &k, const QString &sql)
 {
-    return file_.statement(insertSql_);
+    if (k.stmt && k.generation == file_.statementGeneration()) {
+        sqlite3_reset(k.stmt);
+        return k.stmt;
+    }
+    k.stmt = file_.statement(sql);
+    k.generation = k.stmt ? file_.statementGeneration() : 0;
+    k.text.resize(k.stmt ? size_t(sqlite3_bind_parameter_count(k.stmt)) : 0);
+    return k.stmt;
 }
 
-sqlite3_stmt *TableCore::updateStatement()
+bool TableCore::recordNotFound(const QString &text)
 {
-    return file_.statement(updateSql_);
-}
-
-sqlite3_stmt *TableCore::selectRowStatement()
-{
-    return file_.statement(selectRowSql_);
-}
-
-sqlite3_stmt *TableCore::maxNumberStatement()
-{
-    return file_.statement(maxNumberSql_);
+    Error e;
+    e.code = ErrorCode::RecordNotFound;
+    e.file = file_.path();
+    e.table = name_;
+    e.text = text;
+    file_.setError(e);
+    return false;
 }
 
 bool TableCore::step(sqlite3_stmt *stmt, bool expectRow, bool *gotRow)
@@ -415,9 +434,9 @@ void TableCore::finish(sqlite3_stmt *stmt)
     sqlite3_reset(stmt);
 }
 
-int64_t TableCore::lastInsertRow()
+int64_t TableCore::insertedRow(sqlite3_stmt *insert)
 {
-    return sqlite3_last_insert_rowid(sqlite3_db_handle(insertStatement()));
+    return sqlite3_last_insert_rowid(sqlite3_db_handle(insert));
 }
 
 int TableCore::classifyWriteError(int rc)
@@ -464,15 +483,8 @@ bool TableCore::removeRow(int64_t row)
     if (!step(s, false))
         return false;
     ++writes_;
-    if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
-        Error e;
-        e.code = ErrorCode::RecordNotFound;
-        e.file = file_.path();
-        e.table = name_;
-        e.text = QStringLiteral("Record not found");
-        file_.setError(e);
-        return false;
-    }
+    if (sqlite3_changes(sqlite3_db_handle(s)) == 0)
+        return recordNotFound();
     if (row == current_)
         current_ = 0;
     if (row == primed_)
@@ -642,15 +654,8 @@ bool TableCore::updateFields(int64_t row, const QStringList &names, const QVaria
         return false;
     }
     ++writes_;
-    if (sqlite3_changes(sqlite3_db_handle(s)) == 0) {
-        Error e;
-        e.code = ErrorCode::RecordNotFound;
-        e.file = file_.path();
-        e.table = name_;
-        e.text = QStringLiteral("Record not found");
-        file_.setError(e);
-        return false;
-    }
+    if (sqlite3_changes(sqlite3_db_handle(s)) == 0)
+        return recordNotFound();
     return true;
 }
 

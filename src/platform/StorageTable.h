@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,17 +85,30 @@ public:
     QString optionalFilter(int key) const; // "" for keys without OPT
 
 protected:
+    // A statement of this table kept across calls, with the UTF-8 text of
+    // its string parameters (bound without a copy).
+    struct KeptStatement {
+        sqlite3_stmt *stmt = nullptr;
+        uint64_t generation = 0;
+        std::vector<std::string> text;
+    };
+    // The kept statement reset (bindings stay until rebound), prepared when
+    // the file dropped it; nullptr with lastError set.
+    sqlite3_stmt *kept(KeptStatement &k, const QString &sql);
+
     bool ensureOpen();
     bool fieldIndexes(const QStringList &names, std::vector<int> &out);
-    sqlite3_stmt *insertStatement();
-    sqlite3_stmt *updateStatement();
-    sqlite3_stmt *selectRowStatement();
-    sqlite3_stmt *maxNumberStatement();
+    sqlite3_stmt *insertStatement() { return kept(insert_, insertSql_); }
+    sqlite3_stmt *updateStatement() { return kept(update_, updateSql_); }
+    sqlite3_stmt *selectRowStatement() { return kept(selectRow_, selectRowSql_); }
+    sqlite3_stmt *maxNumberStatement() { return kept(maxNumber_, maxNumberSql_); }
+    // Sets RecordNotFound (with text) for this table; false.
+    bool recordNotFound(const QString &text = QStringLiteral("Record not found"));
     // expectRow: a row stays readable until finish(); otherwise the
     // statement is reset at once.
     bool step(sqlite3_stmt *stmt, bool expectRow, bool *gotRow = nullptr);
     static void finish(sqlite3_stmt *stmt);
-    int64_t lastInsertRow();
+    static int64_t insertedRow(sqlite3_stmt *insert);   // rowid of the row it just wrote
     // After a failed write: DuplicateKey with the key named, when a unique key
     // caused it; returns the key index or -1.
     int classifyWriteError(int rc);
@@ -113,11 +127,15 @@ protected:
     uint64_t cachedWrites_ = 0;
     uint64_t &writes_;
     QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
+    KeptStatement insert_, update_, selectRow_, maxNumber_;
     mutable QHash<quint32, QString> pageSqlCache_;
 };
 
-// Binding helpers (no allocation beyond the UTF-8 conversion of a string).
+// Binding helpers. bindText copies the text into the statement; with a
+// buffer it converts into that buffer and binds it without a copy (the
+// buffer must stay unchanged until the statement has run).
 void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width);
+void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width, std::string &buffer);
 void bindInt(sqlite3_stmt *stmt, int param, int64_t value);
 void bindReal(sqlite3_stmt *stmt, int param, double value);
 void bindVariant(sqlite3_stmt *stmt, int param, const QVariant &value);
@@ -168,9 +186,10 @@ public:
                     const QString &key = QString(), bool descending = false);
     Cursor<R> read(const CursorSpec &spec, const R *from = nullptr);
 
-    // Binding of the declared fields.
-    void bindField(sqlite3_stmt *stmt, int param, int field, const R &rec) const;
-    void bindAll(sqlite3_stmt *stmt, const R &rec) const;
+    // Binding of the declared fields; a string field converts into buffer
+    // when one is given.
+    void bindField(sqlite3_stmt *stmt, int param, int field, const R &rec, std::string *buffer = nullptr) const;
+    void bindAll(KeptStatement &k, const R &rec) const;
     void readRecord(sqlite3_stmt *stmt, R &rec) const;   // columns 0..n-1
 
     // Runs one page of a cursor: rows after `last` (or from `start`).

@@ -4,14 +4,18 @@
 namespace storage {
 
 template <class R>
-void Table<R>::bindField(sqlite3_stmt *stmt, int param, int field, const R &rec) const
+void Table<R>::bindField(sqlite3_stmt *stmt, int param, int field, const R &rec, std::string *buffer) const
 {
     const FieldDecl &f = decl_.fields[field];
     std::visit(
         [&](auto m) {
             using T = std::remove_cvref_t<decltype(rec.*m)>;
-            if constexpr (std::is_same_v<T, QString>)
-                bindText(stmt, param, rec.*m, f.width);
+            if constexpr (std::is_same_v<T, QString>) {
+                if (buffer)
+                    bindText(stmt, param, rec.*m, f.width, *buffer);
+                else
+                    bindText(stmt, param, rec.*m, f.width);
+            }
             else if constexpr (std::is_same_v<T, double>)
                 bindReal(stmt, param, rec.*m);
             else
@@ -21,10 +25,10 @@ void Table<R>::bindField(sqlite3_stmt *stmt, int param, int field, const R &rec)
 }
 
 template <class R>
-void Table<R>::bindAll(sqlite3_stmt *stmt, const R &rec) const
+void Table<R>::bindAll(KeptStatement &k, const R &rec) const
 {
     for (int i = 0; i < int(members_.size()); ++i)
-        bindField(stmt, i + 1, i, rec);
+        bindField(k.stmt, i + 1, i, rec, &k.text[size_t(i)]);
 }
 
 template <class R>
@@ -125,7 +129,7 @@ bool Table<R>::insert(R &rec)
             file_.rollback();
         return false;
     }
-    bindAll(s, rec);
+    bindAll(insert_, rec);
     if (!step(s, false)) {
         int key = classifyWriteError(file_.lastError().sqliteCode);
         if (own)
@@ -133,7 +137,7 @@ bool Table<R>::insert(R &rec)
         cachedSerial_ = 0;
         return duplicateError(key, rec), false;
     }
-    current_ = lastInsertRow();
+    current_ = insertedRow(s);
     ++writes_;
     cachedWrites_ = writes_;
     if (own && !file_.commit())
@@ -146,17 +150,12 @@ bool Table<R>::updateRow(int64_t row, const R &rec)
 {
     if (!ensureOpen())
         return false;
-    if (row <= 0) {
-        file_.takeError(0, QStringLiteral("No current record"), name_);
-        Error e = file_.lastError();
-        e.code = ErrorCode::RecordNotFound;
-        file_.setError(e);
-        return false;
-    }
+    if (row <= 0)
+        return recordNotFound(QStringLiteral("No current record"));
     sqlite3_stmt *s = updateStatement();
     if (!s)
         return false;
-    bindAll(s, rec);
+    bindAll(update_, rec);
     bindInt(s, int(members_.size()) + 1, row);
     if (!step(s, false)) {
         int key = classifyWriteError(file_.lastError().sqliteCode);
@@ -262,15 +261,8 @@ bool Table<R>::fetch(const QString &key, R &rec)
     std::vector<std::pair<int64_t, R>> page;
     if (!fetchPage(spec, &rec, nullptr, 0, page))
         return false;
-    if (page.empty()) {
-        Error e;
-        e.code = ErrorCode::RecordNotFound;
-        e.file = file_.path();
-        e.table = name_;
-        e.text = QStringLiteral("Record not found");
-        file_.setError(e);
-        return false;
-    }
+    if (page.empty())
+        return recordNotFound();
     current_ = page.front().first;
     rec = std::move(page.front().second);
     return true;
@@ -288,15 +280,8 @@ bool Table<R>::fetchRow(int64_t row, R &rec)
     bool got = false;
     if (!step(s, true, &got))
         return false;
-    if (!got) {
-        Error e;
-        e.code = ErrorCode::RecordNotFound;
-        e.file = file_.path();
-        e.table = name_;
-        e.text = QStringLiteral("Record not found");
-        file_.setError(e);
-        return false;
-    }
+    if (!got)
+        return recordNotFound();
     readRecord(s, rec);
     finish(s);
     current_ = row;
