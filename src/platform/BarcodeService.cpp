@@ -75,22 +75,46 @@ int serialWidth(const QString &kind, int midLength)
     return midLength == 6 ? 12 : 9;
 }
 
-BarcodeDrawing drawingOf(const QString &symbology, const QString &codeSet, const QString &data,
-                         uint8_t check, double height, double dpiH, double dpiW, double xdim,
-                         double quietH, double quietW)
+QString real(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+// The drawing settings of a barcode request (single or batch) for data.
+template <typename Request>
+BarcodeDrawing drawingOf(const Request &r, const QString &data)
 {
     BarcodeDrawing d;
-    d.symbology = cut(symbology, 20);
-    d.codeSet = cut(codeSet, 1);
+    d.symbology = cut(r.BARCODESYMBOLOGY, 20);
+    d.codeSet = cut(r.CODE128CODESET, 1);
     d.data = cut(data, 100);
-    d.checkCode = check != 0;
-    d.heightMils = height;
-    d.dpiHeight = dpiH;
-    d.dpiWidth = dpiW;
-    d.xDimMils = xdim;
-    d.quietHeightMils = quietH;
-    d.quietWidthMils = quietW;
+    d.checkCode = r.USECHECKCODE != 0;
+    d.heightMils = r.BARCODEHEIGHT;
+    d.dpiHeight = r.RESOLUTIONHEIGHT;
+    d.dpiWidth = r.RESOLUTIONWIDTH;
+    d.xDimMils = r.DIMENSIONWIDTH;
+    d.quietHeightMils = r.QUIETZONEHEIGHT;
+    d.quietWidthMils = r.QUIETZONEWIDTH;
     return d;
+}
+
+// The request file's lines of those settings, with the image folder.
+template <typename Request>
+std::vector<std::pair<QString, QString>> drawingFields(const Request &r)
+{
+    return {{"BARCODESYMBOLOGY", cut(r.BARCODESYMBOLOGY, 20)},
+            {"BARCODEIMAGETYPE", cut(r.BARCODEIMAGETYPE, 4)},
+            {"CODE128CODESET", cut(r.CODE128CODESET, 1)},
+            {"USECHECKCODE", QString::number(r.USECHECKCODE)},
+            {"GRAPHICSUNIT", cut(r.GRAPHICSUNIT, 20)},
+            {"BARCODEHEIGHT", real(r.BARCODEHEIGHT)},
+            {"RESOLUTIONHEIGHT", real(r.RESOLUTIONHEIGHT)},
+            {"RESOLUTIONWIDTH", real(r.RESOLUTIONWIDTH)},
+            {"DIMENSIONHEIGHT", real(r.DIMENSIONHEIGHT)},
+            {"DIMENSIONWIDTH", real(r.DIMENSIONWIDTH)},
+            {"QUIETZONEHEIGHT", real(r.QUIETZONEHEIGHT)},
+            {"QUIETZONEWIDTH", real(r.QUIETZONEWIDTH)},
+            {"IMAGEPATH", cut(r.IMAGEPATH, 516)}};
 }
 
 bool graphicsUnitUsable(const QString &unit, QString *why)
@@ -100,6 +124,23 @@ bool graphicsUnitUsable(const QString &unit, QString *why)
         return true;
     *why = QStringLiteral("The graphics unit \"%1\" is not supported; sizes are taken in Inch1000s.").arg(u);
     return false;
+}
+
+// The folder a request's images go into (its own, else runFolder()), or
+// blank with why when that folder or the request's graphics unit will not do.
+template <typename Request, typename RunFolder>
+QString imageFolder(const Request &r, RunFolder runFolder, QString *why)
+{
+    QString folder = cut(r.IMAGEPATH, 516).trimmed();
+    if (folder.isEmpty())
+        folder = runFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        *why = QStringLiteral("The image folder %1 does not exist.").arg(folder);
+        return {};
+    }
+    if (!graphicsUnitUsable(r.GRAPHICSUNIT, why))
+        return {};
+    return folder;
 }
 
 void connectionFields(const KrdConnectionOptions &c, std::vector<std::pair<QString, QString>> &f)
@@ -124,11 +165,6 @@ void connectionFields(const KrdConnectionOptions &c, std::vector<std::pair<QStri
         {"PRIORITY", n(c.PRIORITY)},
         {"SQLINSTANCE", cut(c.SQLINSTANCE, 6)},
     });
-}
-
-QString real(double v)
-{
-    return QString::number(v, 'g', 15);
 }
 
 } // namespace
@@ -413,38 +449,18 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
 
 uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &response)
 {
-    keepRequestFile(QStringLiteral("BARCODE"), request,
-                    {{"BARCODESYMBOLOGY", cut(request.BARCODESYMBOLOGY, 20)},
-                     {"IMAGEPATH", cut(request.IMAGEPATH, 516)},
-                     {"BARCODEIMAGETYPE", cut(request.BARCODEIMAGETYPE, 4)},
-                     {"CODE128CODESET", cut(request.CODE128CODESET, 1)},
-                     {"BARCODEDATA", cut(request.BARCODEDATA, 100)},
-                     {"USECHECKCODE", QString::number(request.USECHECKCODE)},
-                     {"GRAPHICSUNIT", cut(request.GRAPHICSUNIT, 20)},
-                     {"BARCODEHEIGHT", real(request.BARCODEHEIGHT)},
-                     {"RESOLUTIONHEIGHT", real(request.RESOLUTIONHEIGHT)},
-                     {"RESOLUTIONWIDTH", real(request.RESOLUTIONWIDTH)},
-                     {"DIMENSIONHEIGHT", real(request.DIMENSIONHEIGHT)},
-                     {"DIMENSIONWIDTH", real(request.DIMENSIONWIDTH)},
-                     {"QUIETZONEHEIGHT", real(request.QUIETZONEHEIGHT)},
-                     {"QUIETZONEWIDTH", real(request.QUIETZONEWIDTH)}});
-    QString why;
-    QString folder = cut(request.IMAGEPATH, 516).trimmed();
-    if (folder.isEmpty())
-        folder = runFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        failResponse(response, QStringLiteral("The image folder %1 does not exist.").arg(folder));
-        return 0;
+    {
+        std::vector<std::pair<QString, QString>> fields = drawingFields(request);
+        fields.push_back({"BARCODEDATA", cut(request.BARCODEDATA, 100)});
+        keepRequestFile(QStringLiteral("BARCODE"), request, fields);
     }
-    if (!graphicsUnitUsable(request.GRAPHICSUNIT, &why)) {
+    QString why;
+    const QString folder = imageFolder(request, [this] { return runFolder(); }, &why);
+    if (folder.isEmpty()) {
         failResponse(response, why);
         return 0;
     }
-    const QImage image = BarcodeImage::draw(
-        drawingOf(request.BARCODESYMBOLOGY, request.CODE128CODESET, request.BARCODEDATA, request.USECHECKCODE,
-                  request.BARCODEHEIGHT, request.RESOLUTIONHEIGHT, request.RESOLUTIONWIDTH,
-                  request.DIMENSIONWIDTH, request.QUIETZONEHEIGHT, request.QUIETZONEWIDTH),
-        &why);
+    const QImage image = BarcodeImage::draw(drawingOf(request, request.BARCODEDATA), &why);
     if (image.isNull()) {
         failResponse(response, why);
         return 0;
@@ -467,20 +483,7 @@ uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &
 uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response)
 {
     {
-        std::vector<std::pair<QString, QString>> fields = {
-            {"BARCODESYMBOLOGY", cut(request.BARCODESYMBOLOGY, 20)},
-            {"BARCODEIMAGETYPE", cut(request.BARCODEIMAGETYPE, 4)},
-            {"CODE128CODESET", cut(request.CODE128CODESET, 1)},
-            {"USECHECKCODE", QString::number(request.USECHECKCODE)},
-            {"GRAPHICSUNIT", cut(request.GRAPHICSUNIT, 20)},
-            {"BARCODEHEIGHT", real(request.BARCODEHEIGHT)},
-            {"RESOLUTIONHEIGHT", real(request.RESOLUTIONHEIGHT)},
-            {"RESOLUTIONWIDTH", real(request.RESOLUTIONWIDTH)},
-            {"DIMENSIONHEIGHT", real(request.DIMENSIONHEIGHT)},
-            {"DIMENSIONWIDTH", real(request.DIMENSIONWIDTH)},
-            {"QUIETZONEHEIGHT", real(request.QUIETZONEHEIGHT)},
-            {"QUIETZONEWIDTH", real(request.QUIETZONEWIDTH)},
-            {"IMAGEPATH", cut(request.IMAGEPATH, 516)}};
+        std::vector<std::pair<QString, QString>> fields = drawingFields(request);
         for (const BarcodeBatchRequestRow &r : request.REQUESTQ)
             fields.push_back({"ROW", QStringLiteral("%1;%2").arg(r.CONTAINERSYSID).arg(cut(r.BARCODEDATA, 100))});
         keepRequestFile(QStringLiteral("BARCODEBATCH"), request, fields);
@@ -492,14 +495,8 @@ uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, Barcode
                                    .arg(kBatchLimit).arg(request.REQUESTQ.size()));
         return 0;
     }
-    QString folder = cut(request.IMAGEPATH, 516).trimmed();
-    if (folder.isEmpty())
-        folder = runFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        failResponse(response, QStringLiteral("The image folder %1 does not exist.").arg(folder));
-        return 0;
-    }
-    if (!graphicsUnitUsable(request.GRAPHICSUNIT, &why)) {
+    const QString folder = imageFolder(request, [this] { return runFolder(); }, &why);
+    if (folder.isEmpty()) {
         failResponse(response, why);
         return 0;
     }
@@ -514,11 +511,7 @@ uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, Barcode
         if (r.CONTAINERSYSID != 0) {
             // A row without a key would be passed over by the caller, its
             // file never removed: nothing is drawn for it.
-            const QImage image = BarcodeImage::draw(
-                drawingOf(request.BARCODESYMBOLOGY, request.CODE128CODESET, r.BARCODEDATA, request.USECHECKCODE,
-                          request.BARCODEHEIGHT, request.RESOLUTIONHEIGHT, request.RESOLUTIONWIDTH,
-                          request.DIMENSIONWIDTH, request.QUIETZONEHEIGHT, request.QUIETZONEWIDTH),
-                &why);
+            const QImage image = BarcodeImage::draw(drawingOf(request, r.BARCODEDATA), &why);
             const QString name = image.isNull() ? QString()
                                                 : BarcodeImage::save(image, folder, cut(request.BARCODEIMAGETYPE, 4), &why);
             if (!name.isEmpty()) {

@@ -11,8 +11,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <stdexcept>
+#include <variant>
 
 Q_LOGGING_CATEGORY(lcLists, "crateline.labelinglists")
 
@@ -197,6 +199,42 @@ void insertLlcsz(SQLite::Statement &st, const QString &recordType, const QString
     st.exec();
 }
 
+// One column of a cache row, taken from a line of a list file.
+using Value = std::variant<int32_t, QString>;
+using Column = std::function<Value(const Fields &)>;
+
+Column number(const char *column, int32_t lo = 0, int32_t hi = INT32_MAX)
+{
+    return [=](const Fields &f) -> Value { return f.number(column, lo, hi); };
+}
+
+Column text(const char *column, int width)
+{
+    return [=](const Fields &f) -> Value { return f.text(column, width); };
+}
+
+// Inserts a row for every line of v, its columns bound in order; check
+// runs first on each line.
+void insertRows(SQLite::Database &db, const ListFileTable &v, const char *sql, const std::vector<Column> &columns,
+                const std::function<void(const Fields &)> &check = {})
+{
+    SQLite::Statement st(db, sql);
+    for (size_t r = 0; r < v.rows.size(); ++r) {
+        Fields f(v, r);
+        if (check)
+            check(f);
+        st.reset();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const Value value = columns[c](f);
+            if (const int32_t *n = std::get_if<int32_t>(&value))
+                st.bind(int(c) + 1, *n);
+            else
+                st.bind(int(c) + 1, s(std::get<QString>(value)));
+        }
+        st.exec();
+    }
+}
+
 void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
                 const QString &folder, const QStringList &hashes)
 {
@@ -238,93 +276,33 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
             st.exec();
         }
     }
-    {
-        const ListFileTable &v = table("classes.txt");
-        SQLite::Statement st(db, "INSERT INTO classes VALUES (?, ?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            st.reset();
-            st.bind(1, f.number("MAILCLASSID"));
-            st.bind(2, s(f.text("CLS", 40)));
-            st.bind(3, f.number("CLSNO", 0, 255));
-            st.exec();
-        }
-    }
-    {
-        const ListFileTable &v = table("types.txt");
-        SQLite::Statement st(db, "INSERT INTO types VALUES (?, ?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            st.reset();
-            st.bind(1, f.number("MAILTYPEID"));
-            st.bind(2, s(f.text("CLS", 40)));
-            st.bind(3, s(f.text("TYPE", 40)));
-            st.exec();
-        }
-    }
-    {
-        const ListFileTable &v = table("sorts.txt");
-        SQLite::Statement st(db, "INSERT INTO sorts VALUES (?, ?, ?, ?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            st.reset();
-            st.bind(1, f.number("MAILSORTID"));
-            st.bind(2, s(f.text("CLS", 40)));
-            st.bind(3, s(f.text("TYPE", 40)));
-            st.bind(4, s(f.text("SORTATION", 40)));
-            st.bind(5, f.number("PALLETCODE", 0, 2));
-            st.exec();
-        }
-    }
-    {
-        const ListFileTable &v = table("subtypes.txt");
-        SQLite::Statement st(db, "INSERT INTO subtypes VALUES (?, ?, ?, ?, ?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            st.reset();
-            st.bind(1, f.number("MAILSUBTYPEID"));
-            st.bind(2, s(f.text("CLS", 40)));
-            st.bind(3, s(f.text("TYPE", 40)));
-            st.bind(4, s(f.text("SORTATION", 40)));
-            st.bind(5, s(f.text("SUBTYPE", 40)));
-            st.bind(6, f.number("PALLETCODE", 0, 2));
-            st.exec();
-        }
-    }
-    {
-        const ListFileTable &v = table("cins.txt");
-        SQLite::Statement st(db, "INSERT INTO cins VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                                 " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            const QString zipFrom = f.text("ZIPFROM", 1).toUpper();
-            if (zipFrom != QLatin1String("D") && zipFrom != QLatin1String("O")
-                && !zipFrom.isEmpty())
-                f.bad("ZIPFROM", QStringLiteral("neither D nor O"));
-            st.reset();
-            st.bind(1, f.number("CINID"));
-            st.bind(2, s(f.text("CLS", 40)));
-            st.bind(3, s(f.text("TYPE", 40)));
-            st.bind(4, s(f.text("SORTATION", 40)));
-            st.bind(5, s(f.text("SUBTYPE", 40)));
-            st.bind(6, f.number("PALLETCODE", 0, 2));
-            st.bind(7, f.number("DIGITS", 0, 255));
-            st.bind(8, s(f.text("CONTENTS", 40)));
-            st.bind(9, s(f.text("PCODE", 2)));
-            st.bind(10, s(f.text("CIN", 3)));
-            st.bind(11, s(f.text("LLCSZRECORDTYPE", 10)));
-            st.bind(12, s(zipFrom.isEmpty() ? QStringLiteral("D") : zipFrom));
-            st.bind(13, f.number("APPENDZIP", 0, 255));
-            st.bind(14, f.number("ISMXD", 0, 255));
-            st.bind(15, f.number("ISZEBRA", 0, 255));
-            st.bind(16, s(f.text("FOOTNOTE", 4)));
-            st.bind(17, s(f.text("VENDORCODE", 1)));
-            st.bind(18, s(f.text("CONDITION", 2)));
-            st.bind(19, s(f.text("DMM", 8)));
-            st.bind(20, s(f.text("ADJLLCSZRECORDTYPE", 10)));
-            st.exec();
-        }
-    }
+    insertRows(db, table("classes.txt"), "INSERT INTO classes VALUES (?, ?, ?)",
+               {number("MAILCLASSID"), text("CLS", 40), number("CLSNO", 0, 255)});
+    insertRows(db, table("types.txt"), "INSERT INTO types VALUES (?, ?, ?)",
+               {number("MAILTYPEID"), text("CLS", 40), text("TYPE", 40)});
+    insertRows(db, table("sorts.txt"), "INSERT INTO sorts VALUES (?, ?, ?, ?, ?)",
+               {number("MAILSORTID"), text("CLS", 40), text("TYPE", 40), text("SORTATION", 40),
+                number("PALLETCODE", 0, 2)});
+    insertRows(db, table("subtypes.txt"), "INSERT INTO subtypes VALUES (?, ?, ?, ?, ?, ?)",
+               {number("MAILSUBTYPEID"), text("CLS", 40), text("TYPE", 40), text("SORTATION", 40),
+                text("SUBTYPE", 40), number("PALLETCODE", 0, 2)});
+    const Column zipFrom = [](const Fields &f) -> Value {
+        const QString v = f.text("ZIPFROM", 1).toUpper();
+        return v.isEmpty() ? QStringLiteral("D") : v;
+    };
+    insertRows(db, table("cins.txt"),
+               "INSERT INTO cins VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {number("CINID"), text("CLS", 40), text("TYPE", 40), text("SORTATION", 40), text("SUBTYPE", 40),
+                number("PALLETCODE", 0, 2), number("DIGITS", 0, 255), text("CONTENTS", 40), text("PCODE", 2),
+                text("CIN", 3), text("LLCSZRECORDTYPE", 10), zipFrom, number("APPENDZIP", 0, 255),
+                number("ISMXD", 0, 255), number("ISZEBRA", 0, 255), text("FOOTNOTE", 4), text("VENDORCODE", 1),
+                text("CONDITION", 2), text("DMM", 8), text("ADJLLCSZRECORDTYPE", 10)},
+               [](const Fields &f) {
+                   // Checked before the other fields of the line.
+                   const QString v = f.text("ZIPFROM", 1).toUpper();
+                   if (v != QLatin1String("D") && v != QLatin1String("O") && !v.isEmpty())
+                       f.bad("ZIPFROM", QStringLiteral("neither D nor O"));
+               });
     SQLite::Statement ins(db, "INSERT INTO llcsz (recordtype, zipkey, city, stateid, zipcode,"
                               " ziptag, condition, cls, origin, source, datesource)"
                               " VALUES (?, ?, ?, ?, ?, ?, '', '', '', 0, 0)");
@@ -384,17 +362,8 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
                         f.text("ZIPTAG", 20));
         }
     }
-    {
-        const ListFileTable &v = table("states.txt");
-        SQLite::Statement st(db, "INSERT INTO states (stateid, statename) VALUES (?, ?)");
-        for (size_t r = 0; r < v.rows.size(); ++r) {
-            Fields f(v, r);
-            st.reset();
-            st.bind(1, s(f.text("STATEID", 2)));
-            st.bind(2, s(f.text("STATENAME", 20)));
-            st.exec();
-        }
-    }
+    insertRows(db, table("states.txt"), "INSERT INTO states (stateid, statename) VALUES (?, ?)",
+               {text("STATEID", 2), text("STATENAME", 20)});
     {
         const ListFileTable &v = table("act.txt");
         SQLite::Statement st(db, "INSERT INTO act (ziptext, code) VALUES (?, ?)");
@@ -441,6 +410,52 @@ bool cacheIsCurrent(SQLite::Database &db, const QString &folder, const QStringLi
             return false;
     }
     return true;
+}
+
+// Binds the filters, trimmed, to ?1, ?2, ... in order.
+void bindTrimmed(SQLite::Statement &st, std::initializer_list<QString> filters)
+{
+    int i = 0;
+    for (const QString &f : filters)
+        st.bind(++i, s(f.trimmed()));
+}
+
+// Appends a row for every result that read takes (it returns false to pass
+// one over); returns how many it appended.
+template <typename Row, typename Read>
+int32_t readRows(SQLite::Statement &st, std::vector<Row> &queue, Read read)
+{
+    int32_t added = 0;
+    while (st.executeStep()) {
+        Row row;
+        if (!read(row))
+            continue;
+        queue.push_back(row);
+        ++added;
+    }
+    return added;
+}
+
+// What a list call ends with: its count, or the error that replaces it.
+struct Outcome {
+    int32_t count = 0;
+    int32_t errNo = 0;
+    QString errMsg;
+};
+
+// Runs fill (which returns its count, or 0 when there is nothing); nothing
+// found and a failing cache become the library's errors.
+template <typename Fill, typename Nothing>
+Outcome attempt(Fill fill, Nothing nothing)
+{
+    try {
+        const int32_t n = fill();
+        if (n == 0)
+            return {0, LabelingLists::NothingFound, nothing()};
+        return {n, 0, {}};
+    } catch (const std::exception &e) {
+        return {0, LabelingLists::CacheFailed, QString::fromLocal8Bit(e.what())};
+    }
 }
 
 bool palletMatches(int code, uint8_t palletFlag)
@@ -635,90 +650,78 @@ int32_t LabelingLists::listCin(const QString &cls, const QString &type, const QS
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_,
-            "SELECT id, cls, type, sortation, subtype, palletcode, digits, contents, pcode, cin,"
-            " rectype, zipfrom, appendzip, ismxd, iszebra, footnote, vendorcode, condition, dmm,"
-            " adjrectype FROM cins"
-            " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
-            " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
-            " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE)"
-            " AND (?5 = '' OR rectype = ?5 COLLATE NOCASE) ORDER BY id");
-        st.bind(1, s(cls.trimmed()));
-        st.bind(2, s(type.trimmed()));
-        st.bind(3, s(sortation.trimmed()));
-        st.bind(4, s(subtype.trimmed()));
-        st.bind(5, s(recordTypeFilter.trimmed()));
-        SQLite::Statement dest(*db_,
-            "SELECT zipkey, city, stateid, zipcode, ziptag, condition, source, datesource"
-            " FROM llcsz WHERE recordtype = ?1 COLLATE NOCASE AND zipkey IN (?2, ?3)"
-            " AND (cls = '' OR ?4 = '' OR cls = ?4 COLLATE NOCASE)"
-            " AND (origin = '' OR substr(?5, 1, length(origin)) = origin)"
-            " ORDER BY length(zipkey) DESC, id LIMIT 1");
-        const QString origin = firstChars(originZip, 5);
-        const QString destination = firstChars(destZip, 5);
-        int32_t added = 0;
-        while (st.executeStep()) {
-            if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
-                continue;
-            TYPQQNCININFO row;
-            row.CINID = st.getColumn(0).getInt();
-            row.CLS = q(st.getColumn(1));
-            row.TYPE = q(st.getColumn(2));
-            row.SORTATION = q(st.getColumn(3));
-            row.SUBTYPE = q(st.getColumn(4));
-            row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
-            row.DIGITS = uint8_t(st.getColumn(6).getInt());
-            row.CONTENTS = q(st.getColumn(7));
-            row.PCODE = q(st.getColumn(8));
-            row.CIN = q(st.getColumn(9));
-            row.LLCSZRECORDTYPE = q(st.getColumn(10));
-            const bool fromOrigin = q(st.getColumn(11)) == QLatin1String("O");
-            row.APPENDZIP = uint8_t(st.getColumn(12).getInt());
-            row.ISMXD = uint8_t(st.getColumn(13).getInt());
-            row.ISZEBRA = uint8_t(st.getColumn(14).getInt());
-            row.FOOTNOTE = q(st.getColumn(15));
-            row.VENDORCODE = q(st.getColumn(16));
-            row.CONDITION = q(st.getColumn(17));
-            row.DMM = q(st.getColumn(18));
-            row.ADJLLCSZRECORDTYPE = q(st.getColumn(19));
-            const QString key = fromOrigin ? origin : destination;
-            if (withDestination && !row.LLCSZRECORDTYPE.isEmpty() && !key.isEmpty()) {
-                dest.reset();
-                dest.bind(1, s(row.LLCSZRECORDTYPE));
-                dest.bind(2, s(key.left(5)));
-                dest.bind(3, s(key.left(3)));
-                dest.bind(4, s(row.CLS));
-                dest.bind(5, s(origin));
-                if (!dest.executeStep())
-                    continue;
-                row.ZIPKEY = q(dest.getColumn(0));
-                row.CITY = q(dest.getColumn(1));
-                row.STATEID = q(dest.getColumn(2));
-                row.ZIPCODE = q(dest.getColumn(3));
-                row.ZIPTAG = q(dest.getColumn(4));
-                if (row.CONDITION.isEmpty())
-                    row.CONDITION = q(dest.getColumn(5));
-                row.SOURCE = uint8_t(dest.getColumn(6).getInt());
-                row.DATESOURCE = dest.getColumn(7).getInt();
-            }
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound,
-                 QStringLiteral("No content identifier is listed for %1 / %2 / %3 / %4%5.")
-                     .arg(cls.trimmed(), type.trimmed(), sortation.trimmed(), subtype.trimmed(),
-                          destination.isEmpty() ? QString()
-                                                : QStringLiteral(" to ZIP %1").arg(destination)));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const QString origin = firstChars(originZip, 5);
+    const QString destination = firstChars(destZip, 5);
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_,
+                "SELECT id, cls, type, sortation, subtype, palletcode, digits, contents, pcode, cin,"
+                " rectype, zipfrom, appendzip, ismxd, iszebra, footnote, vendorcode, condition, dmm,"
+                " adjrectype FROM cins"
+                " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+                " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
+                " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE)"
+                " AND (?5 = '' OR rectype = ?5 COLLATE NOCASE) ORDER BY id");
+            bindTrimmed(st, {cls, type, sortation, subtype, recordTypeFilter});
+            SQLite::Statement dest(*db_,
+                "SELECT zipkey, city, stateid, zipcode, ziptag, condition, source, datesource"
+                " FROM llcsz WHERE recordtype = ?1 COLLATE NOCASE AND zipkey IN (?2, ?3)"
+                " AND (cls = '' OR ?4 = '' OR cls = ?4 COLLATE NOCASE)"
+                " AND (origin = '' OR substr(?5, 1, length(origin)) = origin)"
+                " ORDER BY length(zipkey) DESC, id LIMIT 1");
+            return readRows(st, queue, [&](TYPQQNCININFO &row) {
+                if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
+                    return false;
+                row.CINID = st.getColumn(0).getInt();
+                row.CLS = q(st.getColumn(1));
+                row.TYPE = q(st.getColumn(2));
+                row.SORTATION = q(st.getColumn(3));
+                row.SUBTYPE = q(st.getColumn(4));
+                row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
+                row.DIGITS = uint8_t(st.getColumn(6).getInt());
+                row.CONTENTS = q(st.getColumn(7));
+                row.PCODE = q(st.getColumn(8));
+                row.CIN = q(st.getColumn(9));
+                row.LLCSZRECORDTYPE = q(st.getColumn(10));
+                const bool fromOrigin = q(st.getColumn(11)) == QLatin1String("O");
+                row.APPENDZIP = uint8_t(st.getColumn(12).getInt());
+                row.ISMXD = uint8_t(st.getColumn(13).getInt());
+                row.ISZEBRA = uint8_t(st.getColumn(14).getInt());
+                row.FOOTNOTE = q(st.getColumn(15));
+                row.VENDORCODE = q(st.getColumn(16));
+                row.CONDITION = q(st.getColumn(17));
+                row.DMM = q(st.getColumn(18));
+                row.ADJLLCSZRECORDTYPE = q(st.getColumn(19));
+                const QString key = fromOrigin ? origin : destination;
+                if (withDestination && !row.LLCSZRECORDTYPE.isEmpty() && !key.isEmpty()) {
+                    dest.reset();
+                    dest.bind(1, s(row.LLCSZRECORDTYPE));
+                    dest.bind(2, s(key.left(5)));
+                    dest.bind(3, s(key.left(3)));
+                    dest.bind(4, s(row.CLS));
+                    dest.bind(5, s(origin));
+                    if (!dest.executeStep())
+                        return false;
+                    row.ZIPKEY = q(dest.getColumn(0));
+                    row.CITY = q(dest.getColumn(1));
+                    row.STATEID = q(dest.getColumn(2));
+                    row.ZIPCODE = q(dest.getColumn(3));
+                    row.ZIPTAG = q(dest.getColumn(4));
+                    if (row.CONDITION.isEmpty())
+                        row.CONDITION = q(dest.getColumn(5));
+                    row.SOURCE = uint8_t(dest.getColumn(6).getInt());
+                    row.DATESOURCE = dest.getColumn(7).getInt();
+                }
+                return true;
+            });
+        },
+        [&] {
+            return QStringLiteral("No content identifier is listed for %1 / %2 / %3 / %4%5.")
+                .arg(cls.trimmed(), type.trimmed(), sortation.trimmed(), subtype.trimmed(),
+                     destination.isEmpty() ? QString() : QStringLiteral(" to ZIP %1").arg(destination));
+        });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listLlcsz(const QString &recordType, const QString &zipKey,
@@ -730,93 +733,70 @@ int32_t LabelingLists::listLlcsz(const QString &recordType, const QString &zipKe
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_,
-            "SELECT id, recordtype, zipkey, city, stateid, zipcode, ziptag, condition, source,"
-            " datesource FROM llcsz"
-            " WHERE (?1 = '' OR recordtype = ?1 COLLATE NOCASE)"
-            " AND (?2 = '' OR substr(?2, 1, length(zipkey)) = zipkey"
-            "      OR substr(zipkey, 1, length(?2)) = ?2)"
-            " AND (?3 = '' OR upper(substr(city, 1, length(?3))) = upper(?3))"
-            " AND (?4 = '' OR stateid = ?4 COLLATE NOCASE)"
-            " AND (?5 = '' OR zipcode = ?5)"
-            " AND (?6 = '' OR ?6 = 'U' OR upper(substr(ziptag, 1, length(?6))) = upper(?6))"
-            " AND (?7 = '' OR condition = '' OR condition = ?7 COLLATE NOCASE)"
-            " AND (?8 = '' OR cls = '' OR cls = ?8 COLLATE NOCASE)"
-            " AND (origin = '' OR substr(?9, 1, length(origin)) = origin)"
-            " AND (?10 <= 0 OR datesource = 0 OR datesource <= ?10)"
-            " ORDER BY recordtype, zipkey, id");
-        st.bind(1, s(recordType.trimmed()));
-        st.bind(2, s(firstChars(zipKey, 5)));
-        st.bind(3, s(city.trimmed()));
-        st.bind(4, s(state.trimmed()));
-        st.bind(5, s(firstChars(zipCode, 5)));
-        st.bind(6, s(zipTag.trimmed().toUpper() == QLatin1String("U") ? QStringLiteral("U")
-                                                                       : zipTag.trimmed()));
-        st.bind(7, s(condition.trimmed()));
-        st.bind(8, s(cls.trimmed()));
-        st.bind(9, s(firstChars(originZip, 5)));
-        st.bind(10, date);
-        const bool unique = zipTag.trimmed().toUpper() == QLatin1String("U");
-        std::set<std::pair<QString, QString>> seen;
-        int32_t added = 0;
-        while (st.executeStep()) {
-            TYPQQNLLCSZINFO row;
-            row.LLCSZID = st.getColumn(0).getInt();
-            row.RECORDTYPE = q(st.getColumn(1));
-            row.ZIPKEY = q(st.getColumn(2));
-            if (unique && !seen.insert({row.RECORDTYPE.toUpper(), row.ZIPKEY}).second)
-                continue;
-            row.CITY = q(st.getColumn(3));
-            row.STATEID = q(st.getColumn(4));
-            row.ZIPCODE = q(st.getColumn(5));
-            row.ZIPTAG = q(st.getColumn(6));
-            row.CONDITION = q(st.getColumn(7));
-            row.SOURCE = uint8_t(st.getColumn(8).getInt());
-            row.DATESOURCE = st.getColumn(9).getInt();
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No city/state/ZIP entry of record type \"%1\" is listed%2.")
-                                   .arg(recordType.trimmed(),
-                                        zipKey.trimmed().isEmpty()
-                                            ? QString()
-                                            : QStringLiteral(" for ZIP %1").arg(zipKey.trimmed())));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_,
+                "SELECT id, recordtype, zipkey, city, stateid, zipcode, ziptag, condition, source,"
+                " datesource FROM llcsz"
+                " WHERE (?1 = '' OR recordtype = ?1 COLLATE NOCASE)"
+                " AND (?2 = '' OR substr(?2, 1, length(zipkey)) = zipkey"
+                "      OR substr(zipkey, 1, length(?2)) = ?2)"
+                " AND (?3 = '' OR upper(substr(city, 1, length(?3))) = upper(?3))"
+                " AND (?4 = '' OR stateid = ?4 COLLATE NOCASE)"
+                " AND (?5 = '' OR zipcode = ?5)"
+                " AND (?6 = '' OR ?6 = 'U' OR upper(substr(ziptag, 1, length(?6))) = upper(?6))"
+                " AND (?7 = '' OR condition = '' OR condition = ?7 COLLATE NOCASE)"
+                " AND (?8 = '' OR cls = '' OR cls = ?8 COLLATE NOCASE)"
+                " AND (origin = '' OR substr(?9, 1, length(origin)) = origin)"
+                " AND (?10 <= 0 OR datesource = 0 OR datesource <= ?10)"
+                " ORDER BY recordtype, zipkey, id");
+            const bool unique = zipTag.trimmed().toUpper() == QLatin1String("U");
+            bindTrimmed(st, {recordType, firstChars(zipKey, 5), city, state, firstChars(zipCode, 5),
+                             unique ? QStringLiteral("U") : zipTag, condition, cls, firstChars(originZip, 5)});
+            st.bind(10, date);
+            std::set<std::pair<QString, QString>> seen;
+            return readRows(st, queue, [&](TYPQQNLLCSZINFO &row) {
+                row.LLCSZID = st.getColumn(0).getInt();
+                row.RECORDTYPE = q(st.getColumn(1));
+                row.ZIPKEY = q(st.getColumn(2));
+                if (unique && !seen.insert({row.RECORDTYPE.toUpper(), row.ZIPKEY}).second)
+                    return false;
+                row.CITY = q(st.getColumn(3));
+                row.STATEID = q(st.getColumn(4));
+                row.ZIPCODE = q(st.getColumn(5));
+                row.ZIPTAG = q(st.getColumn(6));
+                row.CONDITION = q(st.getColumn(7));
+                row.SOURCE = uint8_t(st.getColumn(8).getInt());
+                row.DATESOURCE = st.getColumn(9).getInt();
+                return true;
+            });
+        },
+        [&] {
+            return QStringLiteral("No city/state/ZIP entry of record type \"%1\" is listed%2.")
+                .arg(recordType.trimmed(), zipKey.trimmed().isEmpty()
+                                               ? QString()
+                                               : QStringLiteral(" for ZIP %1").arg(zipKey.trimmed()));
+        });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listLlcszStateId(std::vector<TYPQQNLLCSZSTATEIDINFO> &queue)
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_, "SELECT stateid, statename FROM states ORDER BY ord");
-        int32_t added = 0;
-        while (st.executeStep()) {
-            TYPQQNLLCSZSTATEIDINFO row;
-            row.STATEID = q(st.getColumn(0));
-            row.STATENAME = q(st.getColumn(1));
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No states are listed."));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_, "SELECT stateid, statename FROM states ORDER BY ord");
+            return readRows(st, queue, [&](TYPQQNLLCSZSTATEIDINFO &row) {
+                row.STATEID = q(st.getColumn(0));
+                row.STATENAME = q(st.getColumn(1));
+                return true;
+            });
+        },
+        [] { return QStringLiteral("No states are listed."); });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listMailClass(const QString &clsFilter, const QString &clsNoFilter,
@@ -824,31 +804,22 @@ int32_t LabelingLists::listMailClass(const QString &clsFilter, const QString &cl
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_, "SELECT id, cls, clsno FROM classes"
-                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
-                                   " AND (?2 = '' OR CAST(clsno AS TEXT) = ?2) ORDER BY id");
-        st.bind(1, s(clsFilter.trimmed()));
-        st.bind(2, s(clsNoFilter.trimmed()));
-        int32_t added = 0;
-        while (st.executeStep()) {
-            TYPQQNMAILCLASSINFO row;
-            row.MAILCLASSID = st.getColumn(0).getInt();
-            row.CLS = q(st.getColumn(1));
-            row.CLSNO = uint8_t(st.getColumn(2).getInt());
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No mail class is listed."));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_, "SELECT id, cls, clsno FROM classes"
+                                       " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                       " AND (?2 = '' OR CAST(clsno AS TEXT) = ?2) ORDER BY id");
+            bindTrimmed(st, {clsFilter, clsNoFilter});
+            return readRows(st, queue, [&](TYPQQNMAILCLASSINFO &row) {
+                row.MAILCLASSID = st.getColumn(0).getInt();
+                row.CLS = q(st.getColumn(1));
+                row.CLSNO = uint8_t(st.getColumn(2).getInt());
+                return true;
+            });
+        },
+        [] { return QStringLiteral("No mail class is listed."); });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listMailType(const QString &cls, const QString &typeFilter,
@@ -856,31 +827,22 @@ int32_t LabelingLists::listMailType(const QString &cls, const QString &typeFilte
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_, "SELECT id, cls, type FROM types"
-                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
-                                   " AND (?2 = '' OR type = ?2 COLLATE NOCASE) ORDER BY id");
-        st.bind(1, s(cls.trimmed()));
-        st.bind(2, s(typeFilter.trimmed()));
-        int32_t added = 0;
-        while (st.executeStep()) {
-            TYPQQNMAILTYPEINFO row;
-            row.MAILTYPEID = st.getColumn(0).getInt();
-            row.CLS = q(st.getColumn(1));
-            row.TYPE = q(st.getColumn(2));
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No piece type is listed for %1.").arg(cls.trimmed()));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_, "SELECT id, cls, type FROM types"
+                                       " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                       " AND (?2 = '' OR type = ?2 COLLATE NOCASE) ORDER BY id");
+            bindTrimmed(st, {cls, typeFilter});
+            return readRows(st, queue, [&](TYPQQNMAILTYPEINFO &row) {
+                row.MAILTYPEID = st.getColumn(0).getInt();
+                row.CLS = q(st.getColumn(1));
+                row.TYPE = q(st.getColumn(2));
+                return true;
+            });
+        },
+        [&] { return QStringLiteral("No piece type is listed for %1.").arg(cls.trimmed()); });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listMailSort(const QString &cls, const QString &type,
@@ -889,38 +851,29 @@ int32_t LabelingLists::listMailSort(const QString &cls, const QString &type,
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_, "SELECT id, cls, type, sortation, palletcode FROM sorts"
-                                   " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
-                                   " AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
-                                   " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE) ORDER BY id");
-        st.bind(1, s(cls.trimmed()));
-        st.bind(2, s(type.trimmed()));
-        st.bind(3, s(sortFilter.trimmed()));
-        int32_t added = 0;
-        while (st.executeStep()) {
-            if (!palletMatches(st.getColumn(4).getInt(), palletFlag))
-                continue;
-            TYPQQNMAILSORTINFO row;
-            row.MAILSORTID = st.getColumn(0).getInt();
-            row.CLS = q(st.getColumn(1));
-            row.TYPE = q(st.getColumn(2));
-            row.SORTATION = q(st.getColumn(3));
-            row.PALLETCODE = uint8_t(st.getColumn(4).getInt());
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No presort level is listed for %1 / %2.")
-                                   .arg(cls.trimmed(), type.trimmed()));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_, "SELECT id, cls, type, sortation, palletcode FROM sorts"
+                                       " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE)"
+                                       " AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+                                       " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE) ORDER BY id");
+            bindTrimmed(st, {cls, type, sortFilter});
+            return readRows(st, queue, [&](TYPQQNMAILSORTINFO &row) {
+                if (!palletMatches(st.getColumn(4).getInt(), palletFlag))
+                    return false;
+                row.MAILSORTID = st.getColumn(0).getInt();
+                row.CLS = q(st.getColumn(1));
+                row.TYPE = q(st.getColumn(2));
+                row.SORTATION = q(st.getColumn(3));
+                row.PALLETCODE = uint8_t(st.getColumn(4).getInt());
+                return true;
+            });
+        },
+        [&] {
+            return QStringLiteral("No presort level is listed for %1 / %2.").arg(cls.trimmed(), type.trimmed());
+        });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listMailSubtype(const QString &cls, const QString &type,
@@ -930,41 +883,32 @@ int32_t LabelingLists::listMailSubtype(const QString &cls, const QString &type,
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_,
-            "SELECT id, cls, type, sortation, subtype, palletcode FROM subtypes"
-            " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
-            " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
-            " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE) ORDER BY id");
-        st.bind(1, s(cls.trimmed()));
-        st.bind(2, s(type.trimmed()));
-        st.bind(3, s(sortation.trimmed()));
-        st.bind(4, s(subtypeFilter.trimmed()));
-        int32_t added = 0;
-        while (st.executeStep()) {
-            if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
-                continue;
-            TYPQQNMAILSUBTYPEINFO row;
-            row.MAILSUBTYPEID = st.getColumn(0).getInt();
-            row.CLS = q(st.getColumn(1));
-            row.TYPE = q(st.getColumn(2));
-            row.SORTATION = q(st.getColumn(3));
-            row.SUBTYPE = q(st.getColumn(4));
-            row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
-            queue.push_back(row);
-            ++added;
-        }
-        if (added == 0) {
-            fail(NothingFound, QStringLiteral("No preparation is listed for %1 / %2 / %3.")
-                                   .arg(cls.trimmed(), type.trimmed(), sortation.trimmed()));
-            return 0;
-        }
-        succeed();
-        return added;
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_,
+                "SELECT id, cls, type, sortation, subtype, palletcode FROM subtypes"
+                " WHERE (?1 = '' OR cls = ?1 COLLATE NOCASE) AND (?2 = '' OR type = ?2 COLLATE NOCASE)"
+                " AND (?3 = '' OR sortation = ?3 COLLATE NOCASE)"
+                " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE) ORDER BY id");
+            bindTrimmed(st, {cls, type, sortation, subtypeFilter});
+            return readRows(st, queue, [&](TYPQQNMAILSUBTYPEINFO &row) {
+                if (!palletMatches(st.getColumn(5).getInt(), palletFlag))
+                    return false;
+                row.MAILSUBTYPEID = st.getColumn(0).getInt();
+                row.CLS = q(st.getColumn(1));
+                row.TYPE = q(st.getColumn(2));
+                row.SORTATION = q(st.getColumn(3));
+                row.SUBTYPE = q(st.getColumn(4));
+                row.PALLETCODE = uint8_t(st.getColumn(5).getInt());
+                return true;
+            });
+        },
+        [&] {
+            return QStringLiteral("No preparation is listed for %1 / %2 / %3.")
+                .arg(cls.trimmed(), type.trimmed(), sortation.trimmed());
+        });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::listMailAct(const QString &zip, const QString &code,
@@ -972,64 +916,61 @@ int32_t LabelingLists::listMailAct(const QString &zip, const QString &code,
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_,
-            "SELECT a.id, a.ziptext, COALESCE(o.code, a.code) AS code FROM act a"
-            " LEFT JOIN act_override o ON o.ziptext = a.ziptext"
-            " WHERE (?1 = '' OR COALESCE(o.code, a.code) = ?1 COLLATE NOCASE)");
-        st.bind(1, s(code.trimmed()));
-        const QString want = zipText(zip);
-        struct Hit {
-            int rank;
-            QString zip;
-            TYPQQNMAILACTINFO row;
-        };
-        std::vector<Hit> hits;
-        while (st.executeStep()) {
-            const QString z = q(st.getColumn(1));
-            int rank = 0;
-            if (!want.isEmpty()) {
-                if (z == want)
-                    rank = 0;
-                else if (want.startsWith(z))
-                    rank = 1;
-                else if (z.startsWith(want))
-                    rank = 2;
-                else
-                    continue;
+    const QString want = zipText(zip);
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_,
+                "SELECT a.id, a.ziptext, COALESCE(o.code, a.code) AS code FROM act a"
+                " LEFT JOIN act_override o ON o.ziptext = a.ziptext"
+                " WHERE (?1 = '' OR COALESCE(o.code, a.code) = ?1 COLLATE NOCASE)");
+            bindTrimmed(st, {code});
+            struct Hit {
+                int rank;
+                QString zip;
+                TYPQQNMAILACTINFO row;
+            };
+            std::vector<Hit> hits;
+            while (st.executeStep()) {
+                const QString z = q(st.getColumn(1));
+                int rank = 0;
+                if (!want.isEmpty()) {
+                    if (z == want)
+                        rank = 0;
+                    else if (want.startsWith(z))
+                        rank = 1;
+                    else if (z.startsWith(want))
+                        rank = 2;
+                    else
+                        continue;
+                }
+                TYPQQNMAILACTINFO row;
+                row.MAILACTID = st.getColumn(0).getInt();
+                row.ZIP = z.toInt();
+                row.CODE = q(st.getColumn(2));
+                hits.push_back({rank, z, row});
             }
-            TYPQQNMAILACTINFO row;
-            row.MAILACTID = st.getColumn(0).getInt();
-            row.ZIP = z.toInt();
-            row.CODE = q(st.getColumn(2));
-            hits.push_back({rank, z, row});
-        }
-        // Covering entries longest first; the rest in ZIP order.
-        std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            if (a.rank == 1)
-                return a.zip.size() > b.zip.size();
-            const QString pa = a.zip.leftJustified(5, QLatin1Char('0'));
-            const QString pb = b.zip.leftJustified(5, QLatin1Char('0'));
-            if (pa != pb)
-                return pa < pb;
-            return a.zip.size() < b.zip.size();
+            // Covering entries longest first; the rest in ZIP order.
+            std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                if (a.rank == 1)
+                    return a.zip.size() > b.zip.size();
+                const QString pa = a.zip.leftJustified(5, QLatin1Char('0'));
+                const QString pb = b.zip.leftJustified(5, QLatin1Char('0'));
+                if (pa != pb)
+                    return pa < pb;
+                return a.zip.size() < b.zip.size();
+            });
+            for (const Hit &h : hits)
+                queue.push_back(h.row);
+            return int32_t(hits.size());
+        },
+        [&] {
+            return want.isEmpty() ? QStringLiteral("No ACT code is listed.")
+                                  : QStringLiteral("No ACT code is listed for ZIP %1.").arg(want);
         });
-        for (const Hit &h : hits)
-            queue.push_back(h.row);
-        if (hits.empty()) {
-            fail(NothingFound, want.isEmpty()
-                                   ? QStringLiteral("No ACT code is listed.")
-                                   : QStringLiteral("No ACT code is listed for ZIP %1.").arg(want));
-            return 0;
-        }
-        succeed();
-        return int32_t(hits.size());
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 uint8_t LabelingLists::updMailAct(const QString &zip, const QString &code)
@@ -1067,19 +1008,17 @@ int32_t LabelingLists::dateOf(const char *column, uint8_t list)
 {
     if (!requireLoaded())
         return 0;
-    try {
-        SQLite::Statement st(*db_, std::string("SELECT ") + column + " FROM dates WHERE list = ?");
-        st.bind(1, int(list));
-        if (!st.executeStep() || st.getColumn(0).getInt() <= 0) {
-            fail(NothingFound, QStringLiteral("List %1 has no such date.").arg(list));
-            return 0;
-        }
-        succeed();
-        return packDate(DayNumbers::toDate(st.getColumn(0).getInt()));
-    } catch (const std::exception &e) {
-        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
-        return 0;
-    }
+    const Outcome r = attempt(
+        [&] {
+            SQLite::Statement st(*db_, std::string("SELECT ") + column + " FROM dates WHERE list = ?");
+            st.bind(1, int(list));
+            if (!st.executeStep() || st.getColumn(0).getInt() <= 0)
+                return 0;
+            return packDate(DayNumbers::toDate(st.getColumn(0).getInt()));
+        },
+        [&] { return QStringLiteral("List %1 has no such date.").arg(list); });
+    r.errNo ? fail(r.errNo, r.errMsg) : succeed();
+    return r.count;
 }
 
 int32_t LabelingLists::getPublicationDate(int32_t, uint8_t list) { return dateOf("publication", list); }
