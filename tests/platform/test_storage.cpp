@@ -101,6 +101,59 @@ private slots:
         QCOMPARE(back.NAME, QStringLiteral("  name"));
     }
 
+    // Each row reads back as written, whether the table's statements are
+    // fresh, reused for the next row, shared with a second table object or
+    // prepared again after the file was closed.
+    void rowsReadBackAsWritten_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << QStringList{"A1", "B22", "C333"} << QStringList{"one", "two", "three"};
+        QTest::newRow("longer then shorter") << QStringList{"LONGCODE", "S", ""}
+                                             << QStringList{"a long name here", "x", "  lead"};
+        QTest::newRow("non-ascii between ascii")
+            << QStringList{"AB", QString::fromUtf8("\u00c9T\u00c9"), "CD"}
+            << QStringList{QString::fromUtf8("caf\u00e9 cr\u00e8me"), "plain", QString::fromUtf8("\u00fc")};
+        QTest::newRow("blanks only") << QStringList{"   ", "X  "} << QStringList{"      ", "y "};
+    }
+    void rowsReadBackAsWritten()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, names);
+        const QString file = path(QStringLiteral("rows_%1.tps").arg(QTest::currentDataTag()).replace(' ', '_'));
+        auto stored = [](const QString &s, int width) { return clipForStore(s, width).toString(); };
+        QList<QPair<QString, QString>> expected;
+        DataFile f(file);
+        for (int round = 0; round < 2; ++round) {
+            Table<item> a(f, itemLayout()), b(f, itemLayout());
+            QVERIFY(a.open() && b.open());
+            Transaction tr(f);
+            QVERIFY(tr.ok());
+            std::vector<int64_t> rows;
+            for (int i = 0; i < codes.size(); ++i) {
+                item r = make(QString::number(round) + codes[i], names[i], uint8_t(i));
+                QVERIFY2((i % 2 ? b : a).insert(r), qPrintable(f.lastError().summary()));
+                rows.push_back((i % 2 ? b : a).rowId());
+                expected << qMakePair(stored(r.CODE, 6), stored(r.NAME, 10));
+            }
+            // rewrite the first row of this round through the other object
+            item first;
+            QVERIFY(b.fetchRow(rows.front(), first));
+            first.NAME = names.back() + QStringLiteral("!");
+            QVERIFY(b.updateRow(rows.front(), first));
+            expected[expected.size() - codes.size()].second = stored(first.NAME, 10);
+            QVERIFY(tr.commit());
+            f.close();   // the next round prepares everything again
+        }
+        Table<item> t(f, itemLayout());
+        QList<QPair<QString, QString>> got;
+        auto c = t.inFileOrder();
+        item r;
+        while (c.next(r))
+            got << qMakePair(r.CODE, r.NAME);
+        QCOMPARE(got, expected);
+    }
+
     void uniqueKeyRefusesCaseAndBlankVariants_data()
     {
         QTest::addColumn<QString>("first");
