@@ -74,7 +74,7 @@ CsmZebra csmZebra(MailDatVersion v)
 
 bool hasCsmLabels(MailDatVersion v) { return versionRange(V::V05_1, V::V23_1).contains(v); }
 
-class ContainerLabelsStage : public ImportStage {
+class ContainerLabelsStage : public JobTableStage {
 public:
     int number() const override { return 7; }
     MailDatFile input(const ImportState &state) const override
@@ -84,13 +84,9 @@ public:
     bool begin(ImportState &state) override;
     bool step(ImportState &state, std::string_view record) override;
     bool finish(ImportState &state) override;
-    QString keyTable(const ImportState &state) const override
-    {
-        return state.job ? jobTableName(state, state.job->MCL()) : QStringLiteral("mcont_label");
-    }
-    bool buildKeys(ImportState &state) override { return !state.job || buildTableKeys(state, state.job->MCL()); }
 
 private:
+    storage::TableCore &output(JobFile &job) const override { return job.MCL(); }
     struct Segment {
         int64_t row = 0;
         msegment rec;
@@ -422,29 +418,19 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     state.previousContainerId = mcl.CONTAINERID;
     state.previousContainerType = mcl.CONTAINERTYPE;
 
-    if (state.job && !state.job->MCL().insert(mcl)) {
-        state.fail(tableWriteFailure(state, state.job->MCL()));
-        return false;
-    }
-    return true;
+    return !state.job || appendRecord(state, state.job->MCL(), mcl);
 }
 
 bool ContainerLabelsStage::finish(ImportState &state)
 {
     if (!state.job)
         return true;
-    for (Segment &s : segments_) {
-        if (s.touched && !state.job->MDS().updateRow(s.row, s.rec)) {
-            state.fail(tableWriteFailure(state, state.job->MDS()));
+    for (const Segment &s : segments_)
+        if (s.touched && !updateRecord(state, state.job->MDS(), s.row, s.rec))
             return false;
-        }
-    }
-    for (tagsegment &tse : tagCounts_) {
-        if (!state.job->TSE().insert(tse)) {
-            state.fail(tableWriteFailure(state, state.job->TSE()));
+    for (tagsegment &tse : tagCounts_)
+        if (!appendRecord(state, state.job->TSE(), tse))
             return false;
-        }
-    }
     return true;
 }
 

@@ -11,25 +11,22 @@ namespace {
 using V = MailDatVersion;
 using L = mcont_label;
 
-constexpr VersionSet one(V v) { return versionSet({v}); }
-constexpr VersionSet range(V a, V b) { return versionRange(a, b); }
+constexpr VersionSet l21 = versionRange(V::V21_1, V::V23_1);
+constexpr VersionSet l18 = versionRange(V::V18_1, V::V19_1);
+constexpr VersionSet l15 = versionRange(V::V15_1, V::V17_2);
+constexpr VersionSet l14_2 = versionSet({V::V14_2});
+constexpr VersionSet l11_2 = versionRange(V::V11_2, V::V14_1);
+constexpr VersionSet l11_1 = versionSet({V::V11_1});
+constexpr VersionSet l09 = versionSet({V::V09_1});
+constexpr VersionSet l08 = versionRange(V::V08_1, V::V08_2);
+constexpr VersionSet l05 = versionRange(V::V05_1, V::V07_1);
+constexpr VersionSet csmVersions = versionRange(V::V05_1, V::V23_1);
 
-constexpr VersionSet l21 = range(V::V21_1, V::V23_1);
-constexpr VersionSet l18 = range(V::V18_1, V::V19_1);
-constexpr VersionSet l15 = range(V::V15_1, V::V17_2);
-constexpr VersionSet l14_2 = one(V::V14_2);
-constexpr VersionSet l11_2 = range(V::V11_2, V::V14_1);
-constexpr VersionSet l11_1 = one(V::V11_1);
-constexpr VersionSet l09 = one(V::V09_1);
-constexpr VersionSet l08 = range(V::V08_1, V::V08_2);
-constexpr VersionSet l05 = range(V::V05_1, V::V07_1);
-constexpr VersionSet csmVersions = range(V::V05_1, V::V23_1);
-
-constexpr VersionSet o02 = range(V::V02_1, V::V02_2);
-constexpr VersionSet o00 = one(V::V00_1);
+constexpr VersionSet o02 = versionRange(V::V02_1, V::V02_2);
+constexpr VersionSet o00 = versionSet({V::V00_1});
 // "98-1", "98-2" and a blank code (the only code outside the list that
 // reaches the label file)
-constexpr VersionSet o98 = range(V::V98_1, V::V98_2) | otherVersions();
+constexpr VersionSet o98 = versionRange(V::V98_1, V::V98_2) | otherVersions();
 
 } // namespace
 
@@ -38,8 +35,8 @@ const ColumnMap<mcont_label> &containerLabelCsmMap()
     static const ColumnMap<L> map{{
         {csmVersions, &L::JOBID, 1, 8, Conv::Text, "JOBID"},
         {csmVersions, &L::SEGMENTID, 9, 12, Conv::Text, "SEGMENTID"},
-        {range(V::V11_1, V::V23_1), &L::CONTAINERID, 15, 20, Conv::Text, "CONTAINERID"},
-        {range(V::V05_1, V::V09_1), &L::CONTAINERID, 14, 19, Conv::Text, "CONTAINERID"},
+        {versionRange(V::V11_1, V::V23_1), &L::CONTAINERID, 15, 20, Conv::Text, "CONTAINERID"},
+        {versionRange(V::V05_1, V::V09_1), &L::CONTAINERID, 14, 19, Conv::Text, "CONTAINERID"},
 
         {l21, &L::DESTLINE1, 416, 445, Conv::Text, "DESTLINE1"},
         {l21, &L::DESTLINE2, 446, 475, Conv::Text, "DESTLINE2"},

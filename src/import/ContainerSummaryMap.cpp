@@ -9,25 +9,22 @@ namespace {
 using V = MailDatVersion;
 using M = mcont_summary;
 
-constexpr VersionSet one(V v) { return versionSet({v}); }
-constexpr VersionSet range(V a, V b) { return versionRange(a, b); }
-
 // groups of versions that share columns
-constexpr VersionSet v21to23 = range(V::V21_1, V::V23_1);
-constexpr VersionSet v11to23 = range(V::V11_1, V::V23_1);
-constexpr VersionSet v11to19 = range(V::V11_1, V::V19_1);
-constexpr VersionSet v14_2to19 = range(V::V14_2, V::V19_1);
-constexpr VersionSet v11to14_1 = range(V::V11_1, V::V14_1);
-constexpr VersionSet v08to09 = range(V::V08_1, V::V09_1);
-constexpr VersionSet v08 = range(V::V08_1, V::V08_2);
-constexpr VersionSet v00to07 = range(V::V00_1, V::V07_1);
-constexpr VersionSet v05to07 = range(V::V05_1, V::V07_1);
-constexpr VersionSet v02 = range(V::V02_1, V::V02_2);
-constexpr VersionSet v98 = range(V::V98_1, V::V98_2);
+constexpr VersionSet v21to23 = versionRange(V::V21_1, V::V23_1);
+constexpr VersionSet v11to23 = versionRange(V::V11_1, V::V23_1);
+constexpr VersionSet v11to19 = versionRange(V::V11_1, V::V19_1);
+constexpr VersionSet v14_2to19 = versionRange(V::V14_2, V::V19_1);
+constexpr VersionSet v11to14_1 = versionRange(V::V11_1, V::V14_1);
+constexpr VersionSet v08to09 = versionRange(V::V08_1, V::V09_1);
+constexpr VersionSet v08 = versionRange(V::V08_1, V::V08_2);
+constexpr VersionSet v00to07 = versionRange(V::V00_1, V::V07_1);
+constexpr VersionSet v05to07 = versionRange(V::V05_1, V::V07_1);
+constexpr VersionSet v02 = versionRange(V::V02_1, V::V02_2);
+constexpr VersionSet v98 = versionRange(V::V98_1, V::V98_2);
 constexpr VersionSet other = otherVersions();
-constexpr VersionSet v18to19 = range(V::V18_1, V::V19_1);
-constexpr VersionSet v14_2to17 = range(V::V14_2, V::V17_2);
-constexpr VersionSet v11_2to14_1 = range(V::V11_2, V::V14_1);
+constexpr VersionSet v18to19 = versionRange(V::V18_1, V::V19_1);
+constexpr VersionSet v14_2to17 = versionRange(V::V14_2, V::V17_2);
+constexpr VersionSet v11_2to14_1 = versionRange(V::V11_2, V::V14_1);
 
 } // namespace
 
@@ -92,7 +89,7 @@ const ColumnMap<mcont_summary> &containerSummaryMap()
         {v98, &M::CONTAINER_SHIP_DATE, 85, 92, Conv::Date, "CONTAINER_SHIP_DATE"},
         {other, &M::CONTAINER_SHIP_DATE, 84, 91, Conv::Date, "CONTAINER_SHIP_DATE"},
         {v11to14_1, &M::CONTAINER_ACCEPT_DATE, 142, 149, Conv::Date, "CONTAINER_ACCEPT_DATE"},
-        {one(V::V09_1), &M::CONTAINER_ACCEPT_DATE, 140, 147, Conv::Date, "CONTAINER_ACCEPT_DATE"},
+        {versionSet({V::V09_1}), &M::CONTAINER_ACCEPT_DATE, 140, 147, Conv::Date, "CONTAINER_ACCEPT_DATE"},
         {v08, &M::CONTAINER_ACCEPT_DATE, 127, 134, Conv::Date, "CONTAINER_ACCEPT_DATE"},
         {v00to07, &M::CONTAINER_ACCEPT_DATE, 101, 108, Conv::Date, "CONTAINER_ACCEPT_DATE"},
         {v98, &M::CONTAINER_ACCEPT_DATE, 93, 100, Conv::Date, "CONTAINER_ACCEPT_DATE"},
@@ -100,33 +97,33 @@ const ColumnMap<mcont_summary> &containerSummaryMap()
         {v21to23, &M::IN_HOME_DATE, 139, 146, Conv::Date, "IN_HOME_DATE"},
         {v14_2to19, &M::IN_HOME_DATE, 129, 136, Conv::Date, "IN_HOME_DATE"},
         {v11to14_1, &M::IN_HOME_DATE, 150, 157, Conv::Date, "IN_HOME_DATE"},
-        {one(V::V09_1), &M::IN_HOME_DATE, 148, 155, Conv::Date, "IN_HOME_DATE"},
+        {versionSet({V::V09_1}), &M::IN_HOME_DATE, 148, 155, Conv::Date, "IN_HOME_DATE"},
         {v08, &M::IN_HOME_DATE, 135, 142, Conv::Date, "IN_HOME_DATE"},
         {v00to07, &M::IN_HOME_DATE, 109, 116, Conv::Date, "IN_HOME_DATE"},
         {v98, &M::IN_HOME_DATE, 101, 108, Conv::Date, "IN_HOME_DATE"},
         {v21to23, &M::IN_HOME_RANGE, 147, 147, Conv::Text, "IN_HOME_RANGE"},
         {v14_2to19, &M::IN_HOME_RANGE, 137, 137, Conv::Text, "IN_HOME_RANGE"},
         {v11to14_1, &M::IN_HOME_RANGE, 158, 158, Conv::Text, "IN_HOME_RANGE"},
-        {one(V::V09_1), &M::IN_HOME_RANGE, 156, 156, Conv::Text, "IN_HOME_RANGE"},
+        {versionSet({V::V09_1}), &M::IN_HOME_RANGE, 156, 156, Conv::Text, "IN_HOME_RANGE"},
         {v08, &M::IN_HOME_RANGE, 143, 143, Conv::Text, "IN_HOME_RANGE"},
         {v00to07, &M::IN_HOME_RANGE, 117, 117, Conv::Text, "IN_HOME_RANGE"},
         {v98, &M::IN_HOME_RANGE, 109, 109, Conv::Text, "IN_HOME_RANGE"},
         {v21to23, &M::SCHE_INDUCTION_DATE, 148, 155, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v14_2to19, &M::SCHE_INDUCTION_DATE, 138, 145, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v11to14_1, &M::SCHE_INDUCTION_DATE, 159, 166, Conv::Date, "SCHE_INDUCTION_DATE"},
-        {one(V::V09_1), &M::SCHE_INDUCTION_DATE, 157, 164, Conv::Date, "SCHE_INDUCTION_DATE"},
+        {versionSet({V::V09_1}), &M::SCHE_INDUCTION_DATE, 157, 164, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v08, &M::SCHE_INDUCTION_DATE, 144, 151, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v00to07, &M::SCHE_INDUCTION_DATE, 118, 125, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v98, &M::SCHE_INDUCTION_DATE, 110, 117, Conv::Date, "SCHE_INDUCTION_DATE"},
         {v21to23, &M::SCHE_INDUCTION_TIME, 156, 160, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v14_2to19, &M::SCHE_INDUCTION_TIME, 146, 150, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v11to14_1, &M::SCHE_INDUCTION_TIME, 167, 171, Conv::Time, "SCHE_INDUCTION_TIME"},
-        {one(V::V09_1), &M::SCHE_INDUCTION_TIME, 165, 169, Conv::Time, "SCHE_INDUCTION_TIME"},
+        {versionSet({V::V09_1}), &M::SCHE_INDUCTION_TIME, 165, 169, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v08, &M::SCHE_INDUCTION_TIME, 152, 156, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v00to07, &M::SCHE_INDUCTION_TIME, 126, 130, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v98, &M::SCHE_INDUCTION_TIME, 118, 122, Conv::Time, "SCHE_INDUCTION_TIME"},
         {v11to14_1, &M::INTERNAL_DATE, 185, 192, Conv::Date, "INTERNAL_DATE"},
-        {one(V::V09_1), &M::INTERNAL_DATE, 183, 190, Conv::Date, "INTERNAL_DATE"},
+        {versionSet({V::V09_1}), &M::INTERNAL_DATE, 183, 190, Conv::Date, "INTERNAL_DATE"},
         {v08, &M::INTERNAL_DATE, 157, 164, Conv::Date, "INTERNAL_DATE"},
         {v00to07, &M::INTERNAL_DATE, 131, 138, Conv::Date, "INTERNAL_DATE"},
         {v98, &M::INTERNAL_DATE, 123, 130, Conv::Date, "INTERNAL_DATE"},
@@ -159,20 +156,20 @@ const ColumnMap<mcont_summary> &containerSummaryMap()
         {v11_2to14_1, &M::CONTAINER_STATUS, 246, 246, Conv::Text, "CONTAINER_STATUS"},
         {v11_2to14_1, &M::UPGRADEABLE_MAILPIECE, 255, 255, Conv::Text, "UPGRADEABLE_MAILPIECE"},
         {v11_2to14_1, &M::POSTAGEGROUPINGID, 274, 281, Conv::Text, "POSTAGEGROUPINGID"},
-        {one(V::V11_1), &M::COPIES, 206, 213, Conv::Number, "COPIES"},
-        {one(V::V11_1), &M::PIECES, 214, 221, Conv::Number, "PIECES"},
-        {one(V::V11_1), &M::TOTAL_WEIGHT, 222, 226, Conv::Tenths, "TOTAL_WEIGHT"},
-        {one(V::V11_1), &M::UNIQUE_CONTAINER_ID, 227, 238, Conv::Text, "UNIQUE_CONTAINER_ID"},
-        {one(V::V11_1), &M::CONTAINER_STATUS, 239, 239, Conv::Text, "CONTAINER_STATUS"},
-        {one(V::V11_1), &M::UPGRADEABLE_MAILPIECE, 247, 247, Conv::Text, "UPGRADEABLE_MAILPIECE"},
-        {one(V::V11_1), &M::POSTAGEGROUPINGID, 266, 273, Conv::Text, "POSTAGEGROUPINGID"},
-        {one(V::V09_1), &M::COPIES, 204, 211, Conv::Number, "COPIES"},
-        {one(V::V09_1), &M::PIECES, 212, 219, Conv::Number, "PIECES"},
-        {one(V::V09_1), &M::TOTAL_WEIGHT, 220, 224, Conv::Tenths, "TOTAL_WEIGHT"},
-        {one(V::V09_1), &M::UNIQUE_CONTAINER_ID, 225, 236, Conv::Text, "UNIQUE_CONTAINER_ID"},
-        {one(V::V09_1), &M::CONTAINER_STATUS, 237, 237, Conv::Text, "CONTAINER_STATUS"},
-        {one(V::V09_1), &M::UPGRADEABLE_MAILPIECE, 245, 245, Conv::Text, "UPGRADEABLE_MAILPIECE"},
-        {one(V::V09_1), &M::POSTAGEGROUPINGID, 264, 271, Conv::Text, "POSTAGEGROUPINGID"},
+        {versionSet({V::V11_1}), &M::COPIES, 206, 213, Conv::Number, "COPIES"},
+        {versionSet({V::V11_1}), &M::PIECES, 214, 221, Conv::Number, "PIECES"},
+        {versionSet({V::V11_1}), &M::TOTAL_WEIGHT, 222, 226, Conv::Tenths, "TOTAL_WEIGHT"},
+        {versionSet({V::V11_1}), &M::UNIQUE_CONTAINER_ID, 227, 238, Conv::Text, "UNIQUE_CONTAINER_ID"},
+        {versionSet({V::V11_1}), &M::CONTAINER_STATUS, 239, 239, Conv::Text, "CONTAINER_STATUS"},
+        {versionSet({V::V11_1}), &M::UPGRADEABLE_MAILPIECE, 247, 247, Conv::Text, "UPGRADEABLE_MAILPIECE"},
+        {versionSet({V::V11_1}), &M::POSTAGEGROUPINGID, 266, 273, Conv::Text, "POSTAGEGROUPINGID"},
+        {versionSet({V::V09_1}), &M::COPIES, 204, 211, Conv::Number, "COPIES"},
+        {versionSet({V::V09_1}), &M::PIECES, 212, 219, Conv::Number, "PIECES"},
+        {versionSet({V::V09_1}), &M::TOTAL_WEIGHT, 220, 224, Conv::Tenths, "TOTAL_WEIGHT"},
+        {versionSet({V::V09_1}), &M::UNIQUE_CONTAINER_ID, 225, 236, Conv::Text, "UNIQUE_CONTAINER_ID"},
+        {versionSet({V::V09_1}), &M::CONTAINER_STATUS, 237, 237, Conv::Text, "CONTAINER_STATUS"},
+        {versionSet({V::V09_1}), &M::UPGRADEABLE_MAILPIECE, 245, 245, Conv::Text, "UPGRADEABLE_MAILPIECE"},
+        {versionSet({V::V09_1}), &M::POSTAGEGROUPINGID, 264, 271, Conv::Text, "POSTAGEGROUPINGID"},
         {v08, &M::COPIES, 165, 172, Conv::Number, "COPIES"},
         {v08, &M::PIECES, 173, 180, Conv::Number, "PIECES"},
         {v08, &M::TOTAL_WEIGHT, 181, 185, Conv::Tenths, "TOTAL_WEIGHT"},
@@ -220,18 +217,18 @@ const ColumnMap<mcont_summary> &containerSummaryMap()
         {v11_2to14_1, &M::CONTAINERHEIGHTSOURCE, 298, 298, Conv::Text, "CONTAINERHEIGHTSOURCE"},
         {v11_2to14_1, &M::CONFIRMBARCODE, 299, 318, Conv::Text, "CONFIRMBARCODE"},
         {v11_2to14_1, &M::TRANSPORTATIONDUNSNO, 319, 333, Conv::Text, "TRANSPORTATIONDUNSNO"},
-        {one(V::V11_1), &M::CONTAINERGROSSWGT, 274, 278, Conv::Tenths, "CONTAINERGROSSWGT"},
-        {one(V::V11_1), &M::CONTAINERGROSSWGTSOURCE, 279, 279, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
-        {one(V::V11_1), &M::CONTAINERHEIGHT, 280, 282, Conv::Number, "CONTAINERHEIGHT"},
-        {one(V::V11_1), &M::CONTAINERHEIGHTSOURCE, 283, 283, Conv::Text, "CONTAINERHEIGHTSOURCE"},
-        {one(V::V11_1), &M::CONFIRMBARCODE, 284, 303, Conv::Text, "CONFIRMBARCODE"},
-        {one(V::V11_1), &M::TRANSPORTATIONDUNSNO, 304, 318, Conv::Text, "TRANSPORTATIONDUNSNO"},
-        {one(V::V09_1), &M::CONTAINERGROSSWGT, 272, 276, Conv::Tenths, "CONTAINERGROSSWGT"},
-        {one(V::V09_1), &M::CONTAINERGROSSWGTSOURCE, 277, 277, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
-        {one(V::V09_1), &M::CONTAINERHEIGHT, 278, 280, Conv::Number, "CONTAINERHEIGHT"},
-        {one(V::V09_1), &M::CONTAINERHEIGHTSOURCE, 281, 281, Conv::Text, "CONTAINERHEIGHTSOURCE"},
-        {one(V::V09_1), &M::CONFIRMBARCODE, 282, 301, Conv::Text, "CONFIRMBARCODE"},
-        {one(V::V09_1), &M::TRANSPORTATIONDUNSNO, 302, 316, Conv::Text, "TRANSPORTATIONDUNSNO"},
+        {versionSet({V::V11_1}), &M::CONTAINERGROSSWGT, 274, 278, Conv::Tenths, "CONTAINERGROSSWGT"},
+        {versionSet({V::V11_1}), &M::CONTAINERGROSSWGTSOURCE, 279, 279, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
+        {versionSet({V::V11_1}), &M::CONTAINERHEIGHT, 280, 282, Conv::Number, "CONTAINERHEIGHT"},
+        {versionSet({V::V11_1}), &M::CONTAINERHEIGHTSOURCE, 283, 283, Conv::Text, "CONTAINERHEIGHTSOURCE"},
+        {versionSet({V::V11_1}), &M::CONFIRMBARCODE, 284, 303, Conv::Text, "CONFIRMBARCODE"},
+        {versionSet({V::V11_1}), &M::TRANSPORTATIONDUNSNO, 304, 318, Conv::Text, "TRANSPORTATIONDUNSNO"},
+        {versionSet({V::V09_1}), &M::CONTAINERGROSSWGT, 272, 276, Conv::Tenths, "CONTAINERGROSSWGT"},
+        {versionSet({V::V09_1}), &M::CONTAINERGROSSWGTSOURCE, 277, 277, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
+        {versionSet({V::V09_1}), &M::CONTAINERHEIGHT, 278, 280, Conv::Number, "CONTAINERHEIGHT"},
+        {versionSet({V::V09_1}), &M::CONTAINERHEIGHTSOURCE, 281, 281, Conv::Text, "CONTAINERHEIGHTSOURCE"},
+        {versionSet({V::V09_1}), &M::CONFIRMBARCODE, 282, 301, Conv::Text, "CONFIRMBARCODE"},
+        {versionSet({V::V09_1}), &M::TRANSPORTATIONDUNSNO, 302, 316, Conv::Text, "TRANSPORTATIONDUNSNO"},
         {v08, &M::CONTAINERGROSSWGT, 241, 245, Conv::Tenths, "CONTAINERGROSSWGT"},
         {v08, &M::CONTAINERGROSSWGTSOURCE, 246, 246, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
         {v08, &M::CONTAINERHEIGHT, 247, 249, Conv::Number, "CONTAINERHEIGHT"},
@@ -249,9 +246,9 @@ const ColumnMap<mcont_summary> &containerSummaryMap()
         {v02, &M::CONTAINERGROSSWGTSOURCE, 228, 228, Conv::Text, "CONTAINERGROSSWGTSOURCE"},
         {v02, &M::CONTAINERHEIGHT, 229, 231, Conv::Number, "CONTAINERHEIGHT"},
         {v02, &M::CONTAINERHEIGHTSOURCE, 232, 232, Conv::Text, "CONTAINERHEIGHTSOURCE"},
-        {one(V::V02_2), &M::CONFIRMBARCODE, 234, 253, Conv::Text, "CONFIRMBARCODE"},
-        {one(V::V02_2), &M::TRANSPORTATIONDUNSNO, 254, 268, Conv::Text, "TRANSPORTATIONDUNSNO"},
-        {one(V::V02_2), &M::PHYSICALZIP, 269, 277, Conv::Text, "PHYSICALZIP"},
+        {versionSet({V::V02_2}), &M::CONFIRMBARCODE, 234, 253, Conv::Text, "CONFIRMBARCODE"},
+        {versionSet({V::V02_2}), &M::TRANSPORTATIONDUNSNO, 254, 268, Conv::Text, "TRANSPORTATIONDUNSNO"},
+        {versionSet({V::V02_2}), &M::PHYSICALZIP, 269, 277, Conv::Text, "PHYSICALZIP"},
     }};
     return map;
 }

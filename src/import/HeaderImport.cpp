@@ -1,7 +1,6 @@
 #include "import/HeaderImport.h"
 
 #include "core/jobs/JobFile.h"
-#include "import/ImportTables.h"
 
 using enum MailDatVersion;
 
@@ -267,21 +266,10 @@ bool ImportHeader::step(ImportState &state, std::string_view record)
     state.version = mdh_.GCA_VERSION;
     state.versionIndex = mailDatVersionIndex(mdcol::cols(record, 9, 12));
     state.mailingFacility = mdh_.MAILING_FACILITY;
-    if (!store)
-        return true;
-    if (!state.job->MDH().insert(mdh_)) {
-        state.fail(tableWriteFailure(state, state.job->MDH()));
-        return false;
-    }
-    return true;
+    return !store || appendRecord(state, state.job->MDH(), mdh_);
 }
 
-QString ImportHeader::keyTable(const ImportState &state) const
+storage::TableCore &ImportHeader::output(JobFile &job) const
 {
-    return jobTableName(state, state.job->MDH());
-}
-
-bool ImportHeader::buildKeys(ImportState &state)
-{
-    return buildTableKeys(state, state.job->MDH());
+    return job.MDH();
 }

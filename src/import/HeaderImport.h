@@ -8,7 +8,7 @@
 // facility in the ImportState for the later stages.
 #include "core/dictionary/JobTables.h"
 #include "import/ColumnMap.h"
-#include "import/ImportStage.h"
+#include "import/ImportTables.h"
 
 const ColumnMap<mheader> &headerColumnMap();
 
@@ -16,14 +16,13 @@ const ColumnMap<mheader> &headerColumnMap();
 // record passes its status test and is to be stored.
 bool readHeaderRecord(std::string_view record, mheader &rec);
 
-class ImportHeader : public ImportStage {
+class ImportHeader : public JobTableStage {
 public:
     int number() const override { return 1; }
     MailDatFile input(const ImportState &) const override { return MailDatFile::HDR; }
     bool step(ImportState &state, std::string_view record) override;
-    QString keyTable(const ImportState &state) const override;
-    bool buildKeys(ImportState &state) override;
 
 private:
+    storage::TableCore &output(JobFile &job) const override;
     mheader mdh_;
 };

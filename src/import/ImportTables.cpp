@@ -26,3 +26,13 @@ QString tableWriteFailure(const ImportState &state, storage::TableCore &table)
     return QStringLiteral("Writing to %1 failed: %2").arg(jobTableName(state, table),
                                                           table.lastError().summary());
 }
+
+QString JobTableStage::keyTable(const ImportState &state) const
+{
+    return state.job ? jobTableName(state, output(*state.job)) : QString();
+}
+
+bool JobTableStage::buildKeys(ImportState &state)
+{
+    return !state.job || buildTableKeys(state, output(*state.job));
+}

@@ -1,7 +1,6 @@
 #include "import/SegmentImport.h"
 
 #include "core/jobs/JobFile.h"
-#include "import/ImportTables.h"
 
 using enum MailDatVersion;
 
@@ -143,19 +142,10 @@ void readSegmentRecord(std::string_view record, MailDatVersion version, const QS
 bool ImportSegments::step(ImportState &state, std::string_view record)
 {
     readSegmentRecord(record, state.versionIndex, state.mailingFacility, mds_);
-    if (!state.job->MDS().insert(mds_)) {
-        state.fail(tableWriteFailure(state, state.job->MDS()));
-        return false;
-    }
-    return true;
+    return appendRecord(state, state.job->MDS(), mds_);
 }
 
-QString ImportSegments::keyTable(const ImportState &state) const
+storage::TableCore &ImportSegments::output(JobFile &job) const
 {
-    return jobTableName(state, state.job->MDS());
-}
-
-bool ImportSegments::buildKeys(ImportState &state)
-{
-    return buildTableKeys(state, state.job->MDS());
+    return job.MDS();
 }

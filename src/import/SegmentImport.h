@@ -5,7 +5,7 @@
 // facility of the last header record.
 #include "core/dictionary/JobTables.h"
 #include "import/ColumnMap.h"
-#include "import/ImportStage.h"
+#include "import/ImportTables.h"
 
 const ColumnMap<msegment> &segmentColumnMap();
 
@@ -13,14 +13,13 @@ const ColumnMap<msegment> &segmentColumnMap();
 void readSegmentRecord(std::string_view record, MailDatVersion version, const QString &mailingFacility,
                        msegment &rec);
 
-class ImportSegments : public ImportStage {
+class ImportSegments : public JobTableStage {
 public:
     int number() const override { return 2; }
     MailDatFile input(const ImportState &) const override { return MailDatFile::SEG; }
     bool step(ImportState &state, std::string_view record) override;
-    QString keyTable(const ImportState &state) const override;
-    bool buildKeys(ImportState &state) override;
 
 private:
+    storage::TableCore &output(JobFile &job) const override;
     msegment mds_;
 };

@@ -75,17 +75,14 @@ int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, Q
 QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString &zip)
 {
     ZipNameQueue names;
-    if (GetZipContents(ctx, 0, names, QStringLiteral("*.HDR"), zip, QString()) != 0) {
-        ctx.messages->show(QStringLiteral("No HDR files found within selected zip."), QStringLiteral("No HDR found..."),
-                           Msg::Icon::Information, Msg::Ok, Msg::Ok);
-        return {};
-    }
     QStringList members;
-    for (const QString &n : names.SFILENAME) {
-        // Only names that stay inside the import folder, and only ".hdr" ones.
-        const QString safe = ZipArchive::safeMemberPath(n);
-        if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive))
-            members << safe;
+    if (GetZipContents(ctx, 0, names, QStringLiteral("*.HDR"), zip, QString()) == 0) {
+        for (const QString &n : names.SFILENAME) {
+            // Only names that stay inside the import folder, and only ".hdr" ones.
+            const QString safe = ZipArchive::safeMemberPath(n);
+            if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive))
+                members << safe;
+        }
     }
     if (members.isEmpty()) {
         ctx.messages->show(QStringLiteral("No HDR files found within selected zip."), QStringLiteral("No HDR found..."),
@@ -98,6 +95,15 @@ QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString
     return i >= 0 && i < members.size() ? members[i] : QString();
 }
 
+// True when name is base + "." + one of the job's extensions, in any case.
+bool isJobFileOf(const QString &name, const QString &base)
+{
+    for (const char *ext : kJobExtensions)
+        if (name.compare(base + QLatin1Char('.') + QLatin1String(ext), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Files of the folder named base + "." + one of the job's extensions, in any case.
 QStringList jobFilesIn(const QString &folder, const QString &base)
 {
@@ -105,12 +111,29 @@ QStringList jobFilesIn(const QString &folder, const QString &base)
     const QDir dir = where.dir();
     const QString stem = where.completeBaseName(); // the base's own name part
     QStringList found;
-    for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        for (const char *ext : kJobExtensions)
-            if (e.compare(stem + QLatin1Char('.') + QLatin1String(ext), Qt::CaseInsensitive) == 0)
-                found << dir.filePath(e);
-    }
+    for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isJobFileOf(e, stem))
+            found << dir.filePath(e);
     return found;
+}
+
+// The zip's folder and file name (a blank zipName: both from zipPath).
+// False after "<who> - Archived file not found." when it is no file.
+bool locateZip(AppContext &ctx, const char *who, const QString &zipPath, const QString &zipName, QString &folder,
+               QString &file)
+{
+    folder = zipPath;
+    file = zipName;
+    if (zipName.isEmpty()) {
+        folder = PathOfFile(zipPath);
+        file = FileNameOfPath(zipPath);
+    }
+    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    if (QFileInfo(full).isFile())
+        return true;
+    ctx.messages->show(QLatin1String(who) + QStringLiteral(" - Archived file not found. || File: ") + full, kZipCaption,
+                       Msg::Icon::Information, Msg::Ok, Msg::Ok);
+    return false;
 }
 
 } // namespace
@@ -131,18 +154,9 @@ uint8_t GetZipContents(AppContext &ctx, uint8_t all, ZipNameQueue &names, const 
                        const QString &zipPath, const QString &zipName)
 {
     names.SFILENAME.clear();
-    QString folder = zipPath;
-    QString file = zipName;
-    if (zipName.isEmpty()) {
-        folder = PathOfFile(zipPath);
-        file = FileNameOfPath(zipPath);
-    }
-    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
-    if (!QFileInfo(full).isFile()) {
-        ctx.messages->show(QStringLiteral("imp.GetZipContents - Archived file not found. || File: ") + full,
-                           kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+    QString folder, file;
+    if (!locateZip(ctx, "imp.GetZipContents", zipPath, zipName, folder, file))
         return 5;
-    }
     const int32_t n = compression(ctx, QStringLiteral("QueryContents"), 0, &names.SFILENAME, folder, file, QString(),
                                   all ? QStringLiteral("*.*") : spec);
     return n != 0 ? 0 : 5;
@@ -153,18 +167,9 @@ uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, ui
                        const QString &zipName)
 {
     const QString into = toCurrentFolder ? QDir::currentPath() : target;
-    QString folder = zipPath;
-    QString file = zipName;
-    if (zipName.isEmpty()) {
-        folder = PathOfFile(zipPath);
-        file = FileNameOfPath(zipPath);
-    }
-    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
-    if (!QFileInfo(full).isFile()) {
-        ctx.messages->show(QStringLiteral("imp.RestoreZipFile - Archived file not found. || File: ") + full,
-                           kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+    QString folder, file;
+    if (!locateZip(ctx, "imp.RestoreZipFile", zipPath, zipName, folder, file))
         return 5;
-    }
     if (!QFileInfo(into).isDir()) {
         ctx.messages->show(QStringLiteral("imp.RestoreZipFile - Target Path does not exist. || Path: ") + into,
                            kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
@@ -211,9 +216,8 @@ QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
     if (GetZipContents(ctx, 1, all, QString(), chosen, QString()) == 0) {
         for (const QString &n : all.SFILENAME) {
             const QString safe = ZipArchive::safeMemberPath(n);
-            for (const char *ext : kJobExtensions)
-                if (!safe.isEmpty() && safe.compare(base + QLatin1Char('.') + QLatin1String(ext), Qt::CaseInsensitive) == 0)
-                    spec << n;
+            if (!safe.isEmpty() && isJobFileOf(safe, base))
+                spec << n;
         }
     }
     if (spec.isEmpty())

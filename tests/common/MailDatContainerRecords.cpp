@@ -26,6 +26,18 @@ QString digits(long n)
     return QString::number(n);
 }
 
+// The label lines one after the other from column from: three of 30, one
+// of 20, one of 30, then the user information.
+void putLabelLines(QByteArray &l, int from, int userInfoWidth, const LabelLineFields &f)
+{
+    putColumns(l, from, 30, f.destLine1);
+    putColumns(l, from + 30, 30, f.destLine2);
+    putColumns(l, from + 60, 30, f.contents1);
+    putColumns(l, from + 90, 20, f.contents2);
+    putColumns(l, from + 110, 30, f.entryLine);
+    putColumns(l, from + 140, userInfoWidth, f.userInfo);
+}
+
 } // namespace
 
 QByteArray csmRecord(const QString &v, const CsmFields &f)
@@ -116,12 +128,7 @@ QByteArray csmRecord(const QString &v, const CsmFields &f)
         dest = 334; bc24 = 300; bc10 = 324; zebraCol = 299;
     }
     if (dest) {
-        putColumns(l, dest, 30, f.destLine1);
-        putColumns(l, dest + 30, 30, f.destLine2);
-        putColumns(l, dest + 60, 30, f.contents1);
-        putColumns(l, dest + 90, 20, f.contents2);
-        putColumns(l, dest + 110, 30, f.entryLine);
-        putColumns(l, dest + 140, 40, f.userInfo);
+        putLabelLines(l, dest, 40, f);
         putColumns(l, bc24, 24, f.barcode24);
         if (bc10)
             putColumns(l, bc10, 10, f.barcode10);
@@ -137,18 +144,13 @@ QByteArray clrRecord(const QString &v, const ClrFields &f)
     putColumns(l, 1, 8, f.job);
     if (in(v, "02-1 02-2 00-1")) {
         putColumns(l, 9, 6, f.id);
-        putColumns(l, 15, 30, f.destLine1);
-        putColumns(l, 45, 30, f.destLine2);
-        putColumns(l, 75, 30, f.contents1);
-        putColumns(l, 105, 20, f.contents2);
-        putColumns(l, 125, 30, f.entryLine);
         if (v == QLatin1String("00-1")) {
-            putColumns(l, 155, 30, f.userInfo);
+            putLabelLines(l, 15, 30, f);
             putColumns(l, 186, 12, f.barcode);
             if (f.zebraMark)
                 putColumns(l, 185, 1, QStringLiteral("B"));
         } else {
-            putColumns(l, 155, 40, f.userInfo);
+            putLabelLines(l, 15, 40, f);
             putColumns(l, 196, 12, f.barcode);
             if (f.zebraMark)
                 putColumns(l, 195, 1, QStringLiteral("B"));
@@ -157,12 +159,7 @@ QByteArray clrRecord(const QString &v, const ClrFields &f)
         putColumns(l, 9, 4, f.segment);
         putColumns(l, 13, 1, f.type);
         putColumns(l, 14, 6, f.id);
-        putColumns(l, 20, 30, f.destLine1);
-        putColumns(l, 50, 30, f.destLine2);
-        putColumns(l, 80, 30, f.contents1);
-        putColumns(l, 110, 20, f.contents2);
-        putColumns(l, 130, 30, f.entryLine);
-        putColumns(l, 160, 30, f.userInfo);
+        putLabelLines(l, 20, 30, f);
         putColumns(l, 190, 12, f.barcode);
         if (f.zebraMark)
             putColumns(l, 201, 1, QStringLiteral("B"));

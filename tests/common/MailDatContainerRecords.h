@@ -6,7 +6,12 @@
 // (CLR) lines. The columns are written down here on their own, apart from
 // the import's maps, so that a wrong map shows in the tests.
 
-struct CsmFields {
+// The printed lines of a container's label, in either file.
+struct LabelLineFields {
+    QString destLine1, destLine2, contents1, contents2, entryLine, userInfo;
+};
+
+struct CsmFields : LabelLineFields {
     QString job = QStringLiteral("JOB00001");
     QString segment = QStringLiteral("0001");
     QString type;          // container type code as Mail.Dat gives it
@@ -24,18 +29,17 @@ struct CsmFields {
     long pieces = 0;
     QString weight;        // digits as they stand in the file
     QString upgradeable;
-    // Label part (new versions)
-    QString destLine1, destLine2, contents1, contents2, entryLine, userInfo;
+    // Label part (new versions): the lines, and
     QString barcode24, barcode10;
     bool zebraMark = false; // the "Z" column of 05-x to 08-x
 };
 
-struct ClrFields {
+struct ClrFields : LabelLineFields {
     QString job = QStringLiteral("JOB00001");
     QString segment = QStringLiteral("0001"); // 98-x only
     QString type;                             // 98-x only
     QString id;
-    QString destLine1, destLine2, contents1, contents2, entryLine, userInfo, barcode;
+    QString barcode;
     bool zebraMark = false; // "B"
 };
 

@@ -178,6 +178,17 @@ CsmFields csm(const QString &type, const QString &id, const QString &parent = QS
     return f;
 }
 
+// A label line of the label file; the type is read by 98-x only.
+ClrFields clr(const QString &id, const QString &destLine1, const QString &type = QString())
+{
+    ClrFields f;
+    f.job = kJob;
+    f.id = id;
+    f.destLine1 = destLine1;
+    f.type = type;
+    return f;
+}
+
 QList<QByteArray> lines(const QString &version, const QList<CsmFields> &records)
 {
     QList<QByteArray> out;
@@ -429,19 +440,13 @@ private slots:
         CsmFields tray = csm("T", "000002", "000001");
         CsmFields sack = csm("S", "000003", "000001");
         sack.segment = QStringLiteral("0002");
-        ClrFields pl;
-        pl.id = QStringLiteral("000001");
-        pl.destLine1 = QStringLiteral("SCF ATLANTA GA 303");
+        ClrFields pl = clr("000001", "SCF ATLANTA GA 303");
         pl.contents1 = QStringLiteral("STD FLTS SCF BMC");
-        ClrFields tl;
-        tl.id = QStringLiteral("000002");
-        tl.destLine1 = QStringLiteral("CHICAGO IL 60601");
+        ClrFields tl = clr("000002", "CHICAGO IL 60601");
         tl.contents1 = QStringLiteral("FCM LTR 5D MACH");
         tl.barcode = QStringLiteral("6060123111");
         tl.zebraMark = true;
-        ClrFields sl;
-        sl.id = QStringLiteral("000003");
-        sl.destLine1 = QStringLiteral("CHICAGO IL 60601");
+        const ClrFields sl = clr("000003", "CHICAGO IL 60601");
         bench.writeJob(v, lines(v, {pallet, tray, sack}), {clrRecord(v, pl), clrRecord(v, tl), clrRecord(v, sl)},
                        {"0001", "0002"});
         QVERIFY(bench.import());
@@ -490,18 +495,9 @@ private slots:
         sack.parent = QStringLiteral("000001");
         sack.parentZip = QStringLiteral("75201");
         sack.parentLevel = QStringLiteral("ME");
-        ClrFields pl;
-        pl.type = QStringLiteral("P");
-        pl.id = QStringLiteral("000001");
-        pl.destLine1 = QStringLiteral("SCF DALLAS TX 752");
-        ClrFields ml;
-        ml.type = QStringLiteral("M");
-        ml.id = QStringLiteral("000077");
-        ml.destLine1 = QStringLiteral("SCF DALLAS TX 752");
-        ClrFields sl;
-        sl.type = QStringLiteral("1");
-        sl.id = QStringLiteral("000002");
-        sl.destLine1 = QStringLiteral("DALLAS TX 75201");
+        const ClrFields pl = clr("000001", "SCF DALLAS TX 752", "P");
+        const ClrFields ml = clr("000077", "SCF DALLAS TX 752", "M");
+        const ClrFields sl = clr("000002", "DALLAS TX 75201", "1");
         bench.writeJob(v, lines(v, {pallet, sack}), {clrRecord(v, pl), clrRecord(v, ml), clrRecord(v, sl)});
         QVERIFY(bench.import());
         const Tables t = bench.read();
@@ -568,11 +564,8 @@ private slots:
         CsmFields tray = csm("T", "000001");
         tray.pieces = 480;
         tray.destZip = QStringLiteral("02110");
-        ClrFields a;
-        a.id = QStringLiteral("000001");
-        a.destLine1 = QStringLiteral("BOSTON MA 02110");
-        ClrFields orphan; // no summary record, blank destination lines
-        orphan.id = QStringLiteral("000050");
+        const ClrFields a = clr("000001", "BOSTON MA 02110");
+        const ClrFields orphan = clr("000050", QString()); // no summary record, blank destination lines
         bench.writeJob(v, lines(v, {tray}), {clrRecord(v, a), clrRecord(v, orphan)});
         QVERIFY(bench.import());
         const Tables t = bench.read();
@@ -626,9 +619,7 @@ private slots:
         QFETCH(QString, zip);
         ImportBench bench;
         const QString v = QStringLiteral("02-2");
-        ClrFields l;
-        l.id = QStringLiteral("000042"); // no summary record of that ID
-        l.destLine1 = line1;
+        ClrFields l = clr("000042", line1); // no summary record of that ID
         l.destLine2 = line2;
         bench.writeJob(v, lines(v, {csm("T", "000001")}), {clrRecord(v, l)});
         QVERIFY(bench.import());

@@ -10,7 +10,31 @@
 
 namespace {
 std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
+
+// Label lines with a text in every field; userInfo as wide as the field.
+LabelLineFields sampleLines(const QString &dest1, const QString &dest2, const QString &contents1,
+                            const QString &userInfo)
+{
+    LabelLineFields l;
+    l.destLine1 = dest1;
+    l.destLine2 = dest2;
+    l.contents1 = contents1;
+    l.contents2 = QStringLiteral("SECOND LINE");
+    l.entryLine = QStringLiteral("FROM CAROL STREAM IL 60188");
+    l.userInfo = userInfo;
+    return l;
 }
+
+void compareLines(const mcont_label &mcl, const LabelLineFields &l)
+{
+    QCOMPARE(mcl.DESTLINE1, l.destLine1);
+    QCOMPARE(mcl.DESTLINE2, l.destLine2);
+    QCOMPARE(mcl.CONTENTS1, l.contents1);
+    QCOMPARE(mcl.CONTENTS2, l.contents2);
+    QCOMPARE(mcl.ENTRYPNTLINE, l.entryLine);
+    QCOMPARE(mcl.USERINFO, l.userInfo);
+}
+} // namespace
 
 class TestLabels : public QObject {
     Q_OBJECT
@@ -33,12 +57,9 @@ private slots:
         f.type = QStringLiteral("T");
         f.id = QStringLiteral("123456");
         f.segment = QStringLiteral("0042");
-        f.destLine1 = QStringLiteral("CHICAGO IL 60601");
-        f.destLine2 = QStringLiteral("60601");
-        f.contents1 = QStringLiteral("FCM LTR 5D MACH");
-        f.contents2 = QStringLiteral("SECOND LINE");
-        f.entryLine = QStringLiteral("FROM CAROL STREAM IL 60188");
-        f.userInfo = QStringLiteral("USER INFORMATION FORTY CHARACTERS LONG!!");
+        static_cast<LabelLineFields &>(f) =
+            sampleLines(QStringLiteral("CHICAGO IL 60601"), QStringLiteral("60601"), QStringLiteral("FCM LTR 5D MACH"),
+                        QStringLiteral("USER INFORMATION FORTY CHARACTERS LONG!!"));
         f.barcode24 = QStringLiteral("606012601190123400000017");
         f.barcode10 = QStringLiteral("6060126011");
         const QByteArray line = csmRecord(version, f);
@@ -47,12 +68,7 @@ private slots:
         QCOMPARE(mcl.JOBID, QStringLiteral("JOB00001"));
         QCOMPARE(mcl.SEGMENTID, QStringLiteral("0042"));
         QCOMPARE(mcl.CONTAINERID, QStringLiteral("123456"));
-        QCOMPARE(mcl.DESTLINE1, f.destLine1);
-        QCOMPARE(mcl.DESTLINE2, f.destLine2);
-        QCOMPARE(mcl.CONTENTS1, f.contents1);
-        QCOMPARE(mcl.CONTENTS2, f.contents2);
-        QCOMPARE(mcl.ENTRYPNTLINE, f.entryLine);
-        QCOMPARE(mcl.USERINFO, f.userInfo);
+        compareLines(mcl, f);
         QCOMPARE(mcl.LABELBARCODECHAR24, f.barcode24);
         QCOMPARE(mcl.LABELBARCODECHAR10, ownBarcode10 ? f.barcode10 : QString());
         QCOMPARE(mcl.CONTBARCODE, ownBarcode10 ? f.barcode10 : QString());
@@ -91,12 +107,9 @@ private slots:
         f.segment = QStringLiteral("0007");
         f.type = QStringLiteral("S");
         f.id = QStringLiteral("654321");
-        f.destLine1 = QStringLiteral("SCF ATLANTA GA 303");
-        f.destLine2 = QStringLiteral("30301");
-        f.contents1 = QStringLiteral("STD FLTS SCF BMC");
-        f.contents2 = QStringLiteral("SECOND LINE");
-        f.entryLine = QStringLiteral("FROM CAROL STREAM IL 60188");
-        f.userInfo = QStringLiteral("USER INFO OF THIRTY CHARACTERS");
+        static_cast<LabelLineFields &>(f) =
+            sampleLines(QStringLiteral("SCF ATLANTA GA 303"), QStringLiteral("30301"), QStringLiteral("STD FLTS SCF BMC"),
+                        QStringLiteral("USER INFO OF THIRTY CHARACTERS"));
         f.barcode = QStringLiteral("30301271");
         const QByteArray line = clrRecord(version, f);
         mcont_label mcl;
@@ -106,12 +119,7 @@ private slots:
         QCOMPARE(mcl.CONTAINERID, f.id);
         QCOMPARE(mcl.SEGMENTID, v98 ? f.segment : QString());
         QCOMPARE(mcl.CONTAINERTYPE, v98 ? f.type : QString());
-        QCOMPARE(mcl.DESTLINE1, f.destLine1);
-        QCOMPARE(mcl.DESTLINE2, f.destLine2);
-        QCOMPARE(mcl.CONTENTS1, f.contents1);
-        QCOMPARE(mcl.CONTENTS2, f.contents2);
-        QCOMPARE(mcl.ENTRYPNTLINE, f.entryLine);
-        QCOMPARE(mcl.USERINFO, f.userInfo);
+        compareLines(mcl, f);
         QCOMPARE(mcl.CONTBARCODE, f.barcode);
     }
 };
