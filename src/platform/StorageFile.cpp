@@ -5,6 +5,9 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace storage {
 
 namespace {
@@ -74,11 +77,20 @@ int compareKeyText(const char *a, int na, const char *b, int nb)
     while (nb > 0 && b[nb - 1] == ' ')
         --nb;
     const int n = std::min(na, nb);
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // the common prefix, eight bytes at a time, then byte by byte
+    while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0)
+        i += 8;
+    for (; i < n; ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca == cb)
+            continue;
         if ((ca | cb) & 0x80) {
-            // everything before i is ASCII: compare the rest as text
+            // compare as text from the start of the character that differs
+            while (i > 0 && ((static_cast<unsigned char>(a[i]) & 0xc0) == 0x80
+                             || (static_cast<unsigned char>(b[i]) & 0xc0) == 0x80))
+                --i;
             return compareRest(a + i, na - i, b + i, nb - i);
         }
         const unsigned char ua = upperAscii(ca), ub = upperAscii(cb);

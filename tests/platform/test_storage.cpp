@@ -75,6 +75,15 @@ private slots:
         QTest::newRow("latin-1 case") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("CAF\u00c9") << 0;
         QTest::newRow("latin-1 order") << QString::fromUtf8("\u00e9") << "Z" << 1;
         QTest::newRow("empty and blank") << "" << "   " << 0;
+        QTest::newRow("case after a long prefix") << "CONTAINER-0000123abc" << "CONTAINER-0000123ABC  " << 0;
+        QTest::newRow("order after a long prefix") << "CONTAINER-0000124" << "container-0000123" << 1;
+        QTest::newRow("longer after a long prefix") << "CONTAINER-000012" << "CONTAINER-0000123" << -1;
+        QTest::newRow("latin-1 case after a long prefix")
+            << QString::fromUtf8("CONTAINER-\u00e9t\u00e9") << QString::fromUtf8("container-\u00c9T\u00c9") << 0;
+        QTest::newRow("latin-1 differing in its second byte")
+            << QString::fromUtf8("ABCDEFGHI\u00e9") << QString::fromUtf8("abcdefghi\u00e8") << 1;
+        QTest::newRow("same latin-1 then case") << QString::fromUtf8("\u00e9\u00e9x") << QString::fromUtf8("\u00e9\u00e9X") << 0;
+        QTest::newRow("same latin-1 then order") << QString::fromUtf8("\u00f1a") << QString::fromUtf8("\u00d1B") << -1;
     }
     void collation()
     {
