@@ -209,21 +209,20 @@ void ContainerListModel::setCustomSort(int column, Qt::SortOrder order)
 {
     sortColumn_ = column >= 0 && column < ColumnCount ? column : -1;
     sortOrder_ = order;
-    beginResetModel();
-    rows_.clear();
-    atEnd_ = false;
-    failed_ = false;
-    if (sortColumn_ >= 0 && !loadOrder()) {
-        failed_ = true;
-        errorText_ = job_.lastError().summary();
-    }
-    endResetModel();
+    restart();
     fetchPage();
 }
 
 void ContainerListModel::reload()
 {
     const size_t had = std::max(rows_.size(), size_t(pageSize_));
+    restart();
+    while (rows_.size() < had && fetchPage()) {
+    }
+}
+
+void ContainerListModel::restart()
+{
     beginResetModel();
     rows_.clear();
     atEnd_ = false;
@@ -233,8 +232,6 @@ void ContainerListModel::reload()
         errorText_ = job_.lastError().summary();
     }
     endResetModel();
-    while (rows_.size() < had && fetchPage()) {
-    }
 }
 
 void ContainerListModel::refreshRow(int64_t row)

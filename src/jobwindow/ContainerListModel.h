@@ -66,6 +66,8 @@ public:
     void setPageSize(int n) { pageSize_ = n; }
 
 private:
+    // Empties the listing and reads the sort order again; no rows yet.
+    void restart();
     bool fetchPage();
     bool loadOrder();
 

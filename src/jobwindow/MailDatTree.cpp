@@ -23,6 +23,18 @@ QString shown(const QString &s)
     return s.left(255).left(200);
 }
 
+// The records whose first equalFields fields of key equal the start
+// record's, in key order.
+storage::CursorSpec sameKeyStart(int key, int equalFields, int pageSize)
+{
+    storage::CursorSpec spec;
+    spec.key = key;
+    spec.equalFields = equalFields;
+    spec.fromPosition = true;
+    spec.pageSize = pageSize;
+    return spec;
+}
+
 } // namespace
 
 QString headerLine(const mheader &mdh)
@@ -55,12 +67,8 @@ bool MailDatTree::hasTags(const msegment &mds, bool &has)
     mcont_label from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    storage::CursorSpec spec;
-    spec.key = job_.MCL().keyIndex(QStringLiteral("CONTAINERID_KEY"));
-    spec.equalFields = 2;
-    spec.fromPosition = true;
-    spec.pageSize = 1; // one is enough to know
-    auto cur = job_.MCL().read(spec, &from);
+    // One is enough to know.
+    auto cur = job_.MCL().read(sameKeyStart(job_.MCL().keyIndex(QStringLiteral("CONTAINERID_KEY")), 2, 1), &from);
     mcont_label mcl;
     has = cur.next(mcl);
     return !cur.failed();
@@ -72,12 +80,7 @@ bool MailDatTree::segmentRow(const msegment &mds, int64_t position, TreeRow &row
     tagsegment from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    storage::CursorSpec spec;
-    spec.key = job_.TSE().keyIndex(QStringLiteral("JOBID_KEY"));
-    spec.equalFields = 2;
-    spec.fromPosition = true;
-    spec.pageSize = 32;
-    auto cur = job_.TSE().read(spec, &from);
+    auto cur = job_.TSE().read(sameKeyStart(job_.TSE().keyIndex(QStringLiteral("JOBID_KEY")), 2, 32), &from);
     tagsegment tse;
     while (cur.next(tse))
         counts.push_back(tse);
@@ -184,12 +187,7 @@ bool MailDatTree::load(bool expandAll)
         } else {
             msegment from;
             from.JOB_ID = h.JOB_ID;
-            storage::CursorSpec spec;
-            spec.key = job_.MDS().keyIndex(QStringLiteral("JOB_ID_KEY"));
-            spec.equalFields = 1;
-            spec.fromPosition = true;
-            spec.pageSize = 1;
-            auto seg = job_.MDS().read(spec, &from);
+            auto seg = job_.MDS().read(sameKeyStart(job_.MDS().keyIndex(QStringLiteral("JOB_ID_KEY")), 1, 1), &from);
             msegment mds;
             const bool has = seg.next(mds);
             ok = !seg.failed();

@@ -42,6 +42,27 @@ LayoutItem image(const TagImage &img, int32_t x, int32_t y)
     return it;
 }
 
+LayoutItem bar(const char *name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    LayoutItem it;
+    it.kind = LayoutItem::Bar;
+    it.name = QString::fromLatin1(name);
+    it.x = x;
+    it.y = y;
+    it.w = w;
+    it.h = h;
+    return it;
+}
+
+// A bold text centred in a box 2500 wide from its x.
+LayoutItem boldCentred(LayoutItem it)
+{
+    it.bold = true;
+    it.w = 2500;
+    it.alignCentre = true;
+    return it;
+}
+
 void imTray(TagLayout &l, const TagLines &loc, const TagImage &img)
 {
     add(l, text("EXTRANEOUSPRINT", loc.EXTRANEOUSPRINT, 177, 63, 6));
@@ -105,14 +126,7 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
 
     add(l, text("MAILER", QStringLiteral("Origin Mailer: ") + ClipRight(loc.MAILER), 500, small ? 1450 : 1900, 12));
     if (!small) {
-        LayoutItem line;
-        line.kind = LayoutItem::Bar;
-        line.name = QStringLiteral("RULE");
-        line.x = 500;
-        line.y = 4250;
-        line.w = 10000;
-        line.h = 25;
-        add(l, line);
+        add(l, bar("RULE", 500, 4250, 10000, 25));
     }
 
     int32_t textX = 4260, textY = 3900;
@@ -122,33 +136,17 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
         const int32_t imgX = centre - img.width / 2;
         if (img.valid()) {
             add(l, image(img, imgX, c));
-            for (int32_t barY : {c - 320, c + 1400}) {
-                LayoutItem bar;
-                bar.kind = LayoutItem::Bar;
-                bar.name = QStringLiteral("SCANBAR");
-                bar.x = imgX;
-                bar.y = barY;
-                bar.w = img.width;
-                bar.h = 120;
-                add(l, bar);
-            }
+            for (int32_t barY : {c - 320, c + 1400})
+                add(l, bar("SCANBAR", imgX, barY, img.width, 120));
         }
-        LayoutItem scan = text("SCANREQUIRED", QStringLiteral("USPS SCAN REQUIRED"), small ? 2230 : 4260, c - 370, 14,
-                               kSansFace);
-        scan.bold = true;
-        scan.w = 2500;
-        scan.alignCentre = true;
-        add(l, scan);
+        add(l, boldCentred(text("SCANREQUIRED", QStringLiteral("USPS SCAN REQUIRED"), small ? 2230 : 4260, c - 370,
+                                14, kSansFace)));
         textX = small ? 2280 : 4260;
         textY = small ? 3250 : 3750;
     } else if (img.valid()) {
         add(l, image(img, 5580 - img.width / 2, 2280));
     }
-    LayoutItem palletText = text("HUMANREADABLESTR2", loc.HUMANREADABLESTR2, textX, textY, 12, kSansFace);
-    palletText.bold = true;
-    palletText.w = 2500;
-    palletText.alignCentre = true;
-    add(l, palletText);
+    add(l, boldCentred(text("HUMANREADABLESTR2", loc.HUMANREADABLESTR2, textX, textY, 12, kSansFace)));
 
     if (small)
         return;

@@ -509,6 +509,12 @@ private slots:
         QTest::newRow("ZIP twice") << "act.txt" << QByteArray("607|ORD") << QByteArray("606|ORD") << "listed twice";
         QTest::newRow("bad flag number") << "cins.txt" << QByteArray("|01|231|3DGS|D|0|0|1|") << QByteArray("|01|231|3DGS|D|0|0|yes|") << "ISZEBRA";
         QTest::newRow("bad scheme ZIP") << "schemes.txt" << QByteArray("60601,60602") << QByteArray("60601,6060") << "schemes.txt";
+        QTest::newRow("ZIP from neither D nor O") << "cins.txt" << QByteArray("|01|231|3DGS|D|0|0|1|") << QByteArray("|01|231|3DGS|X|0|0|1|") << "ZIPFROM \"X\" is neither D nor O";
+        QTest::newRow("pallet code out of range") << "sorts.txt" << QByteArray("1|First Class|Letters|Automated|0") << QByteArray("1|First Class|Letters|Automated|3") << "sorts.txt, line 4: PALLETCODE \"3\" is not a number from 0 to 2";
+        QTest::newRow("class number not a number") << "classes.txt" << QByteArray("1|First Class|1") << QByteArray("1|First Class|one") << "classes.txt, line 4: CLSNO";
+        QTest::newRow("preparation too long") << "subtypes.txt" << QByteArray("|Automated|5-Digit|0") << QByteArray("|Automated|5-Digit and a great deal more text than forty|0") << "subtypes.txt, line 4: SUBTYPE";
+        QTest::newRow("piece type id not a number") << "types.txt" << QByteArray("1|First Class|Letters") << QByteArray("x|First Class|Letters") << "types.txt, line 3: MAILTYPEID";
+        QTest::newRow("state name too long") << "states.txt" << QByteArray("AK|Alaska") << QByteArray("AK|Alaska and far more than twenty") << "states.txt, line 3: STATENAME";
     }
     void badListFiles()
     {

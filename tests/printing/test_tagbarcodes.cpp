@@ -57,70 +57,51 @@ TagStyle imTray()
 class TestTagBarcodes : public QObject {
     Q_OBJECT
 private slots:
-    void mailerIdText_data()
+    // The texts made of codes and numbers: input, with a length where the
+    // form takes one.
+    void codeTexts_data()
     {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("six") << 123456 << "123456";
-        QTest::newRow("five") << 12345 << "012345";
-        QTest::newRow("seven") << 1234567 << "001234567";
-        QTest::newRow("nine") << 123456789 << "123456789";
-        QTest::newRow("zero") << 0 << "000000";
-    }
-    void mailerIdText()
-    {
-        QFETCH(int, id);
-        QFETCH(QString, expected);
-        QCOMPARE(MailerIdText(id), expected);
-    }
-
-    void humanReadable_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("mailerLength");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("six-digit mailer") << "123456789012345678901234" << 6 << "123456789 012345 678 901234";
-        QTest::newRow("nine-digit mailer") << "123456789012345678901234" << 9 << "123456789 012345678 901234";
-    }
-    void humanReadable()
-    {
-        QFETCH(QString, code);
-        QFETCH(int, mailerLength);
-        QFETCH(QString, expected);
-        QCOMPARE(HumanReadable24(code, mailerLength), expected);
-    }
-
-    void palletTextOfCode_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("six-digit mailer") << "99M123456000000001234" << "99  M  123456  000000001234";
-        QTest::newRow("nine-digit mailer") << "99M987654321000001234" << "99  M  987654321  000001234";
-    }
-    void palletTextOfCode()
-    {
-        QFETCH(QString, code);
-        QFETCH(QString, expected);
-        QCOMPARE(PalletTextOfCode(code), expected);
-    }
-
-    void palletSerialText_data()
-    {
-        QTest::addColumn<QString>("unique");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("input");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("12 with P") << "ABCDP0001234" << 12 << "--------1234";
-        QTest::newRow("8 with P") << "P0001234" << 9 << "-----1234";
-        QTest::newRow("service serial") << "1234567" << 12 << "-----1234567";
-        QTest::newRow("not a number") << "ABCD12345678X" << 12 << "BCD12345678X";
-        QTest::newRow("exact length") << "000000001234" << 12 << "000000001234";
+        QTest::newRow("mailer id: six") << "mailer id" << "123456" << 0 << "123456";
+        QTest::newRow("mailer id: five") << "mailer id" << "12345" << 0 << "012345";
+        QTest::newRow("mailer id: seven") << "mailer id" << "1234567" << 0 << "001234567";
+        QTest::newRow("mailer id: nine") << "mailer id" << "123456789" << 0 << "123456789";
+        QTest::newRow("mailer id: zero") << "mailer id" << "0" << 0 << "000000";
+        QTest::newRow("human readable: six-digit mailer")
+            << "human readable" << "123456789012345678901234" << 6 << "123456789 012345 678 901234";
+        QTest::newRow("human readable: nine-digit mailer")
+            << "human readable" << "123456789012345678901234" << 9 << "123456789 012345678 901234";
+        QTest::newRow("pallet code: six-digit mailer")
+            << "pallet code" << "99M123456000000001234" << 0 << "99  M  123456  000000001234";
+        QTest::newRow("pallet code: nine-digit mailer")
+            << "pallet code" << "99M987654321000001234" << 0 << "99  M  987654321  000001234";
+        QTest::newRow("pallet serial: 12 with P") << "pallet serial" << "ABCDP0001234" << 12 << "--------1234";
+        QTest::newRow("pallet serial: 8 with P") << "pallet serial" << "P0001234" << 9 << "-----1234";
+        QTest::newRow("pallet serial: service serial") << "pallet serial" << "1234567" << 12 << "-----1234567";
+        QTest::newRow("pallet serial: not a number") << "pallet serial" << "ABCD12345678X" << 12 << "BCD12345678X";
+        QTest::newRow("pallet serial: exact length") << "pallet serial" << "000000001234" << 12 << "000000001234";
     }
-    void palletSerialText()
+    void codeTexts()
     {
-        QFETCH(QString, unique);
+        QFETCH(QString, form);
+        QFETCH(QString, input);
         QFETCH(int, length);
         QFETCH(QString, expected);
-        QCOMPARE(PalletSerialText(unique, length), expected);
+        QString text;
+        if (form == QLatin1String("mailer id"))
+            text = MailerIdText(input.toInt());
+        else if (form == QLatin1String("human readable"))
+            text = HumanReadable24(input, length);
+        else if (form == QLatin1String("pallet code"))
+            text = PalletTextOfCode(input);
+        else if (form == QLatin1String("pallet serial"))
+            text = PalletSerialText(input, length);
+        else
+            QFAIL(qPrintable(QStringLiteral("no such form: ") + form));
+        QCOMPARE(text, expected);
     }
 
     // A serial drawn for a tag is stored with it: a reprint finds the code
