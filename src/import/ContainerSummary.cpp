@@ -60,7 +60,7 @@ public:
     }
 };
 
-class ContainerSummaryStage : public ImportStage {
+class ContainerSummaryStage : public JobTableStage {
 public:
     int number() const override { return 4; }
     ~ContainerSummaryStage() override { endPalletBlock(); }
@@ -100,13 +100,9 @@ public:
         }
         return true;
     }
-    QString keyTable(const ImportState &state) const override
-    {
-        return state.job ? jobTableName(state, state.job->MDC()) : QStringLiteral("mcont_summary");
-    }
-    bool buildKeys(ImportState &state) override { return !state.job || buildTableKeys(state, state.job->MDC()); }
 
 private:
+    storage::TableCore &output(JobFile &job) const override { return job.MDC(); }
     void endPalletBlock()
     {
         if (counters_)
@@ -198,10 +194,8 @@ bool ImportContainerSummary(ImportState &state, std::string_view record)
         }
     }
 
-    if (state.job && !state.job->MDC().insert(mdc)) {
-        state.fail(tableWriteFailure(state, state.job->MDC()));
+    if (state.job && !appendRecord(state, state.job->MDC(), mdc))
         return false;
-    }
     tree.summaries.add(mdc);
     return true;
 }
