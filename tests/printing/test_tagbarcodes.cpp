@@ -52,6 +52,28 @@ TagStyle imTray()
     return s;
 }
 
+// A tray tag whose lines show its codes as they stand, and the settings of
+// its run; go() assigns its codes with the fake service.
+struct TrayRun {
+    FakeSerials serials;
+    int writes = 0;
+    TagCodeSettings cs;
+    mcont_label mcl;
+    TagLines loc;
+    TrayRun(int32_t mailerId, bool overwrite, const QString &code10, const QString &code24 = {},
+            const QString &reserved = {})
+    {
+        cs.mailerId = mailerId;
+        cs.overwriteTraySacks = overwrite;
+        mcl.RESERVED = reserved;
+        mcl.LABELBARCODECHAR10 = code10;
+        mcl.LABELBARCODECHAR24 = code24;
+        loc.LABELBARCODECHAR10 = code10;
+        loc.LABELBARCODECHAR24 = code24;
+    }
+    void go() { AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes)); }
+};
+
 } // namespace
 
 class TestTagBarcodes : public QObject {
@@ -108,36 +130,28 @@ private slots:
     // and draws no second serial, so record and printed barcode agree.
     void traySerialStoredWithOverwriteOff()
     {
-        FakeSerials serials;
-        int writes = 0;
-        const TagCodeServices sv = serials.services(&writes);
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        mcont_label mcl;
-        mcl.CONTAINERID = QStringLiteral("000042");
-        mcl.LABELBARCODECHAR10 = QStringLiteral("62701001");
-        mcl.ZEBRA = 1;
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        AssignTagCodes(mcl, loc, imTray(), cs, sv);
-        QCOMPARE(serials.asked.size(), size_t(1));
-        QCOMPARE(serials.asked[0].IMBTYPE, QStringLiteral("IMTL"));
-        QCOMPARE(serials.asked[0].LABELBARCODECHAR10, QStringLiteral("6270100101"));
-        QCOMPARE(serials.asked[0].CONTAINERID, 42);
-        QCOMPARE(serials.asked[0].JOBID, QStringLiteral("Cratelin"));
-        QCOMPARE(mcl.LABELBARCODECHAR10, QStringLiteral("62701001")); // the record keeps its 8 characters
-        QVERIFY(!loc.LABELBARCODECHAR24.isEmpty());
-        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
-        QCOMPARE(mcl.IMTBUID, 501);
-        QVERIFY(writes > 0);
+        TrayRun t(123456, false, QStringLiteral("62701001"));
+        t.mcl.CONTAINERID = QStringLiteral("000042");
+        t.mcl.ZEBRA = 1;
+        t.go();
+        QCOMPARE(t.serials.asked.size(), size_t(1));
+        QCOMPARE(t.serials.asked[0].IMBTYPE, QStringLiteral("IMTL"));
+        QCOMPARE(t.serials.asked[0].LABELBARCODECHAR10, QStringLiteral("6270100101"));
+        QCOMPARE(t.serials.asked[0].CONTAINERID, 42);
+        QCOMPARE(t.serials.asked[0].JOBID, QStringLiteral("Cratelin"));
+        QCOMPARE(t.mcl.LABELBARCODECHAR10, QStringLiteral("62701001")); // the record keeps its 8 characters
+        QVERIFY(!t.loc.LABELBARCODECHAR24.isEmpty());
+        QCOMPARE(t.mcl.LABELBARCODECHAR24, t.loc.LABELBARCODECHAR24);
+        QCOMPARE(t.mcl.IMTBUID, 501);
+        QVERIFY(t.writes > 0);
 
         TagLines again;
-        again.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        again.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
-        AssignTagCodes(mcl, again, imTray(), cs, sv);
-        QCOMPARE(serials.asked.size(), size_t(1));
-        QCOMPARE(again.LABELBARCODECHAR24, mcl.LABELBARCODECHAR24);
-        QCOMPARE(again.HUMANREADABLESTRL24, HumanReadable24(mcl.LABELBARCODECHAR24, 6));
+        again.LABELBARCODECHAR10 = t.mcl.LABELBARCODECHAR10;
+        again.LABELBARCODECHAR24 = t.mcl.LABELBARCODECHAR24;
+        AssignTagCodes(t.mcl, again, imTray(), t.cs, t.serials.services(&t.writes));
+        QCOMPARE(t.serials.asked.size(), size_t(1));
+        QCOMPARE(again.LABELBARCODECHAR24, t.mcl.LABELBARCODECHAR24);
+        QCOMPARE(again.HUMANREADABLESTRL24, HumanReadable24(t.mcl.LABELBARCODECHAR24, 6));
     }
 
     void trayZebraSuffix_data()
@@ -151,36 +165,19 @@ private slots:
     {
         QFETCH(int, zebra);
         QFETCH(QString, sent);
-        FakeSerials serials;
-        int writes = 0;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        mcont_label mcl;
-        mcl.LABELBARCODECHAR10 = QStringLiteral("62701001");
-        mcl.ZEBRA = static_cast<uint8_t>(zebra);
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
-        QCOMPARE(serials.asked.at(0).LABELBARCODECHAR10, sent);
+        TrayRun t(123456, false, QStringLiteral("62701001"));
+        t.mcl.ZEBRA = static_cast<uint8_t>(zebra);
+        t.go();
+        QCOMPARE(t.serials.asked.at(0).LABELBARCODECHAR10, sent);
     }
 
     void trayOverwriteOnDrawsAgain()
     {
-        FakeSerials serials;
-        int writes = 0;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        cs.overwriteTraySacks = true;
-        mcont_label mcl;
-        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
-        mcl.LABELBARCODECHAR24 = QStringLiteral("627010011234560000011000");
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
-        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
-        QCOMPARE(serials.asked.size(), size_t(1));
-        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
-        QVERIFY(mcl.LABELBARCODECHAR24 != QStringLiteral("627010011234560000011000"));
+        TrayRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
+        t.go();
+        QCOMPARE(t.serials.asked.size(), size_t(1));
+        QCOMPARE(t.mcl.LABELBARCODECHAR24, t.loc.LABELBARCODECHAR24);
+        QVERIFY(t.mcl.LABELBARCODECHAR24 != QStringLiteral("627010011234560000011000"));
     }
 
     void typedCodeIsKept_data()
@@ -197,58 +194,29 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, mailerId);
         QFETCH(QString, readable);
-        FakeSerials serials;
-        int writes = 0;
-        TagCodeSettings cs;
-        cs.mailerId = 999999;
-        cs.overwriteTraySacks = true;
-        mcont_label mcl;
-        mcl.RESERVED = QStringLiteral("E");
-        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
-        mcl.LABELBARCODECHAR24 = code;
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        loc.LABELBARCODECHAR24 = code;
-        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
-        QVERIFY(serials.asked.empty());
-        QCOMPARE(loc.LABELBARCODECHAR24, code);
-        QCOMPARE(loc.MAILERID, mailerId);
-        QCOMPARE(loc.HUMANREADABLESTRL24, readable);
-        QCOMPARE(writes, 0);
+        TrayRun t(999999, true, QStringLiteral("6270100101"), code, QStringLiteral("E"));
+        t.go();
+        QVERIFY(t.serials.asked.empty());
+        QCOMPARE(t.loc.LABELBARCODECHAR24, code);
+        QCOMPARE(t.loc.MAILERID, mailerId);
+        QCOMPARE(t.loc.HUMANREADABLESTRL24, readable);
+        QCOMPARE(t.writes, 0);
     }
 
     void typedMarkerWithBlankCodeStillDraws()
     {
-        FakeSerials serials;
-        int writes = 0;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        mcont_label mcl;
-        mcl.RESERVED = QStringLiteral("E");
-        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
-        QCOMPARE(serials.asked.size(), size_t(1));
+        TrayRun t(123456, false, QStringLiteral("6270100101"), {}, QStringLiteral("E"));
+        t.go();
+        QCOMPARE(t.serials.asked.size(), size_t(1));
     }
 
     void failedSerialKeepsOldCode()
     {
-        FakeSerials serials;
-        serials.answer = false;
-        int writes = 0;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        cs.overwriteTraySacks = true;
-        mcont_label mcl;
-        mcl.LABELBARCODECHAR10 = QStringLiteral("6270100101");
-        mcl.LABELBARCODECHAR24 = QStringLiteral("627010011234560000011000");
-        TagLines loc;
-        loc.LABELBARCODECHAR10 = mcl.LABELBARCODECHAR10;
-        loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
-        AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes));
-        QCOMPARE(loc.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
-        QCOMPARE(mcl.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
+        TrayRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
+        t.serials.answer = false;
+        t.go();
+        QCOMPARE(t.loc.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
+        QCOMPARE(t.mcl.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
     }
 
     void plainPalletNumber()
