@@ -52,15 +52,25 @@ TagStyle imTray()
     return s;
 }
 
-// A tray tag whose lines show its codes as they stand, and the settings of
-// its run; go() assigns its codes with the fake service.
-struct TrayRun {
+TagStyle imPallet()
+{
+    TagStyle s;
+    s.kind = TagKindPallet;
+    s.imPallet = true;
+    return s;
+}
+
+// A tag (a tray unless style says otherwise) whose lines show its codes as
+// they stand, and the settings of its run; go() assigns its codes with the
+// fake service.
+struct CodeRun {
+    TagStyle style = imTray();
     FakeSerials serials;
     int writes = 0;
     TagCodeSettings cs;
     mcont_label mcl;
     TagLines loc;
-    TrayRun(int32_t mailerId, bool overwrite, const QString &code10, const QString &code24 = {},
+    CodeRun(int32_t mailerId, bool overwrite, const QString &code10, const QString &code24 = {},
             const QString &reserved = {})
     {
         cs.mailerId = mailerId;
@@ -71,7 +81,7 @@ struct TrayRun {
         loc.LABELBARCODECHAR10 = code10;
         loc.LABELBARCODECHAR24 = code24;
     }
-    void go() { AssignTagCodes(mcl, loc, imTray(), cs, serials.services(&writes)); }
+    void go() { AssignTagCodes(mcl, loc, style, cs, serials.services(&writes)); }
 };
 
 } // namespace
@@ -130,7 +140,7 @@ private slots:
     // and draws no second serial, so record and printed barcode agree.
     void traySerialStoredWithOverwriteOff()
     {
-        TrayRun t(123456, false, QStringLiteral("62701001"));
+        CodeRun t(123456, false, QStringLiteral("62701001"));
         t.mcl.CONTAINERID = QStringLiteral("000042");
         t.mcl.ZEBRA = 1;
         t.go();
@@ -165,7 +175,7 @@ private slots:
     {
         QFETCH(int, zebra);
         QFETCH(QString, sent);
-        TrayRun t(123456, false, QStringLiteral("62701001"));
+        CodeRun t(123456, false, QStringLiteral("62701001"));
         t.mcl.ZEBRA = static_cast<uint8_t>(zebra);
         t.go();
         QCOMPARE(t.serials.asked.at(0).LABELBARCODECHAR10, sent);
@@ -173,7 +183,7 @@ private slots:
 
     void trayOverwriteOnDrawsAgain()
     {
-        TrayRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
+        CodeRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
         t.go();
         QCOMPARE(t.serials.asked.size(), size_t(1));
         QCOMPARE(t.mcl.LABELBARCODECHAR24, t.loc.LABELBARCODECHAR24);
@@ -194,7 +204,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, mailerId);
         QFETCH(QString, readable);
-        TrayRun t(999999, true, QStringLiteral("6270100101"), code, QStringLiteral("E"));
+        CodeRun t(999999, true, QStringLiteral("6270100101"), code, QStringLiteral("E"));
         t.go();
         QVERIFY(t.serials.asked.empty());
         QCOMPARE(t.loc.LABELBARCODECHAR24, code);
@@ -205,14 +215,14 @@ private slots:
 
     void typedMarkerWithBlankCodeStillDraws()
     {
-        TrayRun t(123456, false, QStringLiteral("6270100101"), {}, QStringLiteral("E"));
+        CodeRun t(123456, false, QStringLiteral("6270100101"), {}, QStringLiteral("E"));
         t.go();
         QCOMPARE(t.serials.asked.size(), size_t(1));
     }
 
     void failedSerialKeepsOldCode()
     {
-        TrayRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
+        CodeRun t(123456, true, QStringLiteral("6270100101"), QStringLiteral("627010011234560000011000"));
         t.serials.answer = false;
         t.go();
         QCOMPARE(t.loc.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
@@ -243,47 +253,33 @@ private slots:
 
     void imPalletSerial()
     {
-        FakeSerials serials;
-        int writes = 0;
-        TagStyle st;
-        st.kind = TagKindPallet;
-        st.imPallet = true;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        mcont_label mcl;
-        mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
-        serials.next = 1234567;
-        TagLines loc;
-        AssignTagCodes(mcl, loc, st, cs, serials.services(&writes));
-        QCOMPARE(serials.asked.size(), size_t(1));
-        QCOMPARE(serials.asked[0].IMBTYPE, QStringLiteral("IMCL"));
-        QCOMPARE(serials.asked[0].UNIQUECONTAINERID, QStringLiteral("ABCDP0001234"));
-        QCOMPARE(mcl.UNIQUECONTAINERID, QStringLiteral("1234567"));
-        QCOMPARE(loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  -----1234567"));
+        CodeRun t(123456, false, {});
+        t.style = imPallet();
+        t.mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
+        t.serials.next = 1234567;
+        t.go();
+        QCOMPARE(t.serials.asked.size(), size_t(1));
+        QCOMPARE(t.serials.asked[0].IMBTYPE, QStringLiteral("IMCL"));
+        QCOMPARE(t.serials.asked[0].UNIQUECONTAINERID, QStringLiteral("ABCDP0001234"));
+        QCOMPARE(t.mcl.UNIQUECONTAINERID, QStringLiteral("1234567"));
+        QCOMPARE(t.loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  -----1234567"));
         // The drawn code is stored with the pallet; a reprint keeps it.
-        QCOMPARE(mcl.LABELBARCODECHAR24, loc.LABELBARCODECHAR24);
+        QCOMPARE(t.mcl.LABELBARCODECHAR24, t.loc.LABELBARCODECHAR24);
         TagLines again;
-        AssignTagCodes(mcl, again, st, cs, serials.services(&writes));
-        QCOMPARE(serials.asked.size(), size_t(1));
-        QCOMPARE(again.LABELBARCODECHAR24, mcl.LABELBARCODECHAR24);
-        QCOMPARE(again.HUMANREADABLESTR2, PalletTextOfCode(mcl.LABELBARCODECHAR24));
+        AssignTagCodes(t.mcl, again, t.style, t.cs, t.serials.services(&t.writes));
+        QCOMPARE(t.serials.asked.size(), size_t(1));
+        QCOMPARE(again.LABELBARCODECHAR24, t.mcl.LABELBARCODECHAR24);
+        QCOMPARE(again.HUMANREADABLESTR2, PalletTextOfCode(t.mcl.LABELBARCODECHAR24));
     }
 
     void imPalletWithoutAnswer()
     {
-        FakeSerials serials;
-        serials.answer = false;
-        int writes = 0;
-        TagStyle st;
-        st.kind = TagKindPallet;
-        st.imPallet = true;
-        TagCodeSettings cs;
-        cs.mailerId = 123456;
-        mcont_label mcl;
-        mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
-        TagLines loc;
-        AssignTagCodes(mcl, loc, st, cs, serials.services(&writes));
-        QCOMPARE(loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  --------1234"));
+        CodeRun t(123456, false, {});
+        t.style = imPallet();
+        t.mcl.UNIQUECONTAINERID = QStringLiteral("ABCDP0001234");
+        t.serials.answer = false;
+        t.go();
+        QCOMPARE(t.loc.HUMANREADABLESTR2, QStringLiteral("99  M  123456  --------1234"));
     }
 
     void imageSpec_data()
