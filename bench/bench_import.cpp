@@ -5,7 +5,8 @@
 // transaction (the container summary and tag rows the import wrote, copied
 // through prepared inserts into tables without keys) and the ratio, then
 // ends with
-//   containers=N seconds=S containers_per_second=R job_file=PATH
+//   containers=N seconds=S containers_per_second=R peak_rss_mb=M job_file=PATH
+// (M: the process's peak resident memory, the bare insert included).
 // A failed import exits with 1 and the program's message.
 #include "common/HeadlessImport.h"
 
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,7 +149,10 @@ int main(int argc, char **argv)
     }
     std::printf("bare_rows=%lld bare_seconds=%.3f import_to_bare_ratio=%.2f\n", bareRows, bare,
                 bare > 0 ? seconds / bare : 0.0);
-    std::printf("containers=%lld seconds=%.3f containers_per_second=%.0f job_file=%s\n", containers, seconds,
-                seconds > 0 ? double(containers) / seconds : 0.0, qPrintable(run.jobFilePath()));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("containers=%lld seconds=%.3f containers_per_second=%.0f peak_rss_mb=%.1f job_file=%s\n", containers,
+                seconds, seconds > 0 ? double(containers) / seconds : 0.0, double(usage.ru_maxrss) / 1024.0,
+                qPrintable(run.jobFilePath()));
     return 0;
 }
