@@ -88,19 +88,6 @@ private slots:
         QVERIFY(!DestinationFilesRequireRestart(c.ctx));
     }
 
-    void startMakesTheListsOnce()
-    {
-        Context c;
-        std::unique_ptr<LabelingLists> owner;
-        QCOMPARE(int(StartLabelingList(c.ctx, owner)), 0);
-        QVERIFY(owner);
-        QCOMPARE(c.ctx.lists, owner.get());
-        QVERIFY(owner->isLoaded());
-        LabelingLists *first = owner.get();
-        StartLabelingList(c.ctx, owner);
-        QCOMPARE(owner.get(), first);
-    }
-
     void takesTheUserFolder()
     {
         Context c;

@@ -82,14 +82,6 @@ uint8_t StartLabelingList(AppContext &ctx)
     return 0;
 }
 
-uint8_t StartLabelingList(AppContext &ctx, std::unique_ptr<LabelingLists> &owner)
-{
-    if (!owner)
-        owner = MakeLabelingLists(ctx);
-    ctx.lists = owner.get();
-    return StartLabelingList(ctx);
-}
-
 QString DestinationUpdateAddress(const AppContext &ctx)
 {
     QString site = ctx.glo.WEBSITE.trimmed();

@@ -20,9 +20,6 @@ std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx);
 // Loads the lists into ctx.lists (which the caller owns). A failure resets
 // the library silently; its error stays for the later calls. Always 0.
 uint8_t StartLabelingList(AppContext &ctx);
-// The same for the start-up hook: makes the lists into owner when it is
-// empty (once the data folder is known), points ctx.lists at them, starts.
-uint8_t StartLabelingList(AppContext &ctx, std::unique_ptr<LabelingLists> &owner);
 
 // Buttons of the expiration warning, as Messages::choose numbers them.
 namespace ExpiryButton {
