@@ -2,6 +2,7 @@
 
 #include "platform/BarcodeImage.h"
 #include "platform/DayNumbers.h"
+#include "platform/Digits.h"
 #include "platform/SerialStore.h"
 #include "platform/ZipArchive.h"
 
@@ -33,16 +34,6 @@ QString withSlash(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
-}
-
-bool allDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
 }
 
 void failResponse(KrdResponseHeader &response, const QString &why)
@@ -371,7 +362,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
         const QString mid = a.MID.trimmed();
         const QString kind = a.IMBTYPE.trimmed().toUpper();
         QString refusal;
-        if (!allDigits(mid) || (mid.size() != 6 && mid.size() != 9))
+        if (!AllDigits(mid) || (mid.size() != 6 && mid.size() != 9))
             refusal = QStringLiteral("The Mailer ID \"%1\" must have 6 or 9 digits.").arg(mid);
         else if (kind != QLatin1String("IMTL") && kind != QLatin1String("IMCL"))
             refusal = QStringLiteral("The serial type \"%1\" is not known; use IMTL or IMCL.").arg(a.IMBTYPE.trimmed());
@@ -408,7 +399,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
             }
         } else if (refusal.isEmpty() && release) {
             const QString text = cut(r.SEQUENCENUMBER, 20).trimmed();
-            bool ok = allDigits(text) && text.size() <= width;
+            bool ok = AllDigits(text) && text.size() <= width;
             const int64_t serial = ok ? text.toLongLong(&ok) : 0;
             if (!ok || serial <= 0) {
                 refusal = QStringLiteral("\"%1\" is not a serial number of %2 digits.").arg(text).arg(width);

@@ -1,18 +1,9 @@
 #include "printing/TagBarcodes.h"
 
 #include "core/settings/tagsetup.h"
+#include "platform/Digits.h"
 
 namespace {
-
-bool allDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
 
 bool reservedE(const mcont_label &mcl)
 {
@@ -165,13 +156,13 @@ QString PalletSerialText(const QString &uniqueContainerId, int serialLength)
 {
     const QString id = ClipRight(uniqueContainerId);
     QString serial;
-    if (id.size() == 12 && id.at(4) == QLatin1Char('P') && allDigits(id.mid(5, 7)))
+    if (id.size() == 12 && id.at(4) == QLatin1Char('P') && AllDigits(id.mid(5, 7)))
         serial = id.mid(5, 7);
-    else if (id.size() == 8 && id.at(0) == QLatin1Char('P') && allDigits(id.mid(1, 7)))
+    else if (id.size() == 8 && id.at(0) == QLatin1Char('P') && AllDigits(id.mid(1, 7)))
         serial = id.mid(1, 7);
     else
         serial = id.size() > serialLength ? id.right(serialLength) : id;
-    if (allDigits(serial) && serial.size() <= 7)
+    if (AllDigits(serial) && serial.size() <= 7)
         serial = QString::number(serial.toLongLong());
     if (serial.size() < serialLength)
         serial = serial.rightJustified(serialLength, QLatin1Char('-'));
