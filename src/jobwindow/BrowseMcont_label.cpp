@@ -118,9 +118,18 @@ bool BrowseMcont_label::launch(const taglog *current)
     job_ = std::make_unique<JobFile>(ctx_.glo.DATAPATH, *ctx_.messages);
     if (!job_->SetJobTableNames(tlg_))
         return false;
+    // A file left by an earlier job of this number that cannot be removed
+    // must not be opened as the new job: the new job is dropped instead.
+    if (ctx_.glo.JOBMODE == 1 && !job_->CreateJobQueueFile()) {
+        std::unique_ptr<GlobalFiles> local;
+        GlobalFiles &globals = globalFiles(local);
+        taglog stored;
+        stored.SYSID = tlg_.SYSID;
+        if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored) && !globals.TLG().remove())
+            failed(globals.TLG().lastError().summary());
+        return false;
+    }
     ctx_.glo.PENDINGCOMMAND = 0;
-    if (ctx_.glo.JOBMODE == 1)
-        job_->CreateJobQueueFile();
     LoadSettings(ctx_);
     ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
     viewStore_ = std::make_unique<ViewStore>(ctx_.glo.DATAPATH + QStringLiteral("jobviews.json"));

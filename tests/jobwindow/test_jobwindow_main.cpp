@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 
@@ -57,12 +59,25 @@ void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
     timer->start();
 }
 
+// Keeps a file from being removed: a read-only folder, or for root (whom
+// permissions do not bind) the immutable attribute. False when neither works.
+bool holdInPlace(const QString &file, bool hold)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (geteuid() != 0)
+        return QFile::setPermissions(folder, hold ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QProcess::execute(QStringLiteral("chattr"), {hold ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
+}
+
 } // namespace
 
 class TestJobWindowMain : public QObject {
     Q_OBJECT
 private slots:
     void newJobFormCancelledOpensNothing();
+    void newJobNeverOpensAnOldFile_data();
+    void newJobNeverOpensAnOldFile();
     void newJobClosed_data();
     void newJobClosed();
     void mainRunsTheJobCommandOnce();
@@ -80,6 +95,51 @@ void TestJobWindowMain::newJobFormCancelledOpensNothing()
     QCOMPARE(taglogCount(fx), 0);
     QCOMPARE(queueFiles(fx), 0);
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 7);
+}
+
+void TestJobWindowMain::newJobNeverOpensAnOldFile_data()
+{
+    QTest::addColumn<bool>("removable");
+    QTest::newRow("old file removed") << true;
+    QTest::newRow("old file stays") << false;
+}
+
+// A job file left by an earlier job whose record is gone: the next new job
+// gets the same number.
+void TestJobWindowMain::newJobNeverOpensAnOldFile()
+{
+    QFETCH(bool, removable);
+    JobFixture fx;
+    const taglog old = fx.makeJob(JobFixture::smallJob(), false, 1);
+    taglog key;
+    key.SYSID = old.SYSID;
+    QVERIFY(fx.ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key));
+    QVERIFY(fx.ctx.files->TLG().remove());
+    const QString path = JobFile::queueFolder(fx.ctx.glo.DATAPATH) + QLatin1Char('/') + old.FILENAME;
+    const qint64 oldSize = QFileInfo(path).size();
+    if (!removable && !holdInPlace(path, true))
+        QSKIP("no way to keep a file from being removed here");
+
+    fx.ctx.glo.JOBMODE = 1;
+    fx.messages.clear();
+    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+    const bool launched = w.launch();
+    if (!removable)
+        holdInPlace(path, false);
+
+    if (removable) {
+        QVERIFY(launched);
+        QCOMPARE(w.record().FILENAME, old.FILENAME);
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(fx.messages.shown().empty());
+    } else {
+        QVERIFY(!launched);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(taglogCount(fx), 0);
+        QCOMPARE(int(fx.messages.shown().size()), 1);
+        QVERIFY(fx.messages.shown()[0].text.startsWith(QStringLiteral("Error deleting ") + path));
+        QCOMPARE(QFileInfo(path).size(), oldSize);
+    }
 }
 
 void TestJobWindowMain::newJobClosed_data()
