@@ -7,6 +7,23 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace {
+
+// The tray counter the running program holds; 0 while none is taken.
+int heldTrayCounter(const QString &dataFolder)
+{
+    try {
+        SQLite::Database db((dataFolder + QStringLiteral("/MDIMTBCO.tps")).toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT IMTBCOUNT FROM MDIMTBControl");
+        return q.executeStep() ? q.getColumn(0).getInt() : 0;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+} // namespace
 
 class TestProgram : public QObject {
     Q_OBJECT
@@ -32,6 +49,10 @@ void TestProgram::startsOnFreshFoldersAndClosesCleanly()
     QVERIFY(QTest::qWaitFor([&] {
         return QFileInfo(data + QStringLiteral("/queue")).isDir() && QFileInfo::exists(data + QStringLiteral("/tagtco.ini"));
     }, 20000));
+    // The counters are taken only after the labeling lists loaded and their
+    // dates passed: a message box on the way would hold the start-up here.
+    QVERIFY(QTest::qWaitFor([&] { return heldTrayCounter(data) > 0; }, 20000));
+    QVERIFY(QFileInfo::exists(data + QStringLiteral("/labelinglists.sqlite")));
     // Still running until it is told to close.
     QVERIFY(!p.waitForFinished(300));
     QCOMPARE(p.state(), QProcess::Running);
