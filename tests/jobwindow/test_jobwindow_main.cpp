@@ -81,6 +81,7 @@ private slots:
     void newJobClosed_data();
     void newJobClosed();
     void mainRunsTheJobCommandOnce();
+    void damagedJobFileIsLeftAlone_data();
     void damagedJobFileIsLeftAlone();
 };
 
@@ -202,21 +203,44 @@ void TestJobWindowMain::mainRunsTheJobCommandOnce()
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
 }
 
+void TestJobWindowMain::damagedJobFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("cut after its first page") << "first page";
+    QTest::newRow("cut in the middle") << "half";
+}
+
+// A job file that is damaged: the window does not open, a message says so,
+// and the file and the job record stay as they are.
 void TestJobWindowMain::damagedJobFileIsLeftAlone()
 {
+    QFETCH(QString, damage);
     JobFixture fx;
-    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 0);
+    std::vector<JobFixture::Tag> tags;
+    for (int i = 1; i <= 400; ++i)
+        tags.push_back({QStringLiteral("0001"), QStringLiteral("T"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), 1});
+    const taglog tlg = fx.makeJob(tags, true, 0);
     const QString path = JobFile::queueFolder(fx.ctx.glo.DATAPATH) + QLatin1Char('/') + tlg.FILENAME;
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray(4096, 'x'));
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    if (damage == QLatin1String("garbage")) {
+        f.resize(0);
+        f.write(QByteArray(4096, 'x'));
+    } else {
+        QVERIFY(f.size() > 16 * 4096);
+        f.resize(damage == QLatin1String("half") ? f.size() / 2 : 4096);
+    }
+    const qint64 size = f.size();
     f.close();
     fx.ctx.glo.JOBMODE = 69;
     BrowseMcont_label w(fx.ctx);
     QVERIFY(!w.launch(&tlg));
+    // the message names the file
+    QVERIFY2(fx.messages.anyContains(tlg.FILENAME), qPrintable(fx.messages.shown().empty() ? QString() : fx.messages.shown()[0].text));
     QVERIFY(fx.taglogExists(tlg.SYSID));
     QVERIFY(QFile::exists(path));
-    QCOMPARE(QFileInfo(path).size(), qint64(4096));
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_MAIN(TestJobWindowMain)
