@@ -428,12 +428,25 @@ private slots:
         }
     }
 
-    // 02-2 with its label file: the mother pallet's tag finds its summary
-    // stored as "M" and takes its ZIP, pieces and pallet number.
+    // The old versions with a label file: the mother pallet's tag finds its
+    // summary stored as "M" and takes its ZIP, pieces and pallet number, also
+    // when the pallet's summary record comes after its children's.
+    void oldVersionWithLabelFile_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("childrenFirst");
+        QTest::newRow("00-1") << "00-1" << false;
+        QTest::newRow("02-1") << "02-1" << false;
+        QTest::newRow("02-2") << "02-2" << false;
+        QTest::newRow("00-1 children first") << "00-1" << true;
+        QTest::newRow("02-2 children first") << "02-2" << true;
+    }
     void oldVersionWithLabelFile()
     {
+        QFETCH(QString, version);
+        QFETCH(bool, childrenFirst);
         ImportBench bench([](tagsetup &tco) { tco.PIECES = 1; });
-        const QString v = QStringLiteral("02-2");
+        const QString v = version;
         CsmFields pallet = csm("P", "000001");
         pallet.destZip = QStringLiteral("30301");
         pallet.pieces = 1250;
@@ -447,8 +460,9 @@ private slots:
         tl.barcode = QStringLiteral("6060123111");
         tl.zebraMark = true;
         const ClrFields sl = clr("000003", "CHICAGO IL 60601");
-        bench.writeJob(v, lines(v, {pallet, tray, sack}), {clrRecord(v, pl), clrRecord(v, tl), clrRecord(v, sl)},
-                       {"0001", "0002"});
+        const QList<CsmFields> recs =
+            childrenFirst ? QList<CsmFields>{tray, sack, pallet} : QList<CsmFields>{pallet, tray, sack};
+        bench.writeJob(v, lines(v, recs), {clrRecord(v, pl), clrRecord(v, tl), clrRecord(v, sl)}, {"0001", "0002"});
         QVERIFY(bench.import());
         const Tables t = bench.read();
         QCOMPARE(t.tags.size(), size_t(3));
@@ -668,17 +682,36 @@ private slots:
         QCOMPARE(t.totalPcs("0001"), 2);
     }
 
-    // The same container twice in the summary: a clear message naming it,
+    // The same container twice in the summary: one clear message naming it,
     // and no job left behind.
+    void duplicateContainerFails_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("tray") << "21-1" << "T";
+        QTest::newRow("mother pallet") << "23-1" << "P";
+        QTest::newRow("old version with label file") << "02-2" << "T";
+    }
     void duplicateContainerFails()
     {
+        QFETCH(QString, version);
+        QFETCH(QString, type);
         ImportBench bench;
-        const QString v = QStringLiteral("21-1");
-        bench.writeJob(v, lines(v, {csm("T", "000001"), csm("T", "000007"), csm("T", "000007")}));
+        const QString &v = version;
+        QList<CsmFields> recs{csm("T", "000001"), csm(type, "000007"), csm("T", "000008", "000007"),
+                              csm(type, "000007")};
+        if (type != QLatin1String("P"))
+            recs.removeAt(2);
+        QList<QByteArray> labels;
+        if (v == QLatin1String("02-2"))
+            for (const CsmFields &f : recs)
+                labels << clrRecord(v, clr(f.id, QStringLiteral("CHICAGO IL 60601")));
+        bench.writeJob(v, lines(v, recs), labels);
         QVERIFY(!bench.import());
-        QVERIFY(bench.fx.messages.anyContains(QStringLiteral("000007")));
+        QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
+        QVERIFY(bench.fx.messages.anyContains(QStringLiteral("container 000007")));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("segment 0001")));
-        QVERIFY(!bench.fx.jobFileExists(bench.tlg) || bench.tlg.FILENAME.isEmpty());
+        QCOMPARE(QDir(JobFile::queueFolder(bench.fx.ctx.glo.DATAPATH)).entryList(QDir::Files), QStringList());
         auto c = bench.globals->TLG().inFileOrder();
         taglog any;
         QVERIFY(!c.next(any));

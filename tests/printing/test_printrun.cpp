@@ -11,6 +11,7 @@
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
 
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QtTest>
 
@@ -171,6 +172,42 @@ public:
 
 private:
     OnePageWriter writer_;
+};
+
+// A printer that takes every sheet it is given but fails at the end of
+// the run, so the last sheet never comes out.
+class RefusingEndEngine : public QPaintEngine {
+public:
+    RefusingEndEngine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return false; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &) override {}
+    Type type() const override { return User; }
+};
+class RefusingEndWriter : public QPdfWriter {
+public:
+    using QPdfWriter::QPdfWriter;
+    bool newPage() override { return true; }
+
+protected:
+    QPaintEngine *paintEngine() const override { return &engine_; }
+
+private:
+    mutable RefusingEndEngine engine_;
+};
+class RefusingEndTarget : public TagPrintTarget {
+public:
+    explicit RefusingEndTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
+    QPagedPaintDevice *device() override { return &writer_; }
+    void setTitle(const QString &) override {}
+
+private:
+    RefusingEndWriter writer_;
 };
 
 } // namespace
@@ -451,24 +488,88 @@ private slots:
         QCOMPARE(JobRecordOf(rig.fx.ctx, quick).SYSID, 0);
     }
 
-    // The printer takes the first sheet and refuses the second: the ten
-    // tags of the first sheet are printed and marked, the rest stay marked
-    // for printing and their counters do not move.
+    // The printer fails part way (ten tags a sheet): the tags of the sheets
+    // it took are printed and marked, those of the sheet it did not take
+    // and those never drawn stay marked for printing, their counters unmoved.
+    void failedRunLeavesUnprintedMarked_data()
+    {
+        QTest::addColumn<bool>("lastSheet");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("second sheet refused") << false << 10 << "did not take the page";
+        QTest::newRow("last sheet refused") << true << 20 << "did not take the last page";
+    }
     void failedRunLeavesUnprintedMarked()
     {
+        QFETCH(bool, lastSheet);
+        QFETCH(int, printed);
+        QFETCH(QString, message);
         PrintRig rig(true, trays(25));
-        rig.env.openTarget = [&rig](const QString &) { return std::make_unique<OnePageTarget>(rig.pdf); };
+        rig.env.openTarget = [&rig, lastSheet](const QString &) -> std::unique_ptr<TagPrintTarget> {
+            if (lastSheet)
+                return std::make_unique<RefusingEndTarget>(rig.pdf);
+            return std::make_unique<OnePageTarget>(rig.pdf);
+        };
         rig.menus.answer(1);
         PrintContainerTags(rig.env, 1);
-        int printed = 0;
-        for (const auto &[id, mcl] : rig.tags())
-            printed += mcl.TAG == 2;
-        QCOMPARE(printed, 10);
+        QStringList done;
+        for (const auto &[id, mcl] : rig.tags()) {
+            QVERIFY(mcl.TAG == 1 || mcl.TAG == 2);
+            if (mcl.TAG == 2)
+                done << id;
+        }
+        QStringList expected;
+        for (int i = 1; i <= printed; ++i)
+            expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        QCOMPARE(done, expected);
         const msegment s = rig.segment(QStringLiteral("0001"));
-        QCOMPARE(s.PCS_TAGGED, 15);
-        QCOMPARE(s.PCS_MAILED, 10);
+        QCOMPARE(s.PCS_TAGGED, 25 - printed);
+        QCOMPARE(s.PCS_MAILED, printed);
         QCOMPARE(rig.env.response, 2);
-        QVERIFY(rig.fx.messages.anyContains(QStringLiteral("did not take the page")));
+        QVERIFY2(rig.fx.messages.anyContains(message), qPrintable(rig.fx.messages.shown().empty()
+                                                                      ? QString()
+                                                                      : rig.fx.messages.shown().back().text));
+    }
+
+    // A tag printed again: with overwrite off the serial drawn the first time
+    // was stored and prints again, no new one is drawn; with overwrite on a
+    // new serial is drawn and stored. Either way the PDF shows the stored code.
+    void reprintShowsStoredCode_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<int>("length");
+        QTest::newRow("tray, overwrite off") << "T" << false << 24;
+        QTest::newRow("tray, overwrite on") << "T" << true << 24;
+        QTest::newRow("pallet 99M, overwrite off") << "P" << false << 21;
+        QTest::newRow("pallet 99M, overwrite on") << "P" << true << 21;
+    }
+    void reprintShowsStoredCode()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, overwrite);
+        QFETCH(int, length);
+        PrintRig rig(true, {{"0001", type, "000001", 0, 0}});
+        rig.fx.ctx.imb.PRINTIMCB = 1;
+        rig.fx.ctx.imb.OVERWRITETRAYSACKSLABEL24 = overwrite ? 1 : 0;
+        rig.fx.ctx.imb.OVERWRITEPALLETSWITHUCID = overwrite ? 1 : 0;
+        QStringList stored, printed;
+        QList<int64_t> serials;
+        for (int run = 0; run < 2; ++run) {
+            rig.pdf = rig.fx.dataFolder() + QStringLiteral("run%1.pdf").arg(run);
+            mcont_label mcl = rig.tag(QStringLiteral("000001"));
+            rig.env.mcl = &mcl;
+            QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
+            stored << rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24;
+            printed << PdfBarcodes(rig.pdf, 400).value(0);
+            serials << rig.serial;
+        }
+        QCOMPARE(stored[0].size(), length);
+        QCOMPARE(printed, stored);
+        QCOMPARE(serials[0], int64_t(2)); // one serial drawn by the first print
+        QCOMPARE(serials[1], int64_t(overwrite ? 3 : 2));
+        QCOMPARE(stored[1] != stored[0], overwrite);
+        QVERIFY(rig.fx.messages.shown().empty());
     }
 
     void unopenablePrinterPrintsNothing()
