@@ -25,6 +25,13 @@ public:
     virtual ~TagPrintTarget() = default;
     virtual QPagedPaintDevice *device() = 0;
     virtual void setTitle(const QString &title) = 0;
+    // Pushes out what the device has written so far; false with the reason
+    // when it could not be written (a full disk, say).
+    virtual bool flush(QString *error)
+    {
+        (void)error;
+        return true;
+    }
 };
 
 // A PDF file.

@@ -252,14 +252,28 @@ bool OnePassRun::openOutput()
     if (writerBegun_)
         return writer_->isActive();
     writerBegun_ = true;
-    if (!writer_->begin(sheet_)) {
+    QString why;
+    if (!target_->flush(&why) || !writer_->begin(sheet_)) {
+        if (why.isEmpty())
+            why = writer_->error();
         if (env_.ctx->messages)
-            env_.ctx->messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
-                                     Msg::Ok);
+            env_.ctx->messages->show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
         failed_ = true;
         return false;
     }
     return true;
+}
+
+// The pages handed over so far reached the printer or file.
+bool OnePassRun::outputWritten()
+{
+    QString why;
+    if (target_->flush(&why))
+        return true;
+    failed_ = true;
+    if (env_.ctx->messages)
+        env_.ctx->messages->show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+    return false;
 }
 
 bool OnePassRun::handle(int64_t row, mcont_label &mcl)
@@ -342,7 +356,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         bool pageSent = false;
         ok = writer_->add(layout, &pageSent);
         if (ok && pageSent)
-            ok = markPending();
+            ok = outputWritten() && markPending();
     }
     if (image.valid())
         QFile::remove(image.file);
@@ -463,13 +477,16 @@ void OnePassRun::finish()
         return;
     AppContext &ctx = *env_.ctx;
     if (writer_ && writerBegun_ && writer_->isActive()) {
-        if (writer_->end() && !failed_) {
-            storage::Transaction tx(*env_.job->dataFile());
-            markPending();
-            commitSlice(tx);
+        const bool ended = writer_->end();
+        if (ended && !failed_) {
+            if (outputWritten()) {
+                storage::Transaction tx(*env_.job->dataFile());
+                markPending();
+                commitSlice(tx);
+            }
         } else {
             failed_ = true;
-            if (ctx.messages)
+            if (ctx.messages && !writer_->error().isEmpty())
                 ctx.messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
                                    Msg::Ok);
         }

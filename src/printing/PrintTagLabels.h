@@ -48,6 +48,7 @@ private:
         mcont_label mcl;
     };
     bool openOutput();
+    bool outputWritten();
     bool stepInside(int count);
     bool commitSlice(storage::Transaction &tx);
     bool handle(int64_t row, mcont_label &mcl);

@@ -586,6 +586,34 @@ private slots:
         QVERIFY(!rig.fx.messages.shown().empty());
     }
 
+    // A PDF that cannot be written, at the start or once pages go out:
+    // a message names the file, no tag is marked printed, no counter moves.
+    void unwritablePdf_data()
+    {
+        QTest::addColumn<QString>("path"); // "" : in a folder that is not there
+        QTest::newRow("folder missing") << "";
+        QTest::newRow("disk full") << "/dev/full";
+    }
+    void unwritablePdf()
+    {
+        QFETCH(QString, path);
+        if (!path.isEmpty() && !QFileInfo(path).isWritable())
+            QSKIP("no /dev/full here");
+        PrintRig rig(true, trays(25));
+        rig.pdf = path.isEmpty() ? rig.fx.dataFolder() + QStringLiteral("no/such/folder/tags.pdf") : path;
+        rig.env.openTarget = [&rig](const QString &) { return PdfTagTarget(rig.pdf); };
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        for (const auto &[id, mcl] : rig.tags())
+            QCOMPARE(mcl.TAG, uint8_t(1));
+        const msegment s = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s.PCS_TAGGED, 25);
+        QCOMPARE(s.PCS_MAILED, 0);
+        QCOMPARE(rig.env.response, 2);
+        QVERIFY2(rig.fx.messages.anyContains(QStringLiteral("The file %1 could not be written").arg(rig.pdf)),
+                 qPrintable(rig.fx.messages.shown().empty() ? QString() : rig.fx.messages.shown()[0].text));
+    }
+
     void missingTagMedia_data()
     {
         QTest::addColumn<int>("kind");
