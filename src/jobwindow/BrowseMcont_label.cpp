@@ -338,6 +338,7 @@ void BrowseMcont_label::buildWindow()
     locator_ = new QLineEdit(listPage);
     locator_->setObjectName(QStringLiteral("VW:LOCATE"));
     locator_->setMaxLength(40);
+    locator_->installEventFilter(this);
     line->addWidget(locatePrompt_);
     line->addWidget(locator_);
     line->addStretch(1);
@@ -806,6 +807,14 @@ void BrowseMcont_label::listingPopup(const QPoint &pos)
 
 bool BrowseMcont_label::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == locator_ && e->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Delete deletes a word in the locator; elsewhere it is Delete Job.
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->matches(QKeySequence::DeleteEndOfWord) || k->matches(QKeySequence::DeleteStartOfWord)) {
+            e->accept();
+            return true;
+        }
+    }
     if (o == listing_ && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const QString t = k->text();

@@ -676,23 +676,34 @@ void TestJobWindow::eachKeyReachesOneCommand_data()
 {
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<QString>("control"); // empty: no command
-    QTest::newRow("print tag") << QKeySequence(Qt::CTRL | Qt::Key_P) << "JOBPRINTLABEL";
-    QTest::newRow("print job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P) << "FILEPRINTJOB";
-    QTest::newRow("copy job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "FILECOPYJOB";
-    QTest::newRow("mark all") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "MARKMARKALL";
-    QTest::newRow("unmark all") << QKeySequence(Qt::CTRL | Qt::Key_U) << "MARKUNMARKALL";
-    QTest::newRow("new job") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << "FILENEWJOB";
-    QTest::newRow("open job") << QKeySequence(Qt::CTRL | Qt::Key_Return) << "FILEOPENJOB";
-    QTest::newRow("delete job") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "FILEDELETEJOB";
-    QTest::newRow("import") << QKeySequence(Qt::CTRL | Qt::Key_I) << "FILEIMPORTMAILDATFILE";
-    QTest::newRow("standard copy is left alone") << QKeySequence(Qt::CTRL | Qt::Key_C) << "";
-    QTest::newRow("standard select all is left alone") << QKeySequence(Qt::CTRL | Qt::Key_A) << "";
+    QTest::addColumn<bool>("inLocator");  // pressed while typing in the locator
+    QTest::newRow("print tag") << QKeySequence(Qt::CTRL | Qt::Key_P) << "JOBPRINTLABEL" << false;
+    QTest::newRow("print job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P) << "FILEPRINTJOB" << false;
+    QTest::newRow("copy job") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << "FILECOPYJOB" << false;
+    QTest::newRow("mark all") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "MARKMARKALL" << false;
+    QTest::newRow("unmark all") << QKeySequence(Qt::CTRL | Qt::Key_U) << "MARKUNMARKALL" << false;
+    QTest::newRow("new job") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << "FILENEWJOB" << false;
+    QTest::newRow("open job") << QKeySequence(Qt::CTRL | Qt::Key_Return) << "FILEOPENJOB" << false;
+    QTest::newRow("delete job") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "FILEDELETEJOB" << false;
+    QTest::newRow("import") << QKeySequence(Qt::CTRL | Qt::Key_I) << "FILEIMPORTMAILDATFILE" << false;
+    QTest::newRow("standard copy is left alone") << QKeySequence(Qt::CTRL | Qt::Key_C) << "" << false;
+    QTest::newRow("standard select all is left alone") << QKeySequence(Qt::CTRL | Qt::Key_A) << "" << false;
+    // The edit keys of the locator stay edit keys there; other keys still
+    // reach their commands.
+    QTest::newRow("select all in the locator") << QKeySequence(Qt::CTRL | Qt::Key_A) << "" << true;
+    QTest::newRow("copy in the locator") << QKeySequence(Qt::CTRL | Qt::Key_C) << "" << true;
+    QTest::newRow("Ctrl+Insert copies in the locator") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << "" << true;
+    QTest::newRow("Ctrl+Delete deletes a word in the locator") << QKeySequence(Qt::CTRL | Qt::Key_Delete) << "" << true;
+    QTest::newRow("print tag from the locator") << QKeySequence(Qt::CTRL | Qt::Key_P) << "JOBPRINTLABEL" << true;
+    QTest::newRow("mark all from the locator") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A) << "MARKMARKALL"
+                                               << true;
 }
 
 void TestJobWindow::eachKeyReachesOneCommand()
 {
     QFETCH(QKeySequence, key);
     QFETCH(QString, control);
+    QFETCH(bool, inLocator);
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
     JobWindowHooks hooks;
@@ -708,10 +719,25 @@ void TestJobWindow::eachKeyReachesOneCommand()
             ++hits;
         connect(a, &QAction::triggered, this, [&hit, a] { hit += a->objectName(); });
     }
-    QCOMPARE(hits, control.isEmpty() ? 0 : 1);
+    if (!inLocator)
+        QCOMPARE(hits, control.isEmpty() ? 0 : 1);
     w.listing()->setFocus();
-    QTest::keySequence(w.listing(), key);
+    QWidget *target = w.listing();
+    if (inLocator) {
+        QTest::keyClicks(w.listing(), QStringLiteral("00"));
+        QVERIFY(w.locator()->hasFocus());
+        QCOMPARE(w.locator()->text(), QStringLiteral("00"));
+        target = w.locator();
+    }
+    const bool deleteWord = key == QKeySequence(Qt::CTRL | Qt::Key_Delete);
+    if (inLocator && deleteWord)
+        w.locator()->setCursorPosition(0);
+    QTest::keySequence(target, key);
     QCOMPARE(hit, control);
+    if (inLocator && key == QKeySequence(Qt::CTRL | Qt::Key_A))
+        QCOMPARE(w.locator()->selectedText(), QStringLiteral("00"));
+    if (inLocator && deleteWord)
+        QCOMPARE(w.locator()->text(), QString());
     if (w.isVisible())
         w.close();
 }
