@@ -1,4 +1,8 @@
 #include "core/AppContext.h"
+#include "core/containers/ContainerTypes.h"
+#include "core/containers/LabelLines.h"
+#include "core/dictionary/GlobalTables.h"
+#include "core/settings/tagsetup.h"
 #include "core/dictionary/JobTables.h"
 #include "core/services/LabelingListService.h"
 #include "core/support/Messages.h"
@@ -287,6 +291,46 @@ private slots:
         mcont_label mcl = tray("First Class", "Letters", "Automated", "3-Digit", "02108");
         LookupContainerCIN(mcl, c.ctx.lists);
         QCOMPARE(mcl.ZIPTAG, zipTag);
+    }
+
+    // The lines a preparer reads on the tag, from the shipped lists through
+    // the label line rules.
+    void sampleTagLines_data()
+    {
+        QTest::addColumn<QStringList>("label"); // class, type, sortation, subtype, ZIP, container type
+        QTest::addColumn<QStringList>("lines"); // contents, destination, destination ZIP, barcode
+        QTest::newRow("FCM letters 3-digit tray to New York")
+            << QStringList{"First Class", "Letters", "Automated", "3-Digit", "10001", "T"}
+            << QStringList{"FCM LTR 3D BC", "NEW YORK NY", "100", "1000023131"};
+        QTest::newRow("FCM letters 5-digit tray")
+            << QStringList{"First Class", "Letters", "Automated", "5-Digit", "10001", "T"}
+            << QStringList{"FCM LTR 5D BC", "NEW YORK NY", "10001", "1000123031"};
+        QTest::newRow("mixed AADC tray goes to the origin's ADC")
+            << QStringList{"First Class", "Letters", "Automated", "Mixed AADC", "10001", "T"}
+            << QStringList{"FCM LTR MXD AADC BC", "MXD CHICAGO IL", "606", "6060023631"};
+        QTest::newRow("marketing flats pallet in NDC wording")
+            << QStringList{"Standard", "Flats", "Automated", "Destination NDC", "10001", "P"}
+            << QStringList{"STD FLTS BC/NBC NDC", "NDC NEW JERSEY NJ", "07097", ""};
+    }
+    void sampleTagLines()
+    {
+        QFETCH(QStringList, label);
+        QFETCH(QStringList, lines);
+        Context c;
+        c.start();
+        mcont_label mcl = tray(label[0], label[1], label[2], label[3], label[4]);
+        mcl.CONTAINERTYPE = label[5];
+        std::vector<TYPQQNCININFO> q;
+        QVERIFY2(c.lists->listCin(mcl.CLS, mcl.TYPE, NDCtoBMC(mcl.SORTATION), NDCtoBMC(mcl.SUBTYPE), mcl.ORIGIN_ZIP,
+                                  mcl.ZIPCODE, QString(), 1, IsPalletType(mcl.CONTAINERTYPE), q) > 0,
+                 qPrintable(c.lists->lastErrMsg()));
+        const tagsetup tco;
+        const taglog tlg;
+        FillLabelLines(mcl, q.front(), 0, LabelLineEnv{tco, tlg, QStringLiteral("3 - Wednesday")});
+        QCOMPARE(mcl.CONTENTPRINT.trimmed(), lines[0]);
+        QCOMPARE(mcl.DESTINATIONPRINT.trimmed(), lines[1]);
+        QCOMPARE(mcl.DESTZIP.trimmed(), lines[2]);
+        QCOMPARE(mcl.LABELBARCODECHAR10.trimmed(), lines[3]);
     }
 
     void cityStateZip()
