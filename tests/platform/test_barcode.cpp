@@ -173,6 +173,49 @@ private slots:
         QFile::remove(resp.IMAGEPATH + resp.IMAGENAME);
     }
 
+    // The other symbologies scale the same way: the same modules at either
+    // resolution, each exactly as wide as X dimension and dpi give.
+    void otherSymbologiesScaleByWholeModules_data()
+    {
+        QTest::addColumn<QString>("symbology");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<double>("xdim");
+        QTest::addColumn<int>("ppm203");
+        QTest::addColumn<int>("ppm600");
+        QTest::newRow("Interleaved 2 of 5") << "Code25Interleaved" << "1234567890" << 0 << 14.778 << 3 << 9;
+        QTest::newRow("Code 39 with check character") << "Code39" << "ABCD0001234" << 1 << 21.0 << 4 << 13;
+        QTest::newRow("Code 39 without") << "Code39" << "P0001234" << 0 << 16.0 << 3 << 10;
+    }
+    void otherSymbologiesScaleByWholeModules()
+    {
+        QFETCH(QString, symbology);
+        QFETCH(QString, data);
+        QFETCH(int, check);
+        QFETCH(double, xdim);
+        QFETCH(int, ppm203);
+        QFETCH(int, ppm600);
+        BarcodeService service(options());
+        BarcodeResponse low, high;
+        QCOMPARE(int(service.BARCODE(imageRequest(images(), symbology, "", data, check, 1000, 203, xdim), low)), 1);
+        QCOMPARE(int(service.BARCODE(imageRequest(images(), symbology, "", data, check, 1000, 600, xdim), high)), 1);
+        QCOMPARE(int(low.IMAGEHEIGHT), 203);
+        QCOMPARE(int(high.IMAGEHEIGHT), 600);
+        const int lowWidth = int(low.IMAGEWIDTH), highWidth = int(high.IMAGEWIDTH);
+        QCOMPARE(lowWidth % ppm203, 0);
+        QCOMPARE(highWidth % ppm600, 0);
+        QCOMPARE(lowWidth / ppm203, highWidth / ppm600);
+        const QImage image(high.IMAGEPATH + high.IMAGENAME);
+        QCOMPARE(image.size(), QSize(highWidth, 600));
+        // The narrowest bar at the left edge is one module wide.
+        int bar = 0;
+        while (bar < image.width() && qGray(image.pixel(bar, 300)) == 0)
+            ++bar;
+        QCOMPARE(bar, ppm600);
+        QFile::remove(low.IMAGEPATH + low.IMAGENAME);
+        QFile::remove(high.IMAGEPATH + high.IMAGENAME);
+    }
+
     void refusesWhatCannotBeDrawn_data()
     {
         QTest::addColumn<QString>("symbology");
