@@ -343,11 +343,8 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     bool drawn = false;
     if (!spec.data.isEmpty() && env_.drawImage)
         drawn = env_.drawImage(spec, imageFolder_, image);
-    if (!drawn) {
+    if (!drawn)
         image = TagImage{};
-        env_.withoutBarcode << (ClipRight(mcl.DISPLAYCONTAINERID).isEmpty() ? ClipRight(mcl.CONTAINERID)
-                                                                           : ClipRight(mcl.DISPLAYCONTAINERID));
-    }
     const TagLayout layout = BuildTagLayout(loc, style_, sheet_, image, loc.ACT, ctx.glo.ACT_ON_LABEL != 0);
 
     bool ok = openOutput();
@@ -365,7 +362,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         return false;
     }
     handledAny_ = true;
-    pending_.push_back(Pending{row, mcl});
+    pending_.push_back(Pending{row, mcl, !drawn});
     return true;
 }
 
@@ -389,6 +386,10 @@ bool OnePassRun::markOne(Pending &p)
     if (!multi() && env_.mcl)
         *env_.mcl = p.mcl;
     ++printed_;
+    // named only once its page went out
+    if (p.withoutBarcode)
+        env_.withoutBarcode << (ClipRight(p.mcl.DISPLAYCONTAINERID).isEmpty() ? ClipRight(p.mcl.CONTAINERID)
+                                                                             : ClipRight(p.mcl.DISPLAYCONTAINERID));
     if (multi())
         moveCounters(p.mcl);
     return true;
@@ -498,7 +499,7 @@ void OnePassRun::finish()
         ctx.glo.PRINT_ACT = 0;
     if (multi() && handledAny_ && !failed_)
         env_.response = 1;
-    if (!env_.withoutBarcode.isEmpty() && ctx.messages && !failed_) {
+    if (!env_.withoutBarcode.isEmpty() && ctx.messages) {
         QStringList ids = env_.withoutBarcode;
         QString list;
         const int shown = std::min<int>(ids.size(), 30);

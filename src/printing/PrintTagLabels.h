@@ -46,6 +46,7 @@ private:
     struct Pending {
         int64_t row = 0;
         mcont_label mcl;
+        bool withoutBarcode = false;
     };
     bool openOutput();
     bool outputWritten();

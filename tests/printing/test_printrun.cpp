@@ -643,24 +643,43 @@ private slots:
     }
 
     // A barcode that cannot be drawn: the tag prints without it and the
-    // user is told which tags those were.
+    // user is told which tags those were; when the printer fails later, a
+    // tag whose sheet never came out is not among them.
+    void tagsWithoutBarcodeAreNamed_data()
+    {
+        QTest::addColumn<bool>("printerFails");
+        QTest::newRow("run completes") << false;
+        QTest::newRow("printer refuses the second sheet") << true;
+    }
     void tagsWithoutBarcodeAreNamed()
     {
-        PrintRig rig(true, trays(3));
+        QFETCH(bool, printerFails);
+        PrintRig rig(true, trays(printerFails ? 25 : 3));
+        if (printerFails)
+            rig.env.openTarget = [&rig](const QString &) { return std::make_unique<OnePageTarget>(rig.pdf); };
+        // the trays 000002 and 000016 (the second sheet)
         rig.env.drawImage = [&rig](const TagImageSpec &spec, const QString &folder, TagImage &out) {
-            if (spec.data.startsWith(QStringLiteral("10001")))
+            if (spec.data.startsWith(QStringLiteral("10001")) || spec.data.startsWith(QStringLiteral("10015")))
                 return false;
             return DrawTagImage(rig.fx.ctx, spec, folder, out);
         };
         rig.menus.answer(1);
         PrintContainerTags(rig.env, 1);
-        for (const auto &[id, mcl] : rig.tags())
-            QCOMPARE(mcl.TAG, uint8_t(2));
-        QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 2);
-        QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
-        QVERIFY(rig.fx.messages.shown()[0].text.contains(QStringLiteral("without a barcode")));
-        QVERIFY(rig.fx.messages.shown()[0].text.contains(QStringLiteral("000002")));
-        QVERIFY(!rig.fx.messages.shown()[0].text.contains(QStringLiteral("000001")));
+        const auto tags = rig.tags();
+        QCOMPARE(tags.at(QStringLiteral("000002")).TAG, uint8_t(2));
+        if (printerFails)
+            QCOMPARE(tags.at(QStringLiteral("000016")).TAG, uint8_t(1));
+        else
+            for (const auto &[id, mcl] : tags)
+                QCOMPARE(mcl.TAG, uint8_t(2));
+        QStringList named;
+        for (const ScriptedMessages::Shown &m : rig.fx.messages.shown())
+            if (m.text.contains(QStringLiteral("without a barcode")))
+                named << m.text.section(QLatin1Char('|'), 1);
+        QCOMPARE(named, QStringList{QStringLiteral("000002")});
+        QCOMPARE(rig.fx.messages.shown().size(), size_t(printerFails ? 2 : 1));
+        if (!printerFails)
+            QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 2);
     }
 
     void kindMenus_data()
