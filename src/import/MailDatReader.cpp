@@ -119,6 +119,7 @@ void MailDatReader::appendCapped(const char *p, size_t n)
 bool MailDatReader::readLine(const char *&p, size_t &n)
 {
     line_.clear();
+    lineBytes_ = 0;
     bool spans = false;
     for (;;) {
         if (pos_ >= end_ && !fill()) {
@@ -133,12 +134,14 @@ bool MailDatReader::readLine(const char *&p, size_t &n)
         const void *nl = std::memchr(start, '\n', avail);
         if (!nl) {
             appendCapped(start, avail);
+            lineBytes_ += avail;
             consumed_ += static_cast<int64_t>(avail);
             pos_ = end_;
             spans = true;
             continue;
         }
         const size_t len = static_cast<size_t>(static_cast<const char *>(nl) - start);
+        lineBytes_ += len;
         consumed_ += static_cast<int64_t>(len + 1);
         pos_ += len + 1;
         if (spans) {
@@ -165,6 +168,11 @@ bool MailDatReader::next()
         const size_t width = record_.size();
         if (blankLine(p, std::min(n, width)))
             continue; // a record that would read all blank
+        if (lineBytes_ > 2 * width + 1) {
+            error_ = QStringLiteral("(a line is longer than two records: the file's line breaks are missing)");
+            failed_ = true;
+            return false;
+        }
         if (n >= width) {
             std::memcpy(record_.data(), p, width);
         } else {

@@ -7,7 +7,9 @@
 //     while (r.next()) use(r.record());   // record() is exactly 411 bytes
 //     if (r.failed()) show(r.errorString());
 // Lines end in LF or CRLF; a short line reads blank-padded, a long one is
-// cut to the record length; empty or all-blank lines are skipped. Bytes
+// cut to the record length; empty or all-blank lines are skipped. A line
+// longer than two records fails the read: the file's line breaks are
+// missing (or only CRs), and cutting it would drop every record after the first. Bytes
 // pass through as the file has them (decode text as Latin-1). record() is
 // a view into the reader's own buffer, valid until the next call to next().
 // bytesRead() counts every byte consumed since open/rewind, terminators and
@@ -56,6 +58,7 @@ private:
     bool failed_ = false;
     int64_t size_ = 0;
     int64_t consumed_ = 0;
+    size_t lineBytes_ = 0; // the whole length of the last line read
     std::vector<char> buf_;
     size_t pos_ = 0;
     size_t end_ = 0;

@@ -37,6 +37,8 @@ private slots:
     void lineAcrossBufferRefills();
     void rewindStartsAgain();
     void missingFileReportsError();
+    void missingLineBreaksFail_data();
+    void missingLineBreaksFail();
 };
 
 void TestMailDatReader::lines_data()
@@ -86,15 +88,13 @@ void TestMailDatReader::lineAcrossBufferRefills()
     const int count = 20000;
     for (int i = 0; i < count; ++i)
         in += QByteArray::number(i).rightJustified(7, '0') + QByteArray(60 + i % 13, 'x') + "\r\n";
-    // and one very long line that must not be kept whole
-    in += QByteArray(3 << 20, 'y') + "\n" + "tail\n";
+    in += "tail\n";
     int64_t end = 0;
-    const auto recs = readAll(writeBytes(dir, in), 10, &end);
-    QCOMPARE(recs.size(), count + 2);
+    const auto recs = readAll(writeBytes(dir, in), 40, &end);
+    QCOMPARE(recs.size(), count + 1);
     for (int i = 0; i < count; ++i)
-        QCOMPARE(recs[i], QByteArray::number(i).rightJustified(7, '0') + "xxx");
-    QCOMPARE(recs[count], QByteArray(10, 'y'));
-    QCOMPARE(recs[count + 1], QByteArray("tail      "));
+        QCOMPARE(recs[i], QByteArray::number(i).rightJustified(7, '0') + QByteArray(33, 'x'));
+    QCOMPARE(recs[count], QByteArray("tail").leftJustified(40, ' '));
     QCOMPARE(end, int64_t(in.size()));
 }
 
@@ -124,6 +124,33 @@ void TestMailDatReader::missingFileReportsError()
     QVERIFY(!r.isOpen());
     QVERIFY(!r.next());
     QVERIFY(!r.open(dir.path(), 411)); // a folder is not a file
+}
+
+// Records glued together would read as one cut record and drop the rest:
+// the read fails and says why.
+void TestMailDatReader::missingLineBreaksFail_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("recordsBefore");
+    QTest::newRow("no line breaks") << QByteArray("abcdefghijkl") << 0;
+    QTest::newRow("CR only") << QByteArray("abcd\refgh\rijkl\r") << 0;
+    QTest::newRow("after good lines") << QByteArray("abcd\nefgh\nijklmnopqrst\n") << 2;
+    QTest::newRow("across buffer refills") << QByteArray(3 << 20, 'x') << 0;
+}
+
+void TestMailDatReader::missingLineBreaksFail()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, recordsBefore);
+    QTemporaryDir dir;
+    MailDatReader r;
+    QVERIFY(r.open(writeBytes(dir, input), 4));
+    int read = 0;
+    while (r.next())
+        ++read;
+    QCOMPARE(read, recordsBefore);
+    QVERIFY(r.failed());
+    QVERIFY2(r.errorString().contains(QStringLiteral("line breaks are missing")), qPrintable(r.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestMailDatReader)
