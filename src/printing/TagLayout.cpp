@@ -139,7 +139,8 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
             for (int32_t barY : {c - 320, c + 1400})
                 add(l, bar("SCANBAR", imgX, barY, img.width, 120));
         }
-        add(l, boldCentred(text("SCANREQUIRED", QStringLiteral("USPS SCAN REQUIRED"), small ? 2230 : 4260, c - 370,
+        // Set above the top bar so that the bar does not cover it.
+        add(l, boldCentred(text("SCANREQUIRED", QStringLiteral("USPS SCAN REQUIRED"), small ? 2230 : 4260, c - 550,
                                 14, kSansFace)));
         textX = small ? 2280 : 4260;
         textY = small ? 3250 : 3750;

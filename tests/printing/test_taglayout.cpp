@@ -3,6 +3,7 @@
 #include "printing/TagRenderer.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPageLayout>
 #include <QtTest>
 
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(QPoint(t.find(QStringLiteral("HUMANREADABLESTR2"))->x, t.find(QStringLiteral("HUMANREADABLESTR2"))->y),
                  QPoint(2280, 3250));
         QCOMPARE(QPoint(t.find(QStringLiteral("SCANREQUIRED"))->x, t.find(QStringLiteral("SCANREQUIRED"))->y),
-                 QPoint(2230, 1730));
+                 QPoint(2230, 1550));
         QVERIFY(!t.find(QStringLiteral("EXTRANEOUSPRINT")));
         QVERIFY(!t.find(QStringLiteral("RULE")));
         QVERIFY(!t.find(QStringLiteral("JOB")));
@@ -225,6 +226,46 @@ private slots:
             bars += it.name == QLatin1String("SCANBAR") && it.w == 3000 && it.h == 120
                     && (it.y == 1780 || it.y == 3500);
         QCOMPARE(bars, 2);
+    }
+
+    // "USPS SCAN REQUIRED" must stay readable: no bar may cover its ink.
+    void scanRequiredNotUnderBar_data()
+    {
+        QTest::addColumn<bool>("fourBySeven");
+        QTest::newRow("placard") << false;
+        QTest::newRow("4x7 placard") << true;
+    }
+
+    void scanRequiredNotUnderBar()
+    {
+        QFETCH(bool, fourBySeven);
+        const TagImage img{QStringLiteral("missing-image.png"), 3000, 1020};
+        const TagStyle st = style(3, true, false, fourBySeven);
+        const TagLayout full = BuildTagLayout(lines(), st, SheetFor(media(11000, 8500), st), img, QString(), false);
+        TagLayout without = full, alone = full;
+        without.items.clear();
+        alone.items.clear();
+        for (const LayoutItem &it : full.items)
+            (it.name == QLatin1String("SCANREQUIRED") ? alone : without).items.push_back(it);
+        QCOMPARE(alone.items.size(), size_t(1));
+        auto paint = [&](const TagLayout &t) {
+            QImage page(1100, 850, QImage::Format_Grayscale8); // ten thousandths of an inch a pixel
+            page.fill(255);
+            QPainter p(&page);
+            p.scale(0.1, 0.1);
+            PaintTagLayout(p, t, 0, 0);
+            return page;
+        };
+        const QImage a = paint(without), b = paint(full), c = paint(alone);
+        int ink = 0, visible = 0;
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x)
+                if (qGray(c.pixel(x, y)) < 128) {
+                    ++ink;
+                    visible += qGray(a.pixel(x, y)) >= 128 && qGray(b.pixel(x, y)) < 128;
+                }
+        QVERIFY(ink > 100);
+        QCOMPARE(visible, ink);
     }
 
     void linearBars()
