@@ -43,10 +43,13 @@ int defaultChooseHeader(QWidget *parent, const QStringList &members)
 }
 
 // One COMPRESSION call; the service's count, names in *names.
+// *failure: the service's reason when it could not read the archive.
 int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, QStringList *names,
-                    const QString &folder, const QString &file, const QString &target, const QString &spec)
+                    const QString &folder, const QString &file, const QString &target, const QString &spec,
+                    QString *failure)
 {
     names->clear();
+    failure->clear();
     if (!ctx.barcodes)
         return 0;
     CompressionRequest rq;
@@ -66,6 +69,11 @@ int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, Q
     if (action == QLatin1String("UnCompress"))
         rq.TARGETUNCPATH = target.isEmpty() ? QDir::currentPath() : target;
     ctx.barcodes->COMPRESSION(rq, rs);
+    if (rs.RESULT != 1) {
+        *failure = rs.EXCEPTION.trimmed();
+        if (failure->isEmpty())
+            *failure = rs.ERRORDESCRIPTION.trimmed();
+    }
     for (const KrdFileListRow &row : rs.FILELIST)
         names->append(row.FILENAME.left(260));
     return rs.RECORDSIMPORTED;
@@ -136,6 +144,13 @@ bool locateZip(AppContext &ctx, const char *who, const QString &zipPath, const Q
     return false;
 }
 
+void zipFailure(AppContext &ctx, const char *what, const QString &folder, const QString &file, const QString &why)
+{
+    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    ctx.messages->show(QLatin1String(what) + QStringLiteral(" || File: ") + full + QStringLiteral(" || ") + why,
+                       kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
+}
+
 } // namespace
 
 QString PathOfFile(const QString &path)
@@ -157,8 +172,11 @@ uint8_t GetZipContents(AppContext &ctx, uint8_t all, ZipNameQueue &names, const 
     QString folder, file;
     if (!locateZip(ctx, "imp.GetZipContents", zipPath, zipName, folder, file))
         return 5;
+    QString failure;
     const int32_t n = compression(ctx, QStringLiteral("QueryContents"), 0, &names.SFILENAME, folder, file, QString(),
-                                  all ? QStringLiteral("*.*") : spec);
+                                  all ? QStringLiteral("*.*") : spec, &failure);
+    if (!failure.isEmpty())
+        zipFailure(ctx, "imp.GetZipContents - The zip file could not be read.", folder, file, failure);
     return n != 0 ? 0 : 5;
 }
 
@@ -176,10 +194,15 @@ uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, ui
         return 5;
     }
     QStringList names;
+    QString failure;
     const int32_t n = compression(ctx, QStringLiteral("UnCompress"), overwrite, &names, folder, file, into,
-                                  all ? QStringLiteral("*.*") : spec);
-    if (n == 0)
+                                  all ? QStringLiteral("*.*") : spec, &failure);
+    if (n == 0 && failure.isEmpty())
+        failure = QStringLiteral("No file of the job was unpacked.");
+    if (!failure.isEmpty()) {
+        zipFailure(ctx, "imp.RestoreZipFile - The zip file could not be unpacked.", folder, file, failure);
         return 5;
+    }
     for (const QString &name : names) {
         const QString path = withSlash(into) + name;
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -222,6 +245,7 @@ QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
     }
     if (spec.isEmpty())
         spec << member;
-    RestoreZipFile(ctx, 0, 0, 1, spec.join(QLatin1Char('|')), start, chosen, QString());
+    if (RestoreZipFile(ctx, 0, 0, 1, spec.join(QLatin1Char('|')), start, chosen, QString()) != 0)
+        return {};
     return withSlash(start) + member;
 }

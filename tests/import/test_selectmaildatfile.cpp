@@ -90,6 +90,8 @@ private slots:
     void lowerCaseMembers();
     void noImportFolderUsesCurrentFolder();
     void vanishedZip();
+    void damagedZip_data();
+    void damagedZip();
 };
 
 void TestSelectMailDatFile::headerFileIsReturnedAsChosen_data()
@@ -253,6 +255,47 @@ void TestSelectMailDatFile::vanishedZip()
     QCOMPARE(b.messages.shown()[0].text, "imp.GetZipContents - Archived file not found. || File: " + zip);
     QCOMPARE(b.messages.shown()[0].title, QStringLiteral("Process Error...  "));
     QCOMPARE(b.messages.shown()[1].text, QStringLiteral("No HDR files found within selected zip."));
+}
+
+void TestSelectMailDatFile::damagedZip_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("cut in half") << "truncate";
+    QTest::newRow("member data corrupted") << "corrupt";
+    QTest::newRow("no archive at all") << "text";
+}
+
+// A damaged zip says that it could not be read or unpacked, names the zip,
+// and hands back no header to import.
+void TestSelectMailDatFile::damagedZip()
+{
+    QFETCH(QString, damage);
+    Bench b;
+    const QString zip = b.zips() + "/job.zip";
+    QVERIFY(writeZip(zip, job("JOB")));
+    QFile f(zip);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (damage == "truncate")
+        bytes.truncate(bytes.size() / 2);
+    else if (damage == "corrupt")
+        for (int i = 40; i < 50; ++i) // inside the first member's data
+            bytes[i] = char(bytes[i] ^ 0x5a);
+    else
+        bytes = "H1234567 this is no archive";
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    QCOMPARE(b.select(zip), QString());
+    QVERIFY(!b.messages.shown().empty());
+    const auto &first = b.messages.shown()[0];
+    QVERIFY2(first.text.startsWith("imp.GetZipContents - The zip file could not be read. || File: " + zip)
+                 || first.text.startsWith("imp.RestoreZipFile - The zip file could not be unpacked. || File: " + zip),
+             qPrintable(first.text));
+    QCOMPARE(first.title, QStringLiteral("Process Error...  "));
+    QVERIFY(!QFile::exists(b.importFolder() + "/JOB.HDR"));
 }
 
 QTEST_GUILESS_MAIN(TestSelectMailDatFile)
