@@ -8,9 +8,11 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,10 +149,31 @@ QImage draw(const BarcodeDrawing &d, QString *error)
 
     const int modules = sym->bitmap_width;
     const int ppm = pixelsPerModule(d.xDimMils, d.dpiWidth);
+    // Pixel edges of the modules. zint draws two-width codes at 3:1, a wide
+    // element three modules; Interleaved 2 of 5 takes the ratio asked for.
+    const unsigned char *row = reinterpret_cast<const unsigned char *>(sym->bitmap);
+    auto dark = [row](int m) { return row[m * 3] < 128; };
+    std::vector<int> edge(size_t(modules) + 1, 0);
+    if (sym->symbology == BARCODE_C25INTER) {
+        const double ratio = d.ratio > 0 ? std::clamp(d.ratio, 2.0, 3.0) : 2.5;
+        const int wide = std::max(ppm + 1, static_cast<int>(std::lround(ppm * ratio)));
+        for (int m = 0; m < modules;) {
+            int run = 1;
+            while (m + run < modules && dark(m + run) == dark(m))
+                ++run;
+            const int px = run == 3 ? wide : run * ppm;
+            for (int i = 1; i <= run; ++i)
+                edge[size_t(m + i)] = edge[size_t(m)] + (px * i) / run;
+            m += run;
+        }
+    } else {
+        for (int m = 1; m <= modules; ++m)
+            edge[size_t(m)] = m * ppm;
+    }
     const int barHeight = pixels(d.heightMils, d.dpiHeight);
     const int qw = d.quietWidthMils > 0 ? pixels(d.quietWidthMils, d.dpiWidth) : 0;
     const int qh = d.quietHeightMils > 0 ? pixels(d.quietHeightMils, d.dpiHeight) : 0;
-    const qint64 width = qint64(modules) * ppm + 2 * qw;
+    const qint64 width = qint64(edge.back()) + 2 * qw;
     const qint64 height = qint64(barHeight) + 2 * qh;
     if (width > kLargestSide || height > kLargestSide)
         return fail(QStringLiteral("The barcode image would be %1 by %2 pixels, too large to draw.")
@@ -161,12 +184,11 @@ QImage draw(const BarcodeDrawing &d, QString *error)
     image.setColor(0, qRgb(255, 255, 255));
     image.setColor(1, qRgb(0, 0, 0));
     image.fill(0);
-    const unsigned char *row = reinterpret_cast<const unsigned char *>(sym->bitmap);
     // Draw one line of bars, then copy it down.
     for (int m = 0; m < modules; ++m) {
-        if (row[m * 3] >= 128)
-            continue;  // white module
-        for (int x = qw + m * ppm; x < qw + (m + 1) * ppm; ++x)
+        if (!dark(m))
+            continue;
+        for (int x = qw + edge[size_t(m)]; x < qw + edge[size_t(m) + 1]; ++x)
             image.setPixel(x, qh, 1);
     }
     for (int y = qh + 1; y < qh + barHeight; ++y)

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Draws one linear barcode with zint: bars only, no text. The module width
-// is the X dimension at the printer's resolution, in whole pixels.
+// is the X dimension at the printer's resolution, in whole pixels; the wide
+// elements of Interleaved 2 of 5 are the ratio times that, rounded.
 struct BarcodeDrawing {
     QString symbology;        // "Code128", "Code39", "Code25Interleaved" (any case)
     QString codeSet;          // Code 128: "B", "C" or blank (zint picks the sets)
@@ -13,6 +14,7 @@ struct BarcodeDrawing {
     double dpiHeight = 0;
     double dpiWidth = 0;
     double xDimMils = 0;      // narrow bar width, thousandths of an inch
+    double ratio = 0;         // Interleaved 2 of 5: wide to narrow, 2 to 3; 0 for 2.5
     double quietHeightMils = 0;
     double quietWidthMils = 0;
 };

@@ -84,6 +84,7 @@ BarcodeDrawing drawingOf(const Request &r, const QString &data)
     d.dpiHeight = r.RESOLUTIONHEIGHT;
     d.dpiWidth = r.RESOLUTIONWIDTH;
     d.xDimMils = r.DIMENSIONWIDTH;
+    d.ratio = r.RATIO;
     d.quietHeightMils = r.QUIETZONEHEIGHT;
     d.quietWidthMils = r.QUIETZONEWIDTH;
     return d;

@@ -183,7 +183,6 @@ private slots:
         QTest::addColumn<double>("xdim");
         QTest::addColumn<int>("ppm203");
         QTest::addColumn<int>("ppm600");
-        QTest::newRow("Interleaved 2 of 5") << "Code25Interleaved" << "1234567890" << 0 << 14.778 << 3 << 9;
         QTest::newRow("Code 39 with check character") << "Code39" << "ABCD0001234" << 1 << 21.0 << 4 << 13;
         QTest::newRow("Code 39 without") << "Code39" << "P0001234" << 0 << 16.0 << 3 << 10;
     }
@@ -214,6 +213,55 @@ private slots:
         QCOMPARE(bar, ppm600);
         QFile::remove(low.IMAGEPATH + low.IMAGENAME);
         QFile::remove(high.IMAGEPATH + high.IMAGENAME);
+    }
+
+    // Interleaved 2 of 5 "1234567890": 36 narrow and 21 wide elements, the
+    // narrow ones a module wide, the wide ones the ratio times that (2.5
+    // when the request gives none), so that the code fits beside a sack
+    // tag's text.
+    void interleavedWideElementsFollowTheRatio_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("narrow");
+        QTest::addColumn<int>("wide");
+        QTest::newRow("203 dpi, no ratio given") << 203.0 << 0.0 << 3 << 8;
+        QTest::newRow("600 dpi, no ratio given") << 600.0 << 0.0 << 9 << 23;
+        QTest::newRow("203 dpi, 3 to 1") << 203.0 << 3.0 << 3 << 9;
+        QTest::newRow("203 dpi, 2 to 1") << 203.0 << 2.0 << 3 << 6;
+        QTest::newRow("a ratio above 3 draws 3") << 203.0 << 5.0 << 3 << 9;
+    }
+    void interleavedWideElementsFollowTheRatio()
+    {
+        QFETCH(double, dpi);
+        QFETCH(double, ratio);
+        QFETCH(int, narrow);
+        QFETCH(int, wide);
+        BarcodeService service(options());
+        BarcodeRequest rq = imageRequest(images(), "Code25Interleaved", "", "1234567890", 0, 500, dpi, 14.778);
+        rq.RATIO = ratio;
+        BarcodeResponse resp;
+        QCOMPARE(int(service.BARCODE(rq, resp)), 1);
+        QCOMPARE(int(resp.IMAGEWIDTH), 36 * narrow + 21 * wide);
+        const QString file = resp.IMAGEPATH + resp.IMAGENAME;
+        const QImage image(file);
+        QCOMPARE(image.width(), int(resp.IMAGEWIDTH));
+        // The runs of the stop pattern, right to left: narrow bar, narrow
+        // space, wide bar.
+        const int y = image.height() / 2;
+        auto runFrom = [&](int x) {
+            const bool dark = qGray(image.pixel(x, y)) == 0;
+            int n = 0;
+            while (x - n >= 0 && (qGray(image.pixel(x - n, y)) == 0) == dark)
+                ++n;
+            return n;
+        };
+        const int last = image.width() - 1;
+        QCOMPARE(runFrom(last), narrow);
+        QCOMPARE(runFrom(last - narrow), narrow);
+        QCOMPARE(runFrom(last - 2 * narrow), wide);
+        QCOMPARE(decodeBarcodeImage(file), QStringList{"1234567890"});
+        QFile::remove(file);
     }
 
     void refusesWhatCannotBeDrawn_data()
