@@ -48,6 +48,7 @@ private:
     bool tablesOpen_ = false;
     bool succeeded_ = false;
     bool jobInserted_ = false;
+    bool fileMade_ = false;
 };
 
 // A code outside the list is read with the oldest layout; the user decides.
@@ -100,6 +101,7 @@ uint8_t ImportDriver::run(taglog *job)
         ImportCleanup();
         return 0;
     }
+    fileMade_ = true;
     if (!job_->OpenJobTables()) {
         ImportCleanup();
         return 0;
@@ -152,7 +154,9 @@ void ImportDriver::ImportCleanup()
         // Whatever step failed: no job record and no job file stay behind.
         if (job_)
             job_->CloseJobTables();
-        if (!tlg_.FILENAME.trimmed().isEmpty())
+        // A file this import did not make (an old job's that could not be
+        // removed) is not ours to remove again.
+        if (fileMade_ && !tlg_.FILENAME.trimmed().isEmpty())
             JobFile::DeleteQueueFile(ctx_.glo.DATAPATH, tlg_.FILENAME, *ctx_.messages);
         taglog found;
         found.SYSID = tlg_.SYSID;

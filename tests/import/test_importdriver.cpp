@@ -1,4 +1,5 @@
 #include "common/MailDatWriter.h"
+#include "common/TestSupport.h"
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
@@ -127,6 +128,7 @@ private slots:
     void unsupportedVersionWarns_data();
     void unsupportedVersionWarns();
     void jobFileThatCannotBeMadeRemovesTheRecord();
+    void oldJobFileThatStaysIsReportedOnce();
     void cancelledFileChoiceDoesNothing();
     void windowShowsProgressAndCompletes();
     void windowCancelStopsTheImport();
@@ -316,6 +318,27 @@ void TestImportDriver::jobFileThatCannotBeMadeRemovesTheRecord()
     QCOMPARE(b.formShown, 1);
     QVERIFY(!b.messages.shown().empty()); // the user is told why
     QCOMPARE(b.jobRecords(), int64_t(0));
+}
+
+// An earlier job's file under the new job's number that cannot be removed:
+// one message, the old file untouched, no job record.
+void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
+{
+    Bench b;
+    b.writeJob("21-1", 1);
+    const QString old = JobFile::queueFolder(b.ctx.glo.DATAPATH) + "/" + JobFile::fileNameFor(1);
+    QVERIFY(writeMailDatFile(old, {"an old job's tags"}));
+    if (!holdInPlace(old, true))
+        QSKIP("no way to keep a file from being removed here");
+    const uint8_t result = ImportMailDat(b.ctx, b.ui());
+    holdInPlace(old, false);
+    QCOMPARE(result, uint8_t(0));
+    QCOMPARE(b.messages.shown().size(), size_t(1));
+    QVERIFY2(b.messages.shown()[0].text.startsWith("Error deleting " + old), qPrintable(b.messageTexts()));
+    QCOMPARE(b.jobRecords(), int64_t(0));
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("an old job's tags"));
 }
 
 void TestImportDriver::cancelledFileChoiceDoesNothing()

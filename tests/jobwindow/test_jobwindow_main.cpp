@@ -1,4 +1,5 @@
 #include "common/JobFixture.h"
+#include "common/TestSupport.h"
 
 #include "app/Main.h"
 #include "core/dictionary/GlobalFiles.h"
@@ -12,11 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <unistd.h>
 
 namespace {
 
@@ -57,17 +56,6 @@ void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
         }
     });
     timer->start();
-}
-
-// Keeps a file from being removed: a read-only folder, or for root (whom
-// permissions do not bind) the immutable attribute. False when neither works.
-bool holdInPlace(const QString &file, bool hold)
-{
-    const QString folder = QFileInfo(file).absolutePath();
-    if (geteuid() != 0)
-        return QFile::setPermissions(folder, hold ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {hold ? QStringLiteral("+i") : QStringLiteral("-i"), file}) == 0;
 }
 
 } // namespace

@@ -133,6 +133,8 @@ bool JobFile::UseTemplateJobTables()
     rebind(QDir(dataPath_).filePath(fileName_));
     const bool ok = OpenJobTables() == 1;
     CloseJobTables();
+    if (!ok)
+        removeWithJournal(path_); // no half-made file stays behind
     return ok;
 }
 
@@ -230,6 +232,8 @@ bool JobFile::CreateJobQueueFile()
     // The template is the schema: a new file gets the six tables empty.
     const bool ok = OpenJobTables() == 1;
     CloseJobTables();
+    if (!ok)
+        removeWithJournal(path_); // no half-made file stays behind
     return ok;
 }
 

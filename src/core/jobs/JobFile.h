@@ -56,7 +56,8 @@ public:
 
     // Makes the current job's file new from the template, replacing any
     // file of that name. False, with the failure shown, when an old file
-    // cannot be removed or the new one cannot be made.
+    // cannot be removed or the new one cannot be made; a new file that
+    // could not be made whole is removed again.
     bool CreateJobQueueFile();
 
     // The queue folder; 0 with "Could not create storage subdirectory" when
