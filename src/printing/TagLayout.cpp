@@ -1,6 +1,7 @@
 #include "printing/TagLayout.h"
 
 #include "core/dictionary/GlobalTables.h"
+#include "printing/TagRenderer.h"
 
 namespace {
 
@@ -153,12 +154,17 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
         return;
     int32_t y = 4500;
     const QString job = ClipRight(loc.jobNumber);
+    int32_t jobEnd = 0;
     if (!job.isEmpty()) {
         add(l, text("JOBPROMPT", QStringLiteral("Job:"), 500, y, 24));
-        add(l, text("JOB", job, 2500, y, 24));
+        const LayoutItem jobItem = text("JOB", job, 2500, y, 24);
+        jobEnd = jobItem.x + TextWidth(jobItem);
+        add(l, jobItem);
     }
     if (loc.pieces != 0) {
-        const int32_t x = 4600 + 140 * std::max<int32_t>(0, job.size() - 15);
+        // The stand-in face runs wider than the one the spacing was made
+        // for: the pieces never start inside the job number.
+        const int32_t x = std::max(4600 + 140 * std::max<int32_t>(0, job.size() - 15), jobEnd + 200);
         add(l, text("PIECES", QStringLiteral("Pcs: ") + QString::number(loc.pieces), x, y, 24));
     }
     y += 400;

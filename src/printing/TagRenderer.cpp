@@ -1,6 +1,7 @@
 #include "printing/TagRenderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -33,6 +34,12 @@ QFont fontFor(const LayoutItem &it)
 }
 
 } // namespace
+
+int32_t TextWidth(const LayoutItem &item)
+{
+    // The font's pixels are thousandths of an inch.
+    return static_cast<int32_t>(std::ceil(QFontMetricsF(fontFor(item)).horizontalAdvance(item.text)));
+}
 
 std::vector<std::pair<int, int>> LinearBars(const QImage &image)
 {

@@ -16,6 +16,9 @@ class QPageLayout;
 // The free face that stands in for a face a tag asks for.
 QString FaceFor(const QString &face);
 
+// How wide a text item prints, in thousandths of an inch.
+int32_t TextWidth(const LayoutItem &item);
+
 // The bars (first column, width in pixels) of an image whose rows are all
 // alike, as a linear barcode's are; empty for any other image.
 std::vector<std::pair<int, int>> LinearBars(const QImage &image);

@@ -168,7 +168,9 @@ private slots:
         QTest::addColumn<QString>("job");
         QTest::addColumn<int>("x");
         QTest::newRow("short") << "J-77" << 4600;
-        QTest::newRow("twenty characters") << "12345678901234567890" << 5300;
+        QTest::newRow("narrow twenty characters") << "iiiiiiiiiiiiiiiiiiii" << 5300;
+        QTest::newRow("fourteen wide characters") << "BENCH-BENCH001" << 0;  // after the job number
+        QTest::newRow("twenty digits") << "12345678901234567890" << 0;
     }
     void palletPiecesMoveWithLongJobNumber()
     {
@@ -178,8 +180,13 @@ private slots:
         l.jobNumber = job;
         l.pieces = 312;
         const TagLayout t = BuildTagLayout(l, style(3), SheetFor(media(11000, 8500), style(3)), TagImage{}, QString(), false);
-        QCOMPARE(t.find(QStringLiteral("PIECES"))->x, x);
-        QCOMPARE(t.find(QStringLiteral("PIECES"))->y, 4500);
+        const LayoutItem *jobItem = t.find(QStringLiteral("JOB"));
+        const LayoutItem *pieces = t.find(QStringLiteral("PIECES"));
+        if (x != 0)
+            QCOMPARE(pieces->x, x);
+        else // clear of the job number as it prints
+            QVERIFY2(pieces->x >= jobItem->x + TextWidth(*jobItem) + 100, qPrintable(QString::number(pieces->x)));
+        QCOMPARE(pieces->y, 4500);
         QCOMPARE(t.find(QStringLiteral("PIECES"))->text, QStringLiteral("Pcs: 312"));
     }
 
