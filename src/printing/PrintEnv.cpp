@@ -121,9 +121,10 @@ void UseProgramServices(PrintEnv &env)
     if (!env.nextPalletNumber && ctx->counters)
         env.nextPalletNumber = [ctx] { return ctx->counters->NextPalletNumber(); };
     if (!env.assignSerials)
-        env.assignSerials = [ctx](const std::vector<ImbRequestItem> &rows) {
+        env.assignSerials = [ctx, shown = std::make_shared<bool>(false)](const std::vector<ImbRequestItem> &rows) {
+            // A run asks tag by tag: a service that fails says so once.
             std::vector<ImbResponseItem> answers;
-            AssignIMbSerials(*ctx, rows, answers);
+            AssignIMbSerials(*ctx, rows, answers, shown.get());
             return answers;
         };
     if (!env.drawImage)

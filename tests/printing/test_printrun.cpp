@@ -645,6 +645,23 @@ private slots:
     // A barcode that cannot be drawn: the tag prints without it and the
     // user is told which tags those were; when the printer fails later, a
     // tag whose sheet never came out is not among them.
+    // A serial service that fails on every call says so once in a run,
+    // not once per tag.
+    void serialFailureShownOncePerRun()
+    {
+        PrintRig rig(true, trays(5));
+        rig.fx.ctx.imb.PARTICIPATEINIMB = 1;
+        rig.env.assignSerials = {};
+        UseProgramServices(rig.env);
+        rig.fx.ctx.barcodes = nullptr;
+        rig.menus.answer(1);
+        PrintContainerTags(rig.env, 1);
+        int failures = 0;
+        for (const ScriptedMessages::Shown &m : rig.fx.messages.shown())
+            failures += m.text.startsWith(QStringLiteral("The call of QNKRD:IMBM function has failed."));
+        QCOMPARE(failures, 1);
+    }
+
     void tagsWithoutBarcodeAreNamed_data()
     {
         QTest::addColumn<bool>("printerFails");

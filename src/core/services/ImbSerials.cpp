@@ -18,8 +18,12 @@ QString clipped(const QString &s)
     return out;
 }
 
-void showFailure(AppContext &ctx, const QString &exception)
+void showFailure(AppContext &ctx, const QString &exception, bool *shown)
 {
+    if (shown && *shown)
+        return;
+    if (shown)
+        *shown = true;
     if (ctx.messages)
         ctx.messages->show(QStringLiteral("The call of QNKRD:IMBM function has failed.|Exception: ")
                                + clipped(exception),
@@ -71,7 +75,7 @@ QString MailClassDigit(AppContext &ctx, const QString &cls)
 }
 
 int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &requests,
-                         std::vector<ImbResponseItem> &answers)
+                         std::vector<ImbResponseItem> &answers, bool *failureShown)
 {
     answers.clear();
     if (!ctx.imb.PARTICIPATEINIMB || requests.empty())
@@ -117,11 +121,11 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
         return 0;
 
     if (!ctx.barcodes) {
-        showFailure(ctx, QStringLiteral("The barcode service is not running."));
+        showFailure(ctx, QStringLiteral("The barcode service is not running."), failureShown);
         return 0;
     }
     if (ctx.barcodes->IMBM(req, resp) == 0) {
-        showFailure(ctx, resp.EXCEPTION);
+        showFailure(ctx, resp.EXCEPTION, failureShown);
         return 0;
     }
     for (const KrdImbResponseRow &row : resp.RESPONSEQ) {

@@ -15,9 +15,11 @@ struct AppContext;
 // is the number of answer rows. With IMB:PARTICIPATEINIMB off, no rows, or
 // nothing to send: no call, no message, 0. A failed call shows "The call
 // of QNKRD:IMBM function has failed.|Exception: ..." and gives 0. An answer
-// row of a refused request row carries IMBUID 0 and a blank code.
+// row of a refused request row carries IMBUID 0 and a blank code. With
+// failureShown given, the failure is shown only while it is false, and
+// sets it (one message for a run of calls).
 int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &requests,
-                         std::vector<ImbResponseItem> &answers);
+                         std::vector<ImbResponseItem> &answers, bool *failureShown = nullptr);
 
 // The Mailer ID as the codes carry it: fewer than 6 digits zero-filled to
 // 6, 7 or 8 digits zero-filled to 9; 6 or 9 digits as they are.
