@@ -166,6 +166,14 @@ bool ImportContainerSummary(ImportState &state, std::string_view record)
 {
     mcont_summary mdc;
     ReadContainerSummary(state, record, mdc);
+    if (mdc.CONTAINER_ID.trimmed().isEmpty()) {
+        // a line cut short or garbled: no tag could ever be found for it
+        const std::string_view start = record.substr(0, 40);
+        state.fail(QStringLiteral("A container summary record has no container ID: \"%1\".|"
+                                  "The line is cut short or garbled; the Mail.Dat job cannot be imported.")
+                       .arg(QString::fromLatin1(start.data(), qsizetype(start.size())).trimmed()));
+        return false;
+    }
     ContainerTreeQueue &tree = treeOf(state);
 
     if (IsPalletType(mdc.CONTAINER_TYPE)) {

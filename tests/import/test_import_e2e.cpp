@@ -716,6 +716,33 @@ private slots:
         taglog any;
         QVERIFY(!c.next(any));
     }
+
+    // A summary line cut short: one message showing the line, no job left.
+    void shortSummaryLineFails_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("new version") << "23-1";
+        QTest::newRow("old version with label file") << "02-2";
+    }
+    void shortSummaryLineFails()
+    {
+        QFETCH(QString, version);
+        ImportBench bench;
+        QList<QByteArray> records = lines(version, {csm("T", "000001"), csm("T", "000002")});
+        records.insert(1, QByteArray("ABCDE"));
+        QList<QByteArray> labels;
+        if (version == QLatin1String("02-2"))
+            for (const char *id : {"000001", "000002"})
+                labels << clrRecord(version, clr(QString::fromLatin1(id), QStringLiteral("CHICAGO IL 60601")));
+        bench.writeJob(version, records, labels);
+        QVERIFY(!bench.import());
+        QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
+        QVERIFY(bench.fx.messages.anyContains(QStringLiteral("no container ID: \"ABCDE\"")));
+        QCOMPARE(QDir(JobFile::queueFolder(bench.fx.ctx.glo.DATAPATH)).entryList(QDir::Files), QStringList());
+        auto c = bench.globals->TLG().inFileOrder();
+        taglog any;
+        QVERIFY(!c.next(any));
+    }
 };
 
 QTEST_MAIN(TestImportE2e)
