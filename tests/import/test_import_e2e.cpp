@@ -130,6 +130,16 @@ public:
         return ImportMailDat(fx.ctx, ui, &tlg) == 1;
     }
 
+    // No job file and no job record stay behind.
+    bool nothingLeft()
+    {
+        if (!QDir(JobFile::queueFolder(fx.ctx.glo.DATAPATH)).entryList(QDir::Files).isEmpty())
+            return false;
+        auto c = globals->TLG().inFileOrder();
+        taglog any;
+        return !c.next(any);
+    }
+
     Tables read()
     {
         Tables t;
@@ -711,10 +721,7 @@ private slots:
         QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("container 000007")));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("segment 0001")));
-        QCOMPARE(QDir(JobFile::queueFolder(bench.fx.ctx.glo.DATAPATH)).entryList(QDir::Files), QStringList());
-        auto c = bench.globals->TLG().inFileOrder();
-        taglog any;
-        QVERIFY(!c.next(any));
+        QVERIFY(bench.nothingLeft());
     }
 
     // A summary line cut short: one message showing the line, no job left.
@@ -738,10 +745,7 @@ private slots:
         QVERIFY(!bench.import());
         QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("no container ID: \"ABCDE\"")));
-        QCOMPARE(QDir(JobFile::queueFolder(bench.fx.ctx.glo.DATAPATH)).entryList(QDir::Files), QStringList());
-        auto c = bench.globals->TLG().inFileOrder();
-        taglog any;
-        QVERIFY(!c.next(any));
+        QVERIFY(bench.nothingLeft());
     }
 };
 
