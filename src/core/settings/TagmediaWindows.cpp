@@ -98,20 +98,20 @@ UpdateTagmedia::UpdateTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     }
     top->addWidget(typeBox);
 
-    auto *specs = new QGroupBox(QStringLiteral("Specifications (Mils)"), this);
-    auto *grid = new QGridLayout(specs);
+    auto *sizes = new QGroupBox(QStringLiteral("Specifications (Mils)"), this);
+    auto *grid = new QGridLayout(sizes);
     int i = 0;
     for (const SpinField &s : kSpins) {
-        auto *spin = new QSpinBox(specs);
+        auto *spin = new QSpinBox(sizes);
         spin->setRange(0, 999999);
-        auto *label = new QLabel(QString::fromLatin1(s.label), specs);
+        auto *label = new QLabel(QString::fromLatin1(s.label), sizes);
         label->setBuddy(spin);
         grid->addWidget(label, i / 2, (i % 2) * 2);
         grid->addWidget(spin, i / 2, (i % 2) * 2 + 1);
         spins_.emplace_back(QString::fromLatin1(s.field), spin);
         ++i;
     }
-    top->addWidget(specs);
+    top->addWidget(sizes);
     landscape_ = new QCheckBox(QStringLiteral("&Landscape"), this);
     twoInch_ = new QCheckBox(QStringLiteral("Print as 2\" Sack"), this);
     top->addWidget(landscape_);
