@@ -1,4 +1,5 @@
 #include "common/MailDatWriter.h"
+#include "common/TestSupport.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@ MailDatRecord &MailDatRecord::put(int from, std::string_view text)
 MailDatRecord &MailDatRecord::put(int from, const QString &text)
 {
     const QByteArray b = text.toLatin1();
-    return put(from, std::string_view(b.constData(), static_cast<size_t>(b.size())));
+    return put(from, byteView(b));
 }
 
 MailDatRecord &MailDatRecord::put(int from, int to, std::string_view text)
@@ -31,7 +32,7 @@ MailDatRecord &MailDatRecord::put(int from, int to, std::string_view text)
 MailDatRecord &MailDatRecord::put(int from, int to, const QString &text)
 {
     const QByteArray b = text.toLatin1();
-    return put(from, to, std::string_view(b.constData(), static_cast<size_t>(b.size())));
+    return put(from, to, byteView(b));
 }
 
 QByteArray MailDatRecord::bytes(bool trimmed) const

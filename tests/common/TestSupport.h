@@ -1,10 +1,18 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <string_view>
 
 // Where the tests' small input files live.
 inline QString fixturePath(const QString &name)
 {
     return QStringLiteral(CRATELINE_FIXTURES_DIR "/") + name;
+}
+
+// The bytes as the record readers take them.
+inline std::string_view byteView(const QByteArray &b)
+{
+    return std::string_view(b.constData(), static_cast<size_t>(b.size()));
 }
 
 // Keeps a file from being removed: a read-only folder, or for root (whom

@@ -1,6 +1,7 @@
 #include "import/ContainerTree.h"
 
 #include "common/MailDatContainerRecords.h"
+#include "common/TestSupport.h"
 
 #include <QtTest>
 
@@ -23,7 +24,7 @@ ContainerTreeQueue build(const QString &version, const QList<CsmFields> &records
     ContainerTreeQueue tree;
     for (const CsmFields &f : records) {
         const QByteArray line = csmRecord(version, f);
-        BuildContainerTree(tree, mailDatVersionIndex(version), std::string_view(line.constData(), size_t(line.size())));
+        BuildContainerTree(tree, mailDatVersionIndex(version), byteView(line));
     }
     return tree;
 }
@@ -188,7 +189,7 @@ private slots:
     {
         ContainerTreeQueue tree;
         QByteArray line = csmRecord(QStringLiteral("21-1"), container("P", "000001")).left(20);
-        BuildContainerTree(tree, MailDatVersion::V21_1, std::string_view(line.constData(), size_t(line.size())));
+        BuildContainerTree(tree, MailDatVersion::V21_1, byteView(line));
         const ContainerTreeEntry *e = tree.find(QStringLiteral("JOB00001"), QStringLiteral("000001"));
         QVERIFY(e);
         QVERIFY(e->CONTAINERDESTZIP.isBlank());

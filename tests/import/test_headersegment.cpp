@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "common/MailDatWriter.h"
 #include "core/dictionary/JobTables.h"
 #include "import/HeaderImport.h"
@@ -79,10 +80,6 @@ void compareAll(const R &rec, const MailDatRecord &r, const QList<MailDatField> 
     }
 }
 
-std::string_view view(const QByteArray &b)
-{
-    return std::string_view(b.constData(), static_cast<size_t>(b.size()));
-}
 
 } // namespace
 
@@ -127,7 +124,7 @@ void TestHeaderSegment::headerFieldsByVersion()
     const MailDatRecord r = mailDatHeaderRecord(version, valuesFor(layout), 'C', '~');
     const QByteArray bytes = r.bytes();
     mheader mdh;
-    QVERIFY(readHeaderRecord(view(bytes), mdh));
+    QVERIFY(readHeaderRecord(byteView(bytes), mdh));
     compareAll(mdh, r, layout);
 }
 
@@ -152,7 +149,7 @@ void TestHeaderSegment::headerDateAndTime()
     r.put(dateAt, "20231005").put(timeAt, "14:30");
     const QByteArray bytes = r.bytes();
     mheader mdh;
-    readHeaderRecord(view(bytes), mdh);
+    readHeaderRecord(byteView(bytes), mdh);
     QCOMPARE(DayNumbers::toDate(mdh.DATE_PREPARED), QDate(2023, 10, 5));
     QCOMPARE(DayNumbers::toTime(mdh.TIME_PREPARED), QTime(14, 30));
 }
@@ -186,7 +183,7 @@ void TestHeaderSegment::headerStatusTest()
     r.put(1, "JOB00001").put(9, 12, version).put(column, status);
     const QByteArray bytes = r.bytes();
     mheader mdh;
-    QCOMPARE(readHeaderRecord(view(bytes), mdh), stored);
+    QCOMPARE(readHeaderRecord(byteView(bytes), mdh), stored);
     QCOMPARE(mdh.GCA_VERSION, version);
 }
 
@@ -195,7 +192,7 @@ void TestHeaderSegment::blankCountsGiveZero()
     for (const QString &v : {QStringLiteral("21-1"), QStringLiteral("05-1"), QStringLiteral("98-1")}) {
         const QByteArray bytes = mailDatHeaderRecord(v, {}).bytes();
         mheader mdh;
-        readHeaderRecord(view(bytes), mdh);
+        readHeaderRecord(byteView(bytes), mdh);
         QCOMPARE(mdh.SEGMENT_REC_COUNT, 0);
         QCOMPARE(mdh.SEGMENT_FILE_STATUS, QString());
         QCOMPARE(mdh.CONT_SUMM_REC_COUNT, 0);
@@ -206,7 +203,7 @@ void TestHeaderSegment::blankCountsGiveZero()
     r.put(263, "000042L");
     mheader mdh;
     const QByteArray bytes = r.bytes();
-    readHeaderRecord(view(bytes), mdh);
+    readHeaderRecord(byteView(bytes), mdh);
     QCOMPARE(mdh.CONT_LABEL_REC_COUNT, 0);
     QCOMPARE(mdh.CONT_LABEL_FILE_STATUS, QString());
     QCOMPARE(mdh.CONT_SUMM_REC_COUNT, 42); // "05-1" keeps its summary count there
@@ -225,7 +222,7 @@ void TestHeaderSegment::segmentFieldsByVersion()
     const QByteArray bytes = r.bytes();
     msegment mds;
     const QByteArray code = version.toLatin1();
-    readSegmentRecord(view(bytes), mailDatVersionIndex(view(code)), QString(), mds);
+    readSegmentRecord(byteView(bytes), mailDatVersionIndex(byteView(code)), QString(), mds);
     // "00-1" takes its facility from the header (tested below).
     const QStringList skip = version == QLatin1String("00-1")
                                  ? QStringList{QStringLiteral("VERIFICATIONFACILITY"), QStringLiteral("VERIFICATIONFACILITYZIP")}
@@ -239,17 +236,17 @@ void TestHeaderSegment::segmentOfOldJobTakesHeaderFacility()
     MailDatRecord h = mailDatHeaderRecord("00-1", {{"MAILING_FACILITY", "ACME MAILING CENTER 12345-6789"}});
     const QByteArray hb = h.bytes();
     mheader mdh;
-    readHeaderRecord(view(hb), mdh);
+    readHeaderRecord(byteView(hb), mdh);
     QCOMPARE(mdh.MAILING_FACILITY, QStringLiteral("ACME MAILING CENTER 12345-6789"));
 
     const QByteArray sb = mailDatSegmentRecord("00-1", {{"JOB_ID", "JOB00001"}, {"SEGMENT_ID", "0001"}}).bytes();
     msegment mds;
-    readSegmentRecord(view(sb), MailDatVersion::V00_1, mdh.MAILING_FACILITY, mds);
+    readSegmentRecord(byteView(sb), MailDatVersion::V00_1, mdh.MAILING_FACILITY, mds);
     QCOMPARE(mds.VERIFICATIONFACILITY, QStringLiteral("ACME MAILING CENTER"));
     QCOMPARE(mds.VERIFICATIONFACILITYZIP, QStringLiteral("123456789"));
 
     // Other versions read the segment's own columns, never the header's.
-    readSegmentRecord(view(sb), MailDatVersion::V05_1, mdh.MAILING_FACILITY, mds);
+    readSegmentRecord(byteView(sb), MailDatVersion::V05_1, mdh.MAILING_FACILITY, mds);
     QCOMPARE(mds.VERIFICATIONFACILITY, QString());
 }
 
@@ -259,7 +256,7 @@ void TestHeaderSegment::segmentSackCriteriaAndPreparationShareColumns()
     r.put(1, "JOB00001").put(9, "0001").put(76, "ABCDEF");
     const QByteArray b = r.bytes();
     msegment mds;
-    readSegmentRecord(view(b), MailDatVersion::V21_1, QString(), mds);
+    readSegmentRecord(byteView(b), MailDatVersion::V21_1, QString(), mds);
     QCOMPARE(mds.STANDARD_SACK_CRITERIA_ECR, QStringLiteral("AB"));
     QCOMPARE(mds.STANDARD_SACK_CRITERIA_3_5, QStringLiteral("CD"));
     QCOMPARE(mds.STANDARD_SACK_CRITERIA_BASIC, QStringLiteral("EF"));
@@ -275,7 +272,7 @@ void TestHeaderSegment::blankCodingDateIsNoDate()
     r.put(1, "JOB00001").put(9, "0001").put(139, "20230931"); // no such day
     const QByteArray b = r.bytes();
     msegment mds;
-    readSegmentRecord(view(b), MailDatVersion::V21_1, QString(), mds);
+    readSegmentRecord(byteView(b), MailDatVersion::V21_1, QString(), mds);
     QCOMPARE(mds.AUTOMATIONCODINGDATE, 0);
     QCOMPARE(mds.CARRIERROUTECODINGDATE, 0);
 }
@@ -308,7 +305,7 @@ void TestHeaderSegment::jobRecordByVersion()
         .put(51, "NEW DESCRIPTION");
     const QByteArray b = r.bytes();
     taglog tlg;
-    fillImportedJob(view(b), tlg);
+    fillImportedJob(byteView(b), tlg);
     QCOMPARE(tlg.JOB_ID, jobId);
     QCOMPARE(tlg.JOBNUMBER, jobNumber);
     QCOMPARE(tlg.DESCRIPTION, description);

@@ -4,12 +4,12 @@
 #include "import/ColumnMap.h"
 #include "import/ContainerLabels.h"
 
+#include "common/TestSupport.h"
 #include "common/MailDatContainerRecords.h"
 
 #include <QtTest>
 
 namespace {
-std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
 
 // Label lines with a text in every field; userInfo as wide as the field.
 LabelLineFields sampleLines(const QString &dest1, const QString &dest2, const QString &contents1,
@@ -64,7 +64,7 @@ private slots:
         f.barcode10 = QStringLiteral("6060126011");
         const QByteArray line = csmRecord(version, f);
         mcont_label mcl;
-        containerLabelCsmMap().apply(mailDatVersionIndex(version), view(line), mcl);
+        containerLabelCsmMap().apply(mailDatVersionIndex(version), byteView(line), mcl);
         QCOMPARE(mcl.JOBID, QStringLiteral("JOB00001"));
         QCOMPARE(mcl.SEGMENTID, QStringLiteral("0042"));
         QCOMPARE(mcl.CONTAINERID, QStringLiteral("123456"));
@@ -82,7 +82,7 @@ private slots:
         f.destLine1 = QStringLiteral("CHICAGO IL 60601");
         const QByteArray line = csmRecord(QStringLiteral("23-1"), f);
         mcont_label mcl;
-        containerLabelCsmMap().apply(mailDatVersionIndex(QStringLiteral("24-1")), view(line), mcl);
+        containerLabelCsmMap().apply(mailDatVersionIndex(QStringLiteral("24-1")), byteView(line), mcl);
         QVERIFY(mcl.JOBID.isEmpty());
         QVERIFY(mcl.CONTAINERID.isEmpty());
         QVERIFY(mcl.DESTLINE1.isEmpty());
@@ -113,7 +113,7 @@ private slots:
         f.barcode = QStringLiteral("30301271");
         const QByteArray line = clrRecord(version, f);
         mcont_label mcl;
-        containerLabelClrMap().apply(mailDatVersionIndex(code), view(line), mcl);
+        containerLabelClrMap().apply(mailDatVersionIndex(code), byteView(line), mcl);
         const bool v98 = version.startsWith(QLatin1String("98"));
         QCOMPARE(mcl.JOBID, QStringLiteral("JOB00001"));
         QCOMPARE(mcl.CONTAINERID, f.id);

@@ -7,13 +7,13 @@
 #include "import/ContainerTree.h"
 #include "platform/DayNumbers.h"
 
+#include "common/TestSupport.h"
 #include "common/MailDatContainerRecords.h"
 
 #include <QtTest>
 
 namespace {
 
-std::string_view view(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
 
 struct Reader {
     explicit Reader(const QString &version)
@@ -25,14 +25,14 @@ struct Reader {
     void tree(const CsmFields &f)
     {
         const QByteArray l = csmRecord(state.version, f);
-        BuildContainerTree(*state.containerTree, state.versionIndex, view(l));
+        BuildContainerTree(*state.containerTree, state.versionIndex, byteView(l));
     }
     mcont_summary read(const CsmFields &f)
     {
         const QByteArray l = csmRecord(state.version, f);
         mcont_summary mdc;
         mdc.DISPATCH_NO = QStringLiteral("stale");
-        ReadContainerSummary(state, view(l), mdc);
+        ReadContainerSummary(state, byteView(l), mdc);
         return mdc;
     }
     ImportState state;
@@ -208,7 +208,7 @@ private slots:
             CsmFields c = container(QString::fromLatin1(t), "000002");
             c.parent = QStringLiteral("000001");
             const QByteArray l = csmRecord(QStringLiteral("23-1"), c);
-            BuildContainerTree(tree, MailDatVersion::V23_1, view(l));
+            BuildContainerTree(tree, MailDatVersion::V23_1, byteView(l));
         }
         tagcontainer tcn;
         tcn.TRAYSCARDBOARD = 9;
