@@ -3,6 +3,7 @@
 #include "core/support/Messages.h"
 #include "platform/SignalBridge.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QAction>

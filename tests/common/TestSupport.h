@@ -18,3 +18,15 @@ inline std::string_view byteView(const QByteArray &b)
 // Keeps a file from being removed: a read-only folder, or for root (whom
 // permissions do not bind) the immutable attribute. False when neither works.
 bool holdInPlace(const QString &file, bool hold);
+
+// Writes a file with the given text, making its folder; false on failure.
+bool writeTextFile(const QString &path, const QByteArray &text);
+// The whole file; empty when it cannot be read.
+QByteArray readTextFile(const QString &path);
+// Adds the line and a line feed at the end of the file; false on failure.
+bool appendTextLine(const QString &path, const QByteArray &line);
+
+// The labeling lists shipped with the program, and a copy of them in a
+// folder of its own (made as needed), to change at will.
+QString sampleListsFolder();
+void copySampleLists(const QString &to);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 XdgSandbox::XdgSandbox()
     : saved_{{"XDG_CONFIG_HOME", {}, false},
@@ -30,21 +29,4 @@ XdgSandbox::~XdgSandbox()
         else
             qunsetenv(s.name);
     }
-}
-
-bool writeTextFile(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(text) == text.size();
-}
-
-QByteArray readTextFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
 }

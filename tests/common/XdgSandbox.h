@@ -29,7 +29,3 @@ private:
     };
     Saved saved_[4];
 };
-
-// Writes a file with the given text, making its folder; false on failure.
-bool writeTextFile(const QString &path, const QByteArray &text);
-QByteArray readTextFile(const QString &path);

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "core/AppContext.h"
 #include "core/services/BarcodeServiceStart.h"
 #include "core/services/ImbSerials.h"
@@ -237,7 +238,7 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QString, digit);
         LabelingLists::Options o;
-        o.listFolder = QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists");
+        o.listFolder = sampleListsFolder();
         lists_ = std::make_unique<LabelingLists>(o);
         QVERIFY(lists_->initialize(TYPGQNLLINIT{}, 1));
         ctx().lists = lists_.get();

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "core/AppContext.h"
 #include "core/containers/ContainerTypes.h"
 #include "core/containers/LabelLines.h"
@@ -15,22 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-QString sampleFolder() { return QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists"); }
-
-void copySampleSet(const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QString &f : LabelingLists::listFileNames())
-        QFile::copy(sampleFolder() + "/" + f, to + "/" + f);
-}
-
-void appendLine(const QString &path, const QByteArray &line)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::Append));
-    f.write(line + "\n");
-}
 
 int32_t sampleExpiration() { return DayNumbers::fromDate(QDate(2036, 12, 31)); }
 
@@ -81,7 +66,7 @@ private slots:
         Context c;
         c.start();
         QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
-        QCOMPARE(c.lists->folderInUse(), sampleFolder());
+        QCOMPARE(c.lists->folderInUse(), sampleListsFolder());
         QVERIFY(QFile::exists(c.dir.filePath("labelinglists.sqlite")));
         QVERIFY(c.messages.shown().empty());
         // the shipped dates let the program start for years without a message
@@ -96,8 +81,8 @@ private slots:
     {
         Context c;
         const QString folder = c.dir.filePath("labeling-lists");
-        copySampleSet(folder);
-        appendLine(folder + "/cities.txt", "10002|NEW YORK|NY|");
+        copySampleLists(folder);
+        QVERIFY(appendTextLine(folder + "/cities.txt", "10002|NEW YORK|NY|"));
         c.start();
         QCOMPARE(c.lists->folderInUse(), folder);
         std::vector<TYPQQNCININFO> q;
@@ -108,10 +93,10 @@ private slots:
     {
         Context c;
         c.start();
-        QCOMPARE(c.lists->folderInUse(), sampleFolder());
+        QCOMPARE(c.lists->folderInUse(), sampleListsFolder());
         const QString folder = c.dir.filePath("labeling-lists");
-        copySampleSet(folder);
-        appendLine(folder + "/cities.txt", "10002|NEW YORK|NY|");
+        copySampleLists(folder);
+        QVERIFY(appendTextLine(folder + "/cities.txt", "10002|NEW YORK|NY|"));
         QCOMPARE(int(c.lists->requestOnDemandDownload(c.ctx.glo.BFORCEMANUALQNLLDATAUPDATE, 1)), 1);
         QCOMPARE(c.lists->folderInUse(), folder);
         std::vector<TYPQQNCININFO> q;
@@ -220,17 +205,12 @@ private slots:
     {
         Context c;
         const QString folder = c.dir.filePath("labeling-lists");
-        copySampleSet(folder);
-        QFile f(folder + "/dates.txt");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QByteArray bytes = f.readAll();
-        f.close();
+        copySampleLists(folder);
+        QByteArray bytes = readTextFile(folder + "/dates.txt");
         const qsizetype at = bytes.indexOf("\n3|");
         bytes.replace(bytes.lastIndexOf("2036-12-31"), 10, "2030-06-15");
         QVERIFY(at > 0);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        QVERIFY(writeTextFile(folder + "/dates.txt", bytes));
         c.start();
         QString name;
         QCOMPARE(LabelFilesExpiration(c.ctx.lists, 9, &name), DayNumbers::fromDate(QDate(2030, 6, 15)));
@@ -284,8 +264,8 @@ private slots:
         QFETCH(QString, zipTag);
         Context c;
         const QString folder = c.dir.filePath("labeling-lists");
-        copySampleSet(folder);
-        appendLine(folder + "/schemes.txt", "3DGS|" + tag + "|BOSTON MA 021|021");
+        copySampleLists(folder);
+        QVERIFY(appendTextLine(folder + "/schemes.txt", "3DGS|" + tag + "|BOSTON MA 021|021"));
         c.start();
         QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
         mcont_label mcl = tray("First Class", "Letters", "Automated", "3-Digit", "02108");

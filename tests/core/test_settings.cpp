@@ -1,6 +1,7 @@
 #include "core/AppContext.h"
 #include "core/settings/Settings.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QTemporaryDir>

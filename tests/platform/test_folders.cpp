@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 #include "platform/Trace.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "platform/LabelingLists.h"
 
 #include <QDir>
@@ -8,37 +9,12 @@
 
 namespace {
 
-QString sampleFolder() { return QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists"); }
-
 // A copy of the shipped sample set in its own folder, to change at will.
 QString copySampleSet(const QTemporaryDir &dir, const QString &name = "lists")
 {
     const QString to = dir.filePath(name);
-    QDir().mkpath(to);
-    for (const QString &f : LabelingLists::listFileNames())
-        QFile::copy(sampleFolder() + "/" + f, to + "/" + f);
+    copySampleLists(to);
     return to;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-void appendLine(const QString &path, const QByteArray &line)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::Append));
-    f.write(line + "\n");
 }
 
 std::unique_ptr<LabelingLists> loaded(const QString &folder, const QString &cache = {})
@@ -58,7 +34,7 @@ class TestLabelingLists : public QObject {
 private slots:
     void initTestCase()
     {
-        sample = loaded(sampleFolder());
+        sample = loaded(sampleListsFolder());
         QVERIFY2(sample->isLoaded(), qPrintable(sample->lastErrMsg()));
         QCOMPARE(sample->lastErrNo(), 0);
     }
@@ -386,7 +362,7 @@ private slots:
         QCOMPARE(q[0].CODE, QString("MDX"));
 
         // a changed list file rebuilds the cache; the user's code stays
-        appendLine(folder + "/cities.txt", "10002|NEW YORK|NY|");
+        QVERIFY(appendTextLine(folder + "/cities.txt", "10002|NEW YORK|NY|"));
         QCOMPARE(int(lists->requestOnDemandDownload(0, 1)), 1);
         q.clear();
         lists->listMailAct("606", "", q);
@@ -428,7 +404,7 @@ private slots:
             db.exec("UPDATE version SET text = 'from the cache'");
         }
         QCOMPARE(loaded(folder, cache)->getCurrentVersion(), QString("from the cache"));
-        appendLine(folder + "/states.txt", "GU|Guam");
+        QVERIFY(appendTextLine(folder + "/states.txt", "GU|Guam"));
         auto lists = loaded(folder, cache);
         QCOMPARE(lists->getCurrentVersion(), QString("2026.12 Sample Set"));
         std::vector<TYPQQNLLCSZSTATEIDINFO> q;
@@ -446,8 +422,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString cache = dir.filePath("cache.sqlite");
-        writeAll(cache, QByteArray(4096, 'x'));
-        auto lists = loaded(sampleFolder(), cache);
+        QVERIFY(writeTextFile(cache, QByteArray(4096, 'x')));
+        auto lists = loaded(sampleListsFolder(), cache);
         QVERIFY2(lists->isLoaded(), qPrintable(lists->lastErrMsg()));
         std::vector<TYPQQNMAILCLASSINFO> q;
         QCOMPARE(lists->listMailClass("", "", q), 5);
@@ -483,7 +459,7 @@ private slots:
 
     void badInitRecord()
     {
-        LabelingLists lists({sampleFolder(), {}});
+        LabelingLists lists({sampleListsFolder(), {}});
         TYPGQNLLINIT init;
         init.GROUPSIZE = 9;
         QCOMPARE(int(lists.initialize(init, 1)), 0);
@@ -524,16 +500,16 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString folder = copySampleSet(dir);
-        QByteArray bytes = readAll(folder + "/" + file);
+        QByteArray bytes = readTextFile(folder + "/" + file);
         QVERIFY2(bytes.contains(from), "fixture text not found");
         bytes.replace(bytes.indexOf(from), from.size(), to);
-        writeAll(folder + "/" + file, bytes);
+        QVERIFY(writeTextFile(folder + "/" + file, bytes));
         auto lists = loaded(folder, dir.filePath("cache.sqlite"));
         QVERIFY(!lists->isLoaded());
         QCOMPARE(lists->lastErrNo(), int32_t(LabelingLists::BadListFile));
         QVERIFY2(lists->lastErrMsg().contains(message), qPrintable(lists->lastErrMsg()));
         // the good lists come back once the file is mended
-        writeAll(folder + "/" + file, readAll(sampleFolder() + "/" + file));
+        QVERIFY(writeTextFile(folder + "/" + file, readTextFile(sampleListsFolder() + "/" + file)));
         QCOMPARE(int(lists->requestOnDemandDownload(0, 1)), 1);
     }
 
@@ -541,10 +517,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString folder = copySampleSet(dir);
-        QByteArray bytes = readAll(folder + "/act.txt");
+        QByteArray bytes = readTextFile(folder + "/act.txt");
         bytes.replace("\n", "\r\n");
         bytes.append("\r\n   \r\n# trailing comment\r\n");
-        writeAll(folder + "/act.txt", bytes);
+        QVERIFY(writeTextFile(folder + "/act.txt", bytes));
         auto lists = loaded(folder);
         QVERIFY2(lists->isLoaded(), qPrintable(lists->lastErrMsg()));
         std::vector<TYPQQNMAILACTINFO> q;

@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QFile>

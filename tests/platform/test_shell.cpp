@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QDesktopServices>

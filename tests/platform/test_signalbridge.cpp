@@ -1,5 +1,6 @@
 #include "platform/SignalBridge.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QFileInfo>

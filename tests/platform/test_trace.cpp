@@ -1,5 +1,6 @@
 #include "platform/Trace.h"
 
+#include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QTemporaryDir>

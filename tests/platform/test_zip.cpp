@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "common/ZipBuilding.h"
 #include "platform/BarcodeService.h"
 #include "platform/ZipArchive.h"
@@ -9,18 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QStringList allEntries(const QString &folder)
 {
@@ -173,9 +162,9 @@ private slots:
         QCOMPARE(int(service_->COMPRESSION(request("UnCompress", zip, "A.HDR|A.SEG|A.CSM|A.CLR|jobs/B.hdr", target.path()), resp)), 1);
         QCOMPARE(resp.RECORDSIMPORTED, 4);
         QCOMPARE(names(resp), (QStringList{"A.HDR", "A.SEG", "A.CSM", "jobs/B.hdr"}));
-        QCOMPARE(readAll(target.filePath("A.HDR")), kBody + "hdr");
-        QCOMPARE(readAll(target.filePath("A.SEG")), kBody + "seg");
-        QCOMPARE(readAll(target.filePath("jobs/B.hdr")), QByteArray("b-hdr"));
+        QCOMPARE(readTextFile(target.filePath("A.HDR")), kBody + "hdr");
+        QCOMPARE(readTextFile(target.filePath("A.SEG")), kBody + "seg");
+        QCOMPARE(readTextFile(target.filePath("jobs/B.hdr")), QByteArray("b-hdr"));
         QVERIFY(!QFileInfo::exists(target.filePath("readme.txt")));
         // Plain files, writable by their owner.
         QVERIFY(QFileInfo(target.filePath("A.HDR")).permission(QFileDevice::WriteOwner));
@@ -200,13 +189,13 @@ private slots:
         QFETCH(int, count);
         const QString zip = jobZip();
         QTemporaryDir target;
-        QVERIFY(writeFile(target.filePath("A.CSM"), "old"));
+        QVERIFY(writeTextFile(target.filePath("A.CSM"), "old"));
         CompressionRequest req = request("UnCompress", zip, "A.CSM", target.path());
         req.DONOTOVERWRITEEXISTING = uint8_t(doNotOverwrite);
         CompressionResponse resp;
         QCOMPARE(int(service_->COMPRESSION(req, resp)), 1);
         QCOMPARE(resp.RECORDSIMPORTED, count);
-        QCOMPARE(readAll(target.filePath("A.CSM")), content);
+        QCOMPARE(readTextFile(target.filePath("A.CSM")), content);
     }
 
     // Hostile members: nothing is written outside the target, nothing at
@@ -238,7 +227,7 @@ private slots:
         QByteArray data = "evil";
         if (kind == ZipMember::Link)
             data = victim.toUtf8();
-        QVERIFY(writeFile(victim, "precious"));
+        QVERIFY(writeTextFile(victim, "precious"));
 
         const QString zip = outer.filePath("hostile.zip");
         QVERIFY(writeZip(zip, {{"good.HDR", "fine"}, {member, data, ZipMember::Kind(kind)}}));
@@ -249,7 +238,7 @@ private slots:
         QVERIFY(resp.FILELIST.empty());
         QVERIFY2(resp.EXCEPTION.contains(reason), qPrintable(resp.EXCEPTION));
         QCOMPARE(allEntries(target), QStringList{});
-        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QCOMPARE(readTextFile(victim), QByteArray("precious"));
         QCOMPARE(allEntries(outer.path()).size(), 3);  // target, x.HDR, hostile.zip
 
         // Listing leaves the refused member out and says so.
@@ -266,7 +255,7 @@ private slots:
         const QString elsewhere = outer.filePath("elsewhere");
         QVERIFY(QDir().mkpath(target));
         QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(writeFile(elsewhere.toUtf8() + "/A.HDR", "precious"));
+        QVERIFY(writeTextFile(elsewhere.toUtf8() + "/A.HDR", "precious"));
         const QString zip = outer.filePath("job.zip");
         QVERIFY(writeZip(zip, {{"jobs/B.HDR", "b"}, {"A.HDR", "a"}}));
 
@@ -282,8 +271,8 @@ private slots:
         CompressionResponse resp2;
         QCOMPARE(int(service_->COMPRESSION(request("UnCompress", zip, "A.HDR", target), resp2)), 1);
         QVERIFY(!QFileInfo(target + "/A.HDR").isSymLink());
-        QCOMPARE(readAll(target + "/A.HDR"), QByteArray("a"));
-        QCOMPARE(readAll(elsewhere + "/A.HDR"), QByteArray("precious"));
+        QCOMPARE(readTextFile(target + "/A.HDR"), QByteArray("a"));
+        QCOMPARE(readTextFile(elsewhere + "/A.HDR"), QByteArray("precious"));
     }
 
     void brokenArchivesFailClearly_data()
@@ -301,7 +290,7 @@ private slots:
         QTemporaryDir outer;
         const QString zip = outer.filePath("job.zip");
         QVERIFY(writeZip(zip, {{"A.HDR", kBody + "hdr"}, {"A.SEG", kBody + "seg"}}));
-        QByteArray bytes = readAll(zip);
+        QByteArray bytes = readTextFile(zip);
         if (damage == "truncate") {
             bytes.truncate(bytes.size() / 2);
         } else if (damage == "corrupt") {
@@ -314,18 +303,18 @@ private slots:
         if (damage == "missing")
             QVERIFY(QFile::remove(zip));
         else
-            QVERIFY(writeFile(zip, bytes));
+            QVERIFY(writeTextFile(zip, bytes));
 
         const QString target = outer.filePath("target");
         QVERIFY(QDir().mkpath(target));
-        QVERIFY(writeFile(target + "/A.HDR", "old header"));
+        QVERIFY(writeTextFile(target + "/A.HDR", "old header"));
 
         CompressionResponse resp;
         QCOMPARE(int(service_->COMPRESSION(request("UnCompress", zip, "*.*", target), resp)), 0);
         QCOMPARE(resp.RECORDSIMPORTED, 0);
         QVERIFY2(resp.EXCEPTION.contains("job.zip"), qPrintable(resp.EXCEPTION));
         QCOMPARE(allEntries(target), QStringList{"A.HDR"});
-        QCOMPARE(readAll(target + "/A.HDR"), QByteArray("old header"));
+        QCOMPARE(readTextFile(target + "/A.HDR"), QByteArray("old header"));
 
         if (damage != "corrupt") {
             CompressionResponse list;
