@@ -13,6 +13,7 @@
 #include "common/JobFixture.h"
 #include "common/MailDatContainerRecords.h"
 #include "common/MailDatWriter.h"
+#include "common/TableRows.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -146,17 +147,11 @@ public:
         JobFile jf(fx.ctx.glo.DATAPATH, fx.messages);
         if (!jf.SetJobTableNames(tlg) || !jf.OpenJobTables())
             return t;
-        auto readAll = [](auto &table, auto &out) {
-            auto c = table.inFileOrder();
-            typename std::decay_t<decltype(out)>::value_type r;
-            while (c.next(r))
-                out.push_back(r);
-        };
-        readAll(jf.MCL(), t.tags);
-        readAll(jf.MDC(), t.summaries);
-        readAll(jf.TCN(), t.contents);
-        readAll(jf.TSE(), t.counts);
-        readAll(jf.MDS(), t.segments);
+        t.tags = allRows(jf.MCL());
+        t.summaries = allRows(jf.MDC());
+        t.contents = allRows(jf.TCN());
+        t.counts = allRows(jf.TSE());
+        t.segments = allRows(jf.MDS());
         jf.CloseJobTables();
         return t;
     }

@@ -1,4 +1,5 @@
 #include "common/MailDatWriter.h"
+#include "common/TableRows.h"
 #include "common/TestSupport.h"
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
@@ -104,17 +105,6 @@ struct Bench {
     }
 };
 
-template <class R>
-std::vector<R> readAll(storage::Table<R> &table)
-{
-    std::vector<R> out;
-    auto c = table.inFileOrder();
-    R r;
-    while (c.next(r))
-        out.push_back(r);
-    return out;
-}
-
 } // namespace
 
 class TestImportDriver : public QObject {
@@ -164,12 +154,12 @@ void TestImportDriver::importsHeaderSegmentsAndJobRecord()
     JobFile jf(b.ctx.glo.DATAPATH, b.messages);
     QVERIFY(jf.SetJobTableNames(stored));
     QVERIFY(jf.OpenJobTables());
-    const auto headers = readAll(jf.MDH());
+    const auto headers = allRows(jf.MDH());
     QCOMPARE(headers.size(), size_t(1));
     QCOMPARE(headers[0].JOB_NAME, QStringLiteral("Spring catalog"));
     QCOMPARE(DayNumbers::toDate(headers[0].DATE_PREPARED), QDate(2023, 10, 5));
     QCOMPARE(DayNumbers::toTime(headers[0].TIME_PREPARED), QTime(14, 30));
-    const auto segments = readAll(jf.MDS());
+    const auto segments = allRows(jf.MDS());
     QCOMPARE(segments.size(), size_t(3));
     QCOMPARE(segments[2].SEGMENT_ID, QStringLiteral("0003"));
     QCOMPARE(segments[2].SEGMENT_DESC, QStringLiteral("Segment 3"));

@@ -1,5 +1,6 @@
 #include "common/JobFixture.h"
 #include "common/PdfReadBack.h"
+#include "common/TableRows.h"
 
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
@@ -100,12 +101,7 @@ struct PrintRig {
 
     void fillLines()
     {
-        std::vector<std::pair<int64_t, mcont_label>> rows;
-        auto c = job->MCL().inFileOrder();
-        mcont_label mcl;
-        while (c.next(mcl))
-            rows.emplace_back(c.rowId(), mcl);
-        for (auto &[row, m] : rows) {
+        for (auto &[row, m] : allRowsWithIds(job->MCL())) {
             const int n = m.CONTAINERID.toInt();
             m.DESTINATIONPRINT = QStringLiteral("DEST %1 IL %2").arg(n).arg(m.DESTZIP);
             m.ORIGINPRINT = QStringLiteral("CHICAGO IL 60601");
@@ -118,9 +114,7 @@ struct PrintRig {
     std::map<QString, mcont_label> tags()
     {
         std::map<QString, mcont_label> out;
-        auto c = job->MCL().inFileOrder();
-        mcont_label mcl;
-        while (c.next(mcl))
+        for (const mcont_label &mcl : allRows(job->MCL()))
             out[mcl.CONTAINERID] = mcl;
         return out;
     }
@@ -796,12 +790,7 @@ private slots:
         PrintRig rig(false, {{"0001", "T", "000003", 1, 1}, {"0001", "T", "000001", 1, 1}, {"0001", "T", "000002", 1, 1}});
         // Display IDs that sort differently from the container IDs.
         const std::map<QString, QString> display = {{"000001", "B"}, {"000002", "C"}, {"000003", "A"}};
-        std::vector<std::pair<int64_t, mcont_label>> rows;
-        auto c = rig.job->MCL().inFileOrder();
-        mcont_label mcl;
-        while (c.next(mcl))
-            rows.emplace_back(c.rowId(), mcl);
-        for (auto &[row, m] : rows) {
+        for (auto &[row, m] : allRowsWithIds(rig.job->MCL())) {
             m.DISPLAYCONTAINERID = display.at(m.CONTAINERID);
             rig.job->MCL().updateRow(row, m);
         }
