@@ -8,7 +8,7 @@
 namespace {
 
 // A label ready for FillLabelLines: its four class texts set.
-mcont_label readyLabel(const QString &type, const QString &zip = "10001")
+mcont_label readyLabel(const QString &type)
 {
     mcont_label mcl;
     mcl.CONTAINERTYPE = type;
@@ -16,7 +16,7 @@ mcont_label readyLabel(const QString &type, const QString &zip = "10001")
     mcl.TYPE = "Letters";
     mcl.SORTATION = "Automated";
     mcl.SUBTYPE = "3-Digit";
-    mcl.ZIPCODE = zip;
+    mcl.ZIPCODE = "10001";
     mcl.DISPLAYCONTAINERID = "000042";
     return mcl;
 }
@@ -220,41 +220,31 @@ private slots:
         QCOMPARE(QString(rows[5].mother), QString(rows[13].mother));
     }
 
-    void fillNeedsClassTexts_data()
+    // A blank class text leaves every line as it stood; a blank ZIP clears
+    // the content and destination lines and keeps the others.
+    void fillWithABlankField_data()
     {
-        QTest::addColumn<int>("blankField");
-        for (int i = 0; i < 4; ++i)
-            QTest::newRow(qPrintable(QString::number(i))) << i;
+        QTest::addColumn<int>("blankField"); // class, type, sortation, subtype, ZIP
+        QTest::addColumn<bool>("linesCleared");
+        const char *names[] = {"class", "type", "sortation", "subtype", "zip"};
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(names[i]) << i << (i == 4);
     }
-    void fillNeedsClassTexts()
+    void fillWithABlankField()
     {
         QFETCH(int, blankField);
+        QFETCH(bool, linesCleared);
         tco.CONTAINER_ID = 1;
         mcont_label mcl = readyLabel("T");
-        QString *fields[] = {&mcl.CLS, &mcl.TYPE, &mcl.SORTATION, &mcl.SUBTYPE};
+        QString *fields[] = {&mcl.CLS, &mcl.TYPE, &mcl.SORTATION, &mcl.SUBTYPE, &mcl.ZIPCODE};
         *fields[blankField] = " ";
         mcl.CONTENTPRINT = "OLD CONTENT";
         mcl.DESTINATIONPRINT = "OLD DEST";
         mcl.LABELBARCODECHAR10 = "1234567890";
         mcl.EXTRANEOUSPRINT = "OLD EXTRA";
         FillLabelLines(mcl, entry("231", "NEW YORK", "NY", "100"), 0, env());
-        QCOMPARE(mcl.CONTENTPRINT, QString("OLD CONTENT"));
-        QCOMPARE(mcl.DESTINATIONPRINT, QString("OLD DEST"));
-        QCOMPARE(mcl.LABELBARCODECHAR10, QString("1234567890"));
-        QCOMPARE(mcl.EXTRANEOUSPRINT, QString("OLD EXTRA"));
-    }
-
-    void fillBlankZip()
-    {
-        tco.CONTAINER_ID = 1;
-        mcont_label mcl = readyLabel("T", " ");
-        mcl.CONTENTPRINT = "OLD CONTENT";
-        mcl.DESTINATIONPRINT = "OLD DEST";
-        mcl.LABELBARCODECHAR10 = "1234567890";
-        mcl.EXTRANEOUSPRINT = "OLD EXTRA";
-        FillLabelLines(mcl, entry("231", "NEW YORK", "NY", "100"), 0, env());
-        QCOMPARE(mcl.CONTENTPRINT, QString());
-        QCOMPARE(mcl.DESTINATIONPRINT, QString());
+        QCOMPARE(mcl.CONTENTPRINT, linesCleared ? QString() : QString("OLD CONTENT"));
+        QCOMPARE(mcl.DESTINATIONPRINT, linesCleared ? QString() : QString("OLD DEST"));
         QCOMPARE(mcl.LABELBARCODECHAR10, QString("1234567890"));
         QCOMPARE(mcl.EXTRANEOUSPRINT, QString("OLD EXTRA"));
     }
