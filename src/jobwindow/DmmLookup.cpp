@@ -4,6 +4,7 @@
 #include "core/containers/LabelLines.h"
 #include "core/dictionary/JobTables.h"
 #include "platform/LabelingLists.h"
+#include "printing/TagLines.h"
 
 #include <vector>
 
@@ -24,8 +25,5 @@ QString DmmReference(LabelingLists &lists, const mcont_label &mcl)
     }
     if (n <= 0 || rows.empty())
         return {};
-    QString dmm = rows.front().DMM;
-    while (dmm.endsWith(u' '))
-        dmm.chop(1);
-    return dmm;
+    return ClipRight(rows.front().DMM);
 }

@@ -3,19 +3,12 @@
 #include "core/jobs/JobFile.h"
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/MarkRules.h"
+#include "printing/TagLines.h"
 
 namespace {
 
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
-
-QString clipped(const QString &s)
-{
-    int n = int(s.size());
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    return s.left(n);
-}
 
 // A line is built in 255 characters and shown in 200.
 QString shown(const QString &s)
@@ -39,14 +32,14 @@ storage::CursorSpec sameKeyStart(int key, int equalFields, int pageSize)
 
 QString headerLine(const mheader &mdh)
 {
-    return shown(clipped(mdh.ORIG_JOB_NO) + u' ' + mdh.JOB_NAME);
+    return shown(ClipRight(mdh.ORIG_JOB_NO) + u' ' + mdh.JOB_NAME);
 }
 
 QString segmentLine(const msegment &mds, const std::vector<tagsegment> &counts)
 {
-    QString t = clipped(mds.SEGMENT_ID) + u' ' + mds.SEGMENT_DESC;
+    QString t = ClipRight(mds.SEGMENT_ID) + u' ' + mds.SEGMENT_DESC;
     for (const tagsegment &tse : counts)
-        t = clipped(t) + QStringLiteral(" (") + clipped(ContainerWords::typeName(tse.CONTAINERTYPE)) + u'-'
+        t = ClipRight(t) + QStringLiteral(" (") + ClipRight(ContainerWords::typeName(tse.CONTAINERTYPE)) + u'-'
             + QString::number(tse.COUNT) + u')';
     return shown(t);
 }
@@ -54,9 +47,9 @@ QString segmentLine(const msegment &mds, const std::vector<tagsegment> &counts)
 QString tagLine(const mcont_label &mcl)
 {
     // The container ID keeps its six places before the type name.
-    QString t = clipped(mcl.CONTAINERID.leftJustified(6, u' ') + u' ' + ContainerWords::typeName(mcl.CONTAINERTYPE));
-    t += u'/' + clipped(mcl.DESTINATIONPRINT) + u'/' + clipped(ContainerWords::ndcWording(mcl.CONTENTPRINT)) + u'/'
-         + clipped(mcl.EXTRANEOUSPRINT);
+    QString t = ClipRight(mcl.CONTAINERID.leftJustified(6, u' ') + u' ' + ContainerWords::typeName(mcl.CONTAINERTYPE));
+    t += u'/' + ClipRight(mcl.DESTINATIONPRINT) + u'/' + ClipRight(ContainerWords::ndcWording(mcl.CONTENTPRINT)) + u'/'
+         + ClipRight(mcl.EXTRANEOUSPRINT);
     return shown(t);
 }
 
