@@ -17,6 +17,7 @@
 #include "jobwindow/TagMarks.h"
 #include "jobwindow/ViewDesigner.h"
 #include "jobwindow/ViewStore.h"
+#include "printing/TagLines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,13 +51,6 @@ const QString kCustomEntry = QStringLiteral("<custom view...>");
 
 enum Request { InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3 };
 enum Response { Completed = 1, Cancelled = 2 };
-
-QString stripBlanks(QString s)
-{
-    while (s.endsWith(u' '))
-        s.chop(1);
-    return s;
-}
 
 } // namespace
 
@@ -596,7 +590,7 @@ void BrowseMcont_label::highlightTab(int index)
 {
     QTabBar *bar = tabs_->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
-        QString t = stripBlanks(bar->tabText(i));
+        QString t = ClipRight(bar->tabText(i));
         if (i == index)
             t += QStringLiteral("   ");
         bar->setTabText(i, t);
@@ -746,7 +740,7 @@ void BrowseMcont_label::dmmLookup(const mcont_label *mcl)
     QAction *button = actions_.value(QStringLiteral("DMMBUTTON"));
     dmm_.clear();
     if (mcl && hooks_.dmmLookup)
-        dmm_ = stripBlanks(hooks_.dmmLookup(ctx_, *mcl));
+        dmm_ = ClipRight(hooks_.dmmLookup(ctx_, *mcl));
     else if (mcl && ctx_.lists)
         dmm_ = DmmReference(*ctx_.lists, *mcl);
     if (dmm_.isEmpty() || dmm_ == QLatin1String("RUMORS")) {
