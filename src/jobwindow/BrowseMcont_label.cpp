@@ -1495,10 +1495,7 @@ void BrowseMcont_label::printButton()
             return;
         icon = treeData_->rows()[size_t(idx)].icon;
     }
-    auto cur = job_->MCL().where(QStringLiteral("TAG = 1"), {});
-    mcont_label any;
-    const bool marked = cur.next(any);
-    if (icon == 2 || marked) {
+    if (icon == 2 || marks_->anyMarked()) {
         enum { OnlyOne = 1, AllTagged, Cancel };
         const int b = ctx_.messages->choose(QStringLiteral("Print only Highlighted Record or All Tagged Records."),
                                             QStringLiteral("Print Options"), Msg::Icon::Question,

@@ -245,6 +245,13 @@ bool TagMarks::unmarkAll(uint8_t kind) { return walk(Walk::Unmark, kind); }
 bool TagMarks::resetPrinted(uint8_t kind) { return walk(Walk::ResetPrinted, kind); }
 bool TagMarks::marksFromFlags() { return walk(Walk::FromFlags, 0); }
 
+bool TagMarks::anyMarked() const
+{
+    auto cur = job_.MCL().where(QStringLiteral("TAG = 1"), {});
+    mcont_label any;
+    return cur.next(any);
+}
+
 bool TagMarks::afterTagDeleted(const QString &jobId, const QString &segmentId, const QString &containerType,
                                uint8_t tagState)
 {

@@ -39,6 +39,9 @@ public:
     bool afterTagDeleted(const QString &jobId, const QString &segmentId, const QString &containerType,
                          uint8_t tagState);
 
+    // Whether any tag is marked (a tag that cannot be read counts as none).
+    bool anyMarked() const;
+
     const storage::Error &lastError() const { return error_; }
 
 private:

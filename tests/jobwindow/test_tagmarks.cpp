@@ -77,6 +77,7 @@ private slots:
     void deleteKeepsCounts();
     void tagWithoutSegmentIsStillToggled();
     void allPrintedSegmentStaysPrinted();
+    void anyMarkedCountsOnlyMarkedTags();
 };
 
 void TestTagMarks::commands_data()
@@ -211,6 +212,15 @@ void TestTagMarks::allPrintedSegmentStaysPrinted()
     const JobState s = readState(job.jf);
     QCOMPARE(s.tags, QStringLiteral("221"));
     QCOMPARE(s.segments, QStringLiteral("0,2,2,4;1,0,1,3"));
+}
+
+void TestTagMarks::anyMarkedCountsOnlyMarkedTags()
+{
+    OpenJob job(false, {{"0001", "T", "000001", 2, 0}, {"0001", "T", "000002", 0, 0}});
+    TagMarks marks(job.jf, false);
+    QVERIFY(!marks.anyMarked()); // printed is not marked
+    QVERIFY(marks.markTag(rowOfContainer(job.jf, "000002")));
+    QVERIFY(marks.anyMarked());
 }
 
 QTEST_GUILESS_MAIN(TestTagMarks)
