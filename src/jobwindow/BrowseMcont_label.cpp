@@ -1387,8 +1387,12 @@ void BrowseMcont_label::markCurrent()
     reloadTree(2, node.position);
 }
 
-void BrowseMcont_label::bulkEnd(int64_t keepRow)
+void BrowseMcont_label::bulk(const std::function<bool()> &command)
 {
+    const ListingRow *r = model_->rowAt(currentListingRow());
+    const int64_t keepRow = r ? r->row : 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = command();
     QApplication::restoreOverrideCursor();
     model_->reload();
     if (model_->failed())
@@ -1398,10 +1402,12 @@ void BrowseMcont_label::bulkEnd(int64_t keepRow)
         selectListingRow(at >= 0 ? at : 0);
     if (tlg_.IMPORTED == 1) {
         const int t = currentTreeRow();
-        const TreeRow keep = t >= 0 ? treeData_->rows()[size_t(t)] : TreeRow{QString(), {}, {}, {}, {}, 1, 1, false, 0};
+        const TreeRow keep = t >= 0 ? treeData_->rows()[size_t(t)] : TreeRow();
         reloadTree(keep.depth(), keep.position);
     }
     reselect();
+    if (!ok)
+        failed(marks_->lastError().summary());
 }
 
 void BrowseMcont_label::markKind(bool mark)
@@ -1412,24 +1418,13 @@ void BrowseMcont_label::markKind(bool mark)
         reselect();
         return;
     }
-    const ListingRow *r = model_->rowAt(currentListingRow());
-    const int64_t keep = r ? r->row : 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = mark ? marks_->markAll(uint8_t(choice + 1)) : marks_->unmarkAll(uint8_t(choice + 1));
-    bulkEnd(keep);
-    if (!ok)
-        failed(marks_->lastError().summary());
+    const auto kind = uint8_t(choice + 1);
+    bulk([&] { return mark ? marks_->markAll(kind) : marks_->unmarkAll(kind); });
 }
 
 void BrowseMcont_label::markAll(bool mark)
 {
-    const ListingRow *r = model_->rowAt(currentListingRow());
-    const int64_t keep = r ? r->row : 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = mark ? marks_->markAll() : marks_->unmarkAll();
-    bulkEnd(keep);
-    if (!ok)
-        failed(marks_->lastError().summary());
+    bulk([&] { return mark ? marks_->markAll() : marks_->unmarkAll(); });
 }
 
 void BrowseMcont_label::resetPrinted()
@@ -1440,13 +1435,7 @@ void BrowseMcont_label::resetPrinted()
         reselect();
         return;
     }
-    const ListingRow *r = model_->rowAt(currentListingRow());
-    const int64_t keep = r ? r->row : 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = marks_->resetPrinted(uint8_t(choice));
-    bulkEnd(keep);
-    if (!ok)
-        failed(marks_->lastError().summary());
+    bulk([&] { return marks_->resetPrinted(uint8_t(choice)); });
 }
 
 void BrowseMcont_label::printTag()
@@ -1517,13 +1506,7 @@ void BrowseMcont_label::search()
         listingChange();
     listing_->setFocus();
     if (response == 11) {
-        const ListingRow *r = model_->rowAt(currentListingRow());
-        const int64_t keep = r ? r->row : 0;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = marks_->marksFromFlags();
-        bulkEnd(keep);
-        if (!ok)
-            failed(marks_->lastError().summary());
+        bulk([this] { return marks_->marksFromFlags(); });
     } else {
         refresh();
     }

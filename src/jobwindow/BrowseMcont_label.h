@@ -121,7 +121,9 @@ private:
     void markKind(bool mark);
     void resetPrinted();
     void markAll(bool mark);
-    void bulkEnd(int64_t keepRow);
+    // A command over many tags: the wait cursor, then the listing and tree
+    // reloaded on the tag that was current, and a failure shown.
+    void bulk(const std::function<bool()> &command);
     void printTag();
     void printMarked();
     void printButton();
