@@ -1,6 +1,7 @@
 #include "import/ContainerTree.h"
 
 #include "core/containers/ContainerTypes.h"
+#include "import/ColumnMap.h"
 #include "import/PresortLevels.h"
 
 namespace {
@@ -41,14 +42,6 @@ std::string_view columns(std::string_view record, int from, int width, std::arra
     if (start < record.size())
         std::memcpy(pad.data(), record.data() + start, record.size() - start);
     return std::string_view(pad.data(), size_t(width));
-}
-
-bool blank(std::string_view v)
-{
-    for (char c : v)
-        if (c != ' ')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -142,7 +135,7 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
 
     const std::string_view parent = columns(record, cols->parentFrom, 6, p3);
     bool added = false;
-    if (!blank(parent)) {
+    if (!mdcol::isBlank(parent)) {
         ContainerTreeEntry &e = tree.entry(job, parent, &added);
         e.ISMOTHERPALLET = 1;
         CountChildContainer(childType, e);

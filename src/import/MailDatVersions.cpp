@@ -1,5 +1,7 @@
 #include "import/MailDatVersions.h"
 
+#include "import/ColumnMap.h"
+
 #include <array>
 
 namespace {
@@ -9,14 +11,6 @@ constexpr std::array<std::string_view, kMailDatVersionCount - 1> kCodes = {
     "09-1", "11-1", "11-2", "12-1", "12-2", "13-1", "14-1", "14-2", "15-1", "17-1",
     "17-2", "18-1", "19-1", "21-1", "22-1", "23-1",
 };
-
-bool isBlank(std::string_view s)
-{
-    for (char c : s)
-        if (c != ' ')
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -48,7 +42,7 @@ bool isKnownMailDatVersion(std::string_view code)
 
 bool IsOldMailDatVersion(std::string_view code)
 {
-    if (isBlank(code))
+    if (mdcol::isBlank(code))
         return true;
     return oldVersions().contains(mailDatVersionIndex(code));
 }
