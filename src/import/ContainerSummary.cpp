@@ -15,18 +15,6 @@ namespace {
 
 using V = MailDatVersion;
 
-// Columns of the parent pallet ID, 0 for the versions without a tree.
-int parentColumn(MailDatVersion v)
-{
-    if (versionRange(V::V11_1, V::V23_1).contains(v))
-        return 70;
-    if (versionRange(V::V08_1, V::V09_1).contains(v))
-        return 68;
-    if (versionRange(V::V00_1, V::V07_1).contains(v))
-        return 60;
-    return 0;
-}
-
 std::string_view asView(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
 
 ContainerTreeQueue &treeOf(ImportState &state)
@@ -125,14 +113,14 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
     if (!MatchesLevelList(state.version))
         return;
     // the level code from the two level columns as they stand
-    const int levelFrom = versionRange(V::V11_1, V::V23_1).contains(v) ? 42 : 41;
+    const int levelFrom = containerLevelColumn(v);
     const std::string_view levelCols = mdcol::cols(record, levelFrom, levelFrom + 1);
     const QString level = QString::fromLatin1(levelCols.data(), qsizetype(levelCols.size()));
     mdc.CONTAINER_LEVEL = v == V::V00_1 ? MailDatLevelToPresort(mdc.CONTAINER_TYPE, level)
                                         : MailDatLevelToPresort2(mdc.CONTAINER_TYPE, level);
     mdc.CONTAINER_LEVEL = mdcol::text(asView(mdc.CONTAINER_LEVEL.toLatin1()));
 
-    const int parentFrom = parentColumn(v);
+    const int parentFrom = containerParentColumn(v);
     const std::string_view parent = mdcol::cols(record, parentFrom, parentFrom + 5);
     if (mdcol::isBlank(parent) || !state.containerTree)
         return;

@@ -46,6 +46,18 @@ std::string_view columns(std::string_view record, int from, int width, std::arra
 
 } // namespace
 
+int containerLevelColumn(MailDatVersion version)
+{
+    const TreeColumns *cols = columnsFor(version);
+    return cols ? cols->levelFrom : 0;
+}
+
+int containerParentColumn(MailDatVersion version)
+{
+    const TreeColumns *cols = columnsFor(version);
+    return cols ? cols->parentFrom : 0;
+}
+
 ContainerTreeQueue::Key ContainerTreeQueue::makeKey(std::string_view jobId, std::string_view containerId)
 {
     Key k;

@@ -74,6 +74,11 @@ private:
 // type as read, before sack codes are reduced to "S").
 void CountChildContainer(char childType, ContainerTreeEntry &entry);
 
+// Columns where a container summary record's level and parent pallet ID
+// start, for the versions of the level list (0 for the others).
+int containerLevelColumn(MailDatVersion version);
+int containerParentColumn(MailDatVersion version);
+
 // Reads one container summary record into the tree. Versions outside the
 // level list leave the tree unchanged. Always returns 0.
 uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std::string_view record);
