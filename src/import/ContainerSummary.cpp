@@ -110,7 +110,7 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
     if (IsSackType(mdc.CONTAINER_TYPE))
         mdc.CONTAINER_TYPE = QStringLiteral("S");
 
-    if (!MatchesLevelList(state.version))
+    if (!levelListVersions().contains(v))
         return;
     // the level code from the two level columns as they stand
     const int levelFrom = containerLevelColumn(v);
