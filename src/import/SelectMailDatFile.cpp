@@ -4,6 +4,7 @@
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
 #include "platform/BarcodeService.h"
+#include "platform/Folders.h"
 #include "platform/ZipArchive.h"
 
 #include <QCursor>
@@ -17,11 +18,6 @@ namespace {
 
 const QString kZipCaption = QStringLiteral("Process Error...  ");
 const char *const kJobExtensions[] = {"HDR", "SEG", "CSM", "CLR"};
-
-QString withSlash(const QString &folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString defaultOpenFile(QWidget *parent, const QString &start)
 {
@@ -115,7 +111,7 @@ bool isJobFileOf(const QString &name, const QString &base)
 // Files of the folder named base + "." + one of the job's extensions, in any case.
 QStringList jobFilesIn(const QString &folder, const QString &base)
 {
-    const QFileInfo where(withSlash(folder) + base + QStringLiteral(".x"));
+    const QFileInfo where(Folders::AddBackslash(folder) + base + QStringLiteral(".x"));
     const QDir dir = where.dir();
     const QString stem = where.completeBaseName(); // the base's own name part
     QStringList found;
@@ -136,7 +132,7 @@ bool locateZip(AppContext &ctx, const char *who, const QString &zipPath, const Q
         folder = PathOfFile(zipPath);
         file = FileNameOfPath(zipPath);
     }
-    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    const QString full = Folders::AddBackslash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
     if (QFileInfo(full).isFile())
         return true;
     ctx.messages->show(QLatin1String(who) + QStringLiteral(" - Archived file not found. || File: ") + full, kZipCaption,
@@ -146,7 +142,7 @@ bool locateZip(AppContext &ctx, const char *who, const QString &zipPath, const Q
 
 void zipFailure(AppContext &ctx, const char *what, const QString &folder, const QString &file, const QString &why)
 {
-    const QString full = withSlash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
+    const QString full = Folders::AddBackslash(folder.isEmpty() ? QDir::currentPath() : folder) + file;
     ctx.messages->show(QLatin1String(what) + QStringLiteral(" || File: ") + full + QStringLiteral(" || ") + why,
                        kZipCaption, Msg::Icon::Information, Msg::Ok, Msg::Ok);
 }
@@ -204,7 +200,7 @@ uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, ui
         return 5;
     }
     for (const QString &name : names) {
-        const QString path = withSlash(into) + name;
+        const QString path = Folders::AddBackslash(into) + name;
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return 0;
@@ -247,5 +243,5 @@ QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
         spec << member;
     if (RestoreZipFile(ctx, 0, 0, 1, spec.join(QLatin1Char('|')), start, chosen, QString()) != 0)
         return {};
-    return withSlash(start) + member;
+    return Folders::AddBackslash(start) + member;
 }
