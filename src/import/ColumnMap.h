@@ -106,8 +106,6 @@ public:
             applyRow(rows_[i], rec, out);
     }
 
-    const std::vector<ColumnRow<Rec>> &rows() const { return rows_; }
-
     QStringList problems(int recordLength) const
     {
         QStringList out;

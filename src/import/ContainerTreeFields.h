@@ -30,7 +30,6 @@ struct FixedText {
                 return false;
         return true;
     }
-    std::string_view view() const { return std::string_view(bytes.data(), N); }
     // The text without its trailing blanks.
     QString toString() const
     {

@@ -48,10 +48,8 @@ public:
     constexpr explicit VersionSet(uint32_t bits) : bits_(bits) {}
     constexpr bool contains(MailDatVersion v) const { return bits_ & bit(v); }
     constexpr VersionSet operator|(VersionSet o) const { return VersionSet(bits_ | o.bits_); }
-    constexpr VersionSet operator&(VersionSet o) const { return VersionSet(bits_ & o.bits_); }
     constexpr bool operator==(const VersionSet &) const = default;
     constexpr bool empty() const { return bits_ == 0; }
-    constexpr uint32_t bits() const { return bits_; }
     static constexpr uint32_t bit(MailDatVersion v) { return 1u << static_cast<unsigned>(v); }
 
 private:
