@@ -60,12 +60,10 @@ bool ImportRunner::startCurrent()
         fail(QStringLiteral("No Mail.Dat input files are open."));
         return false;
     }
-    if (!state_.files->isOpen(f)) {
-        QString message;
-        if (!state_.files->ensureOpen(f, &message)) {
-            fail(message);
-            return false;
-        }
+    QString message;
+    if (!state_.files->ensureOpen(f, &message)) {
+        fail(message);
+        return false;
     }
     description_ = QStringLiteral("Reading ") + state_.files->name(f).trimmed() + QStringLiteral("...");
     state_.percent = 0;
