@@ -30,7 +30,6 @@ public:
     MailDatRecord &put(int from, int to, const char *text) { return put(from, to, std::string_view(text)); }
     // The record without its trailing blanks when trimmed (a short line).
     QByteArray bytes(bool trimmed = false) const;
-    int length() const { return static_cast<int>(data_.size()); }
     char at(int column) const { return data_.at(column - 1); }
 
 private:

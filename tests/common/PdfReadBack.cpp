@@ -26,15 +26,6 @@ QString PdfText(const QString &pdf)
     return QString::fromUtf8(run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
 }
 
-int PdfPageCount(const QString &pdf)
-{
-    const QString info = QString::fromUtf8(run(QStringLiteral("/usr/bin/pdfinfo"), {pdf}));
-    for (const QString &line : info.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return 0;
-}
-
 QStringList PdfBarcodes(const QString &pdf, int dpi)
 {
     QStringList out;

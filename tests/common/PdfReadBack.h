@@ -6,8 +6,6 @@
 
 // The text of the PDF (layout kept); empty when pdftotext fails.
 QString PdfText(const QString &pdf);
-// Number of pages; 0 when unknown.
-int PdfPageCount(const QString &pdf);
 // The data of every barcode on every page, in the order zbarimg reports them.
 // Each page is rendered at dpi and padded with a white border first.
 QStringList PdfBarcodes(const QString &pdf, int dpi = 300);

@@ -3,12 +3,6 @@
 #include <QString>
 #include <string_view>
 
-// Where the tests' small input files live.
-inline QString fixturePath(const QString &name)
-{
-    return QStringLiteral(CRATELINE_FIXTURES_DIR "/") + name;
-}
-
 // The bytes as the record readers take them.
 inline std::string_view byteView(const QByteArray &b)
 {
