@@ -3,7 +3,9 @@
 #include "platform/BarcodeImage.h"
 #include "platform/DayNumbers.h"
 #include "platform/Digits.h"
+#include "platform/Folders.h"
 #include "platform/SerialStore.h"
+#include "platform/StorageFile.h"
 #include "platform/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -23,17 +25,7 @@ const QString kServiceVersion = QStringLiteral("1.0");
 
 QString cut(const QString &text, int width)
 {
-    QString s = text.left(width);
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
-QString withSlash(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
+    return storage::clipForStore(text, width).toString();
 }
 
 void failResponse(KrdResponseHeader &response, const QString &why)
@@ -163,7 +155,7 @@ void connectionFields(const KrdConnectionOptions &c, std::vector<std::pair<QStri
 
 BarcodeService::BarcodeService(Options options) : options_(std::move(options))
 {
-    const QString data = withSlash(options_.dataFolder);
+    const QString data = Folders::AddBackslash(options_.dataFolder);
     storeFile_ = options_.storeFile.isEmpty() ? data + QStringLiteral("imbserials.db") : options_.storeFile;
     requestFolder_ = options_.requestFolder.isEmpty() ? data + QStringLiteral("krdrequests")
                                                       : options_.requestFolder;
@@ -462,7 +454,7 @@ uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &
         failResponse(response, why);
         return 0;
     }
-    response.IMAGEPATH = withSlash(folder);
+    response.IMAGEPATH = Folders::AddBackslash(folder);
     response.IMAGENAME = name;
     response.VALID = 1;
     response.IMAGEHEIGHT = image.height();
@@ -492,7 +484,7 @@ uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, Barcode
         failResponse(response, why);
         return 0;
     }
-    response.IMAGEPATH = withSlash(folder);
+    response.IMAGEPATH = Folders::AddBackslash(folder);
     int drawn = 0;
     int failed = 0;
     QString firstFailure;
