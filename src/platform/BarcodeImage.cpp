@@ -1,5 +1,7 @@
 #include "platform/BarcodeImage.h"
 
+#include "platform/Digits.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
@@ -49,10 +51,7 @@ bool gs1Input(const QString &data, QString *out, QString *error)
     for (const QString &el : elements) {
         const int n = aiLength(el);
         const QString ai = el.left(n);
-        bool digits = ai.size() == n;
-        for (QChar c : ai)
-            digits = digits && c.isDigit() && c.unicode() < 128;
-        if (!digits || el.size() == n) {
+        if (ai.size() != n || !AllDigits(ai) || el.size() == n) {
             *error = QStringLiteral("\"%1\" does not begin with a GS1 application identifier and its data.").arg(el);
             return false;
         }
@@ -127,9 +126,8 @@ QImage draw(const BarcodeDrawing &d, QString *error)
         sym->symbology = BARCODE_CODE39;
         sym->option_2 = d.checkCode ? 1 : 0;
     } else if (kind == QLatin1String("code25interleaved")) {
-        for (QChar c : data)
-            if (!(c.isDigit() && c.unicode() < 128))
-                return fail(QStringLiteral("Interleaved 2 of 5 takes digits only: \"%1\".").arg(data));
+        if (!AllDigits(data))
+            return fail(QStringLiteral("Interleaved 2 of 5 takes digits only: \"%1\".").arg(data));
         sym->symbology = BARCODE_C25INTER;
         sym->option_2 = d.checkCode ? 1 : 0;
     } else {

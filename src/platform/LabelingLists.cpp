@@ -1,6 +1,7 @@
 #include "platform/LabelingLists.h"
 
 #include "platform/DayNumbers.h"
+#include "platform/Digits.h"
 #include "platform/LabelingListsFiles.h"
 
 #include <QCryptographicHash>
@@ -121,9 +122,7 @@ public:
     }
     static bool isZip(const QString &v)
     {
-        if (v.size() != 3 && v.size() != 5)
-            return false;
-        return std::all_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); });
+        return (v.size() == 3 || v.size() == 5) && AllDigits(v);
     }
 
 private:
@@ -526,8 +525,6 @@ void LabelingLists::reset()
 
 uint8_t LabelingLists::requestOnDemandDownload(uint8_t force, int32_t)
 {
-    db_.reset();
-    loaded_ = false;
     return load(force != 0) ? 1 : 0;
 }
 
@@ -541,6 +538,13 @@ bool LabelingLists::load(bool force)
         fail(no, msg);
         db_.reset();
         return false;
+    };
+    auto succeedLoad = [this] {
+        loaded_ = true;
+        loadErrNo_ = NoError;
+        loadErrMsg_.clear();
+        succeed();
+        return true;
     };
 
     const bool useUser = !options_.userFolder.trimmed().isEmpty() && QFileInfo(options_.userFolder).isDir();
@@ -573,13 +577,8 @@ bool LabelingLists::load(bool force)
                                                      10000);
             db_->exec("PRAGMA journal_mode=DELETE");
             db_->exec("SELECT count(*) FROM sqlite_master");
-            if (!force && cacheIsCurrent(*db_, absFolder, hashes)) {
-                loaded_ = true;
-                loadErrNo_ = NoError;
-                loadErrMsg_.clear();
-                succeed();
-                return true;
-            }
+            if (!force && cacheIsCurrent(*db_, absFolder, hashes))
+                return succeedLoad();
         } catch (const SQLite::Exception &e) {
             // A damaged or unreadable cache: build it in memory for this run.
             qCWarning(lcLists) << "labeling-list cache" << cache << "unusable:" << e.what();
@@ -609,11 +608,7 @@ bool LabelingLists::load(bool force)
         return failLoad(CacheFailed, QStringLiteral("The labeling-list cache could not be built: %1")
                                          .arg(QString::fromLocal8Bit(e.what())));
     }
-    loaded_ = true;
-    loadErrNo_ = NoError;
-    loadErrMsg_.clear();
-    succeed();
-    return true;
+    return succeedLoad();
 }
 
 QString LabelingLists::zipText(const QString &zip)
