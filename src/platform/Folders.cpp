@@ -120,11 +120,15 @@ QString Folders::ReadFolderKey(const QString &key, bool backslash) const
     return withBackslash(qnLongpath(v), backslash);
 }
 
+QString Folders::installOrOwnKey(const QString &key, bool backslash) const
+{
+    const QString v = QnNewLabelItem(key, backslash);
+    return v.isEmpty() ? ReadFolderKey(key, backslash) : v;
+}
+
 QString Folders::folderKey(const QString &key, bool backslash, const char *tag) const
 {
-    QString v = QnNewLabelItem(key, true);
-    if (v.isEmpty())
-        v = ReadFolderKey(key, true);
+    QString v = installOrOwnKey(key, true);
     if (v.isEmpty())
         return v;
     v = withBackslash(qnLongpath(v), backslash);
@@ -179,10 +183,7 @@ QString Folders::ProductDataPath(int product, bool backslash) const
     const ProductKeys *k = productKeys(product);
     if (!k)
         return QString();
-    const QString key = QLatin1String(k->dataKey);
-    QString v = QnNewLabelItem(key, false);
-    if (v.isEmpty())
-        v = ReadFolderKey(key, false);
+    const QString v = installOrOwnKey(QLatin1String(k->dataKey), false);
     if (v.isEmpty())
         return v;
     return withBackslash(ExpandShelfMacro(v), backslash);
@@ -193,10 +194,7 @@ QString Folders::ProductProgramPath(int product, bool backslash) const
     const ProductKeys *k = productKeys(product);
     if (!k)
         return QString();
-    const QString key = QLatin1String(k->programKey);
-    QString v = QnNewLabelItem(key, false);
-    if (v.isEmpty())
-        v = ReadFolderKey(key, false);
+    const QString v = installOrOwnKey(QLatin1String(k->programKey), false);
     if (v.isEmpty())
         return v;
     const QString r = ExtractDirFromPathname(ExpandShelfMacro(v), backslash);

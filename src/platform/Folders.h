@@ -50,6 +50,8 @@ public:
     QString DataFolderOf(int product) const;
 
 private:
+    // The key from the install file, else from the library's own store.
+    QString installOrOwnKey(const QString &key, bool backslash) const;
     QString folderKey(const QString &key, bool backslash, const char *tag) const;
     void trace(const QString &text) const;
 };
