@@ -168,7 +168,6 @@ public:
     bool prime(R &rec);
     bool insertPrimed(R &rec);
     bool cancelPrime();
-    bool hasPrimed() const { return primed_ != 0; }
 
     // The first record, in key order, whose key fields equal rec's.
     bool fetch(const QString &key, R &rec);
