@@ -39,6 +39,13 @@ int keyTextCollation(void *, int na, const void *a, int nb, const void *b)
     return compareKeyText(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
 }
 
+// A table name as the first parameter.
+void bindName(sqlite3_stmt *s, const QString &table)
+{
+    const QByteArray n = table.toUtf8();
+    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+}
+
 ErrorCode codeFor(int rc)
 {
     switch (rc & 0xff) {
@@ -287,8 +294,7 @@ bool DataFile::tableExists(const QString &table)
     sqlite3_stmt *s = statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
     if (!s)
         return false;
-    const QByteArray n = table.toUtf8();
-    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bindName(s, table);
     const bool found = sqlite3_step(s) == SQLITE_ROW;
     sqlite3_reset(s);
     return found;
@@ -301,8 +307,7 @@ int DataFile::storedVersion(const QString &table)
     sqlite3_stmt *s = statement(QStringLiteral("SELECT version FROM table_versions WHERE name=?"));
     if (!s)
         return -1;
-    const QByteArray n = table.toUtf8();
-    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bindName(s, table);
     int v = -1;
     if (sqlite3_step(s) == SQLITE_ROW)
         v = sqlite3_column_int(s, 0);
@@ -317,8 +322,7 @@ bool DataFile::setStoredVersion(const QString &table, int version)
     sqlite3_stmt *s = statement(QStringLiteral("INSERT OR REPLACE INTO table_versions (name, version) VALUES (?, ?)"));
     if (!s)
         return false;
-    const QByteArray n = table.toUtf8();
-    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bindName(s, table);
     sqlite3_bind_int(s, 2, version);
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
