@@ -51,8 +51,6 @@ public:
     // DuplicateKey naming the key and values) when a unique key is broken.
     bool StreamJobTables();
     bool FlushJobTables();
-    void JobTablesQuickScanOn() {}
-    void JobTablesQuickScanOff() {}
 
     // Makes the current job's file new from the template, replacing any
     // file of that name. False, with the failure shown, when an old file
