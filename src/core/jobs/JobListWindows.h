@@ -22,7 +22,6 @@ public:
 
     TaglogListModel *model() const { return model_; }
     QTableView *view() const { return view_; }
-    const QString &locatorText() const { return locator_; }
     // The highlighted job; false when the list is empty.
     bool current(taglog &tlg) const;
 
@@ -50,9 +49,6 @@ public:
     ~TaglogFormDialog() override;
 
     bool saved() const { return saved_; }
-    QLineEdit *jobIdEdit() const { return jobId_; }
-    QLineEdit *jobNumberEdit() const { return jobNumber_; }
-    QLineEdit *descriptionEdit() const { return description_; }
 
     void accept() override;
     void done(int r) override;

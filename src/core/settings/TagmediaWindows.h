@@ -38,7 +38,6 @@ public:
     QLineEdit *nameEdit() const { return name_; }
     QButtonGroup *typeGroup() const { return type_; }
     QCheckBox *twoInchSackBox() const { return twoInch_; }
-    QCheckBox *landscapeBox() const { return landscape_; }
     QSpinBox *spin(const QString &field) const;
 
     void accept() override;   // OK
