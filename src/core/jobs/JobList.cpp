@@ -118,16 +118,13 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
         connect(button(box, "&Change", "change"), &QPushButton::clicked, this, &JobListDialog::change);
         button(box, "&Delete", "delete");   // and deletes
     } else {
-        connect(select, &QPushButton::clicked, this, [this] {
+        const auto pick = [this] {
             taglog t;
             if (current(t))
                 accept();
-        });
-        connect(view_, &QTableView::doubleClicked, this, [this] {
-            taglog t;
-            if (current(t))
-                accept();
-        });
+        };
+        connect(select, &QPushButton::clicked, this, pick);
+        connect(view_, &QTableView::doubleClicked, this, pick);
     }
     QPushButton *close = button(box, "Cl&ose", "close");
     connect(close, &QPushButton::clicked, this, [this] {
