@@ -1,6 +1,7 @@
 #include "core/containers/ContainerTypes.h"
 
 #include "core/dictionary/JobTables.h"
+#include "platform/StorageFile.h"
 
 #include <initializer_list>
 
@@ -8,10 +9,7 @@ namespace {
 
 QString clipped(const QString &s)
 {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
+    return storage::clipForStore(s, 0).toString();
 }
 
 bool isOneOf(const QString &type, std::initializer_list<const char *> codes)

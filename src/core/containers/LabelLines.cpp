@@ -4,15 +4,13 @@
 #include "core/dictionary/GlobalTables.h"
 #include "core/dictionary/JobTables.h"
 #include "core/settings/tagsetup.h"
+#include "platform/StorageFile.h"
 
 namespace {
 
 QString clipped(const QString &s)
 {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
+    return storage::clipForStore(s, 0).toString();
 }
 
 bool blank(const QString &s) { return s.trimmed().isEmpty(); }
@@ -26,7 +24,7 @@ QString leftTrimmed(const QString &s)
 }
 
 // A text held in a fixed-width field: cut to the width, trailing blanks gone.
-QString fit(const QString &s, int width) { return clipped(s.left(width)); }
+QString fit(const QString &s, int width) { return storage::clipForStore(s, width).toString(); }
 
 // A text padded to its field width, as it sits in the record buffer.
 QString padded(const QString &s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }

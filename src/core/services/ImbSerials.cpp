@@ -5,6 +5,7 @@
 #include "platform/BarcodeService.h"
 #include "platform/DayNumbers.h"
 #include "platform/LabelingLists.h"
+#include "platform/StorageFile.h"
 
 #include <QHash>
 
@@ -12,10 +13,7 @@ namespace {
 
 QString clipped(const QString &s)
 {
-    QString out = s;
-    while (out.endsWith(QLatin1Char(' ')))
-        out.chop(1);
-    return out;
+    return storage::clipForStore(s, 0).toString();
 }
 
 void showFailure(AppContext &ctx, const QString &exception, bool *shown)
