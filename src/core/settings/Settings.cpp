@@ -9,8 +9,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Crateline Setup");
 
-QString SettingsDigitOrNumber(int v) { return SettingsText::digit(v); }
-
 // One settings key: how it is read into the context and written from it.
 struct Key {
     const char *name;
@@ -27,7 +25,7 @@ struct Key {
     Key{key, def, [](const AppContext &c) { return c.tco.field.left(width); },           \
         [](AppContext &c, const QString &v) { c.tco.field = v.left(width); }}
 #define DIGIT(key, rec, field, T)                                                        \
-    Key{key, "", [](const AppContext &c) { return SettingsDigitOrNumber(c.rec.field); }, \
+    Key{key, "", [](const AppContext &c) { return SettingsText::digit(c.rec.field); },        \
         [](AppContext &c, const QString &v) { c.rec.field = T(SettingsText::toInteger(v)); }}
 #define NUMBER(key, def, rec, field, T)                                                  \
     Key{key, def, [](const AppContext &c) { return SettingsText::number(c.rec.field); }, \
