@@ -63,10 +63,10 @@ std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx)
 {
     LabelingLists::Options options;
     options.listFolder = ShippedLabelingListFolder();
-    if (!ctx.glo.DATAPATH.isEmpty())
+    if (!ctx.glo.DATAPATH.isEmpty()) {
         options.userFolder = UserLabelingListFolder(ctx);
-    if (!ctx.glo.DATAPATH.isEmpty())
         options.cacheFile = ctx.glo.DATAPATH + QStringLiteral("labelinglists.sqlite");
+    }
     return std::make_unique<LabelingLists>(options);
 }
 
