@@ -11,6 +11,7 @@
 #include "platform/LabelingLists.h"
 
 #include "common/JobFixture.h"
+#include "common/TestSupport.h"
 #include "common/MailDatContainerRecords.h"
 #include "common/MailDatWriter.h"
 #include "common/TableRows.h"
@@ -249,9 +250,7 @@ private slots:
         recs << own << loose;
 
         bench.writeJob(version, lines(version, recs), {}, {"0001", "0002"});
-        QVERIFY2(bench.import(), qPrintable(bench.fx.messages.shown().empty()
-                                                 ? QString()
-                                                 : bench.fx.messages.shown().back().text));
+        QVERIFY2(bench.import(), qPrintable(shownTexts(bench.fx.messages)));
         const Tables t = bench.read();
 
         QCOMPARE(t.tags.size(), size_t(6));

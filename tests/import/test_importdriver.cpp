@@ -96,13 +96,6 @@ struct Bench {
     {
         return QDir(JobFile::queueFolder(ctx.glo.DATAPATH)).entryList(QDir::Files);
     }
-    QString messageTexts() const
-    {
-        QStringList t;
-        for (const auto &m : messages.shown())
-            t << m.title + QStringLiteral(": ") + m.text;
-        return t.join(QLatin1Char('\n'));
-    }
 };
 
 } // namespace
@@ -138,7 +131,7 @@ void TestImportDriver::importsHeaderSegmentsAndJobRecord()
                     .bytes()});
     taglog tlg;
     QCOMPARE(ImportMailDat(b.ctx, b.ui(), &tlg), uint8_t(1));
-    QVERIFY2(b.messages.shown().empty(), qPrintable(b.messageTexts()));
+    QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
 
     // the job record by the first header record's version
     QCOMPARE(b.jobRecords(), int64_t(1));
@@ -181,7 +174,7 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
     taglog tlg;
     QCOMPARE(ImportMailDat(b.ctx, b.ui(), &tlg), uint8_t(1));
-    QVERIFY2(!b.messageTexts().contains("Process Error"), qPrintable(b.messageTexts()));
+    QVERIFY2(!shownTexts(b.messages).contains("Process Error"), qPrintable(shownTexts(b.messages)));
 
     // Without the CLR file the import stops with a clear message.
     Bench c;
@@ -190,8 +183,8 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
     QFile::remove(c.path("JOB.CLR"));
     QCOMPARE(ImportMailDat(c.ctx, c.ui()), uint8_t(0));
-    QVERIFY2(c.messageTexts().contains("Error opening mail container label file "), qPrintable(c.messageTexts()));
-    QVERIFY(c.messageTexts().contains(c.path("JOB.CLR")));
+    QVERIFY2(shownTexts(c.messages).contains("Error opening mail container label file "), qPrintable(shownTexts(c.messages)));
+    QVERIFY(shownTexts(c.messages).contains(c.path("JOB.CLR")));
     QCOMPARE(c.jobRecords(), int64_t(0));
     QCOMPARE(c.jobFiles(), QStringList());
 }
@@ -234,11 +227,11 @@ void TestImportDriver::failuresLeaveNothingBehind()
     b.formCancels = cancelForm;
     QCOMPARE(ImportMailDat(b.ctx, b.ui()), uint8_t(0));
     if (message.isEmpty()) {
-        QVERIFY2(b.messages.shown().empty(), qPrintable(b.messageTexts()));
+        QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
     } else {
         QCOMPARE(b.messages.shown().size(), size_t(1));
         QCOMPARE(b.messages.shown()[0].title, QStringLiteral("Process Error"));
-        QVERIFY2(b.messages.shown()[0].text.startsWith(message), qPrintable(b.messageTexts()));
+        QVERIFY2(b.messages.shown()[0].text.startsWith(message), qPrintable(shownTexts(b.messages)));
     }
     QCOMPARE(b.formShown > 0, formShown);
     QCOMPARE(b.jobRecords(), int64_t(0));
@@ -266,7 +259,7 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
     QVERIFY(percentAtCancel > 0 && percentAtCancel < 100);
     QCOMPARE(b.jobRecords(), int64_t(0));
     QCOMPARE(b.jobFiles(), QStringList());
-    QVERIFY2(b.messages.shown().empty(), qPrintable(b.messageTexts()));
+    QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
 }
 
 void TestImportDriver::unsupportedVersionWarns_data()
@@ -324,7 +317,7 @@ void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
     holdInPlace(old, false);
     QCOMPARE(result, uint8_t(0));
     QCOMPARE(b.messages.shown().size(), size_t(1));
-    QVERIFY2(b.messages.shown()[0].text.startsWith("Error deleting " + old), qPrintable(b.messageTexts()));
+    QVERIFY2(b.messages.shown()[0].text.startsWith("Error deleting " + old), qPrintable(shownTexts(b.messages)));
     QCOMPARE(b.jobRecords(), int64_t(0));
     QFile f(old);
     QVERIFY(f.open(QIODevice::ReadOnly));

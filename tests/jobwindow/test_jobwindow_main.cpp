@@ -225,7 +225,7 @@ void TestJobWindowMain::damagedJobFileIsLeftAlone()
     BrowseMcont_label w(fx.ctx);
     QVERIFY(!w.launch(&tlg));
     // the message names the file
-    QVERIFY2(fx.messages.anyContains(tlg.FILENAME), qPrintable(fx.messages.shown().empty() ? QString() : fx.messages.shown()[0].text));
+    QVERIFY2(fx.messages.anyContains(tlg.FILENAME), qPrintable(shownTexts(fx.messages)));
     QVERIFY(fx.taglogExists(tlg.SYSID));
     QVERIFY(QFile::exists(path));
     QCOMPARE(QFileInfo(path).size(), size);

@@ -1,4 +1,5 @@
 #include "common/JobFixture.h"
+#include "common/TestSupport.h"
 #include "common/PdfReadBack.h"
 #include "common/TableRows.h"
 
@@ -520,9 +521,7 @@ private slots:
         QCOMPARE(s.PCS_TAGGED, 25 - printed);
         QCOMPARE(s.PCS_MAILED, printed);
         QCOMPARE(rig.env.response, 2);
-        QVERIFY2(rig.fx.messages.anyContains(message), qPrintable(rig.fx.messages.shown().empty()
-                                                                      ? QString()
-                                                                      : rig.fx.messages.shown().back().text));
+        QVERIFY2(rig.fx.messages.anyContains(message), qPrintable(shownTexts(rig.fx.messages)));
     }
 
     // A tag printed again: with overwrite off the serial drawn the first time
@@ -605,7 +604,7 @@ private slots:
         QCOMPARE(s.PCS_MAILED, 0);
         QCOMPARE(rig.env.response, 2);
         QVERIFY2(rig.fx.messages.anyContains(QStringLiteral("The file %1 could not be written").arg(rig.pdf)),
-                 qPrintable(rig.fx.messages.shown().empty() ? QString() : rig.fx.messages.shown()[0].text));
+                 qPrintable(shownTexts(rig.fx.messages)));
     }
 
     void missingTagMedia_data()
