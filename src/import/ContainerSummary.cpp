@@ -15,8 +15,6 @@ namespace {
 
 using V = MailDatVersion;
 
-std::string_view asView(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
-
 ContainerTreeQueue &treeOf(ImportState &state)
 {
     if (!state.containerTree)
@@ -118,7 +116,8 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
     const QString level = QString::fromLatin1(levelCols.data(), qsizetype(levelCols.size()));
     mdc.CONTAINER_LEVEL = v == V::V00_1 ? MailDatLevelToPresort(mdc.CONTAINER_TYPE, level)
                                         : MailDatLevelToPresort2(mdc.CONTAINER_TYPE, level);
-    mdc.CONTAINER_LEVEL = mdcol::text(asView(mdc.CONTAINER_LEVEL.toLatin1()));
+    while (mdc.CONTAINER_LEVEL.endsWith(QLatin1Char(' ')))
+        mdc.CONTAINER_LEVEL.chop(1);
 
     const int parentFrom = containerParentColumn(v);
     const std::string_view parent = mdcol::cols(record, parentFrom, parentFrom + 5);
