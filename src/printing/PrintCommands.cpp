@@ -4,6 +4,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "printing/PrintDispatch.h"
+#include "printing/PrintTagLabels.h"
 
 taglog JobRecordOf(AppContext &ctx, const JobFile &job)
 {
@@ -30,11 +31,7 @@ uint8_t PrintCurrentTagOfJob(AppContext &ctx, JobFile &job, mcont_label &mcl)
     env.tlg = JobRecordOf(ctx, job);
     env.mcl = &mcl;
     mcont_summary mdc;
-    mdc.JOB_ID = mcl.JOBID;
-    mdc.SEGMENT_ID = mcl.SEGMENTID;
-    mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
-    mdc.CONTAINER_ID = mcl.CONTAINERID;
-    if (job.isOpen() && job.MDC().fetch(QStringLiteral("SEGMENT_KEY"), mdc))
+    if (job.isOpen() && FetchTagSummary(job, mcl, mdc))
         env.mdc = &mdc;
     UseProgramServices(env);
     return PrintCurrentTag(env);

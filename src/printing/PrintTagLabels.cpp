@@ -48,8 +48,9 @@ int compareNoCase(const QString &a, const QString &b)
     return QString::compare(ClipRight(a), ClipRight(b), Qt::CaseInsensitive);
 }
 
-// The container summary record of a tag, by SEGMENT_KEY.
-bool fetchSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc)
+} // namespace
+
+bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc)
 {
     mdc.JOB_ID = mcl.JOBID;
     mdc.SEGMENT_ID = mcl.SEGMENTID;
@@ -57,8 +58,6 @@ bool fetchSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc)
     mdc.CONTAINER_ID = mcl.CONTAINERID;
     return job.MDC().fetch(QStringLiteral("SEGMENT_KEY"), mdc);
 }
-
-} // namespace
 
 int32_t ChooseRunKind(PrintEnv &env)
 {
@@ -103,7 +102,7 @@ std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int3
         Row r{cursor.rowId(), mcl, QString()};
         if (printOrder == 2) {
             mcont_summary mdc;
-            if (fetchSummary(job, mcl, mdc))
+            if (FetchTagSummary(job, mcl, mdc))
                 r.motherPallet = mdc.MOTHER_PALLET_ID;
         }
         rows.push_back(std::move(r));
@@ -287,7 +286,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     if (!multi() && env_.mdc) {
         mdcp = env_.mdc;
     } else {
-        if (fetchSummary(job, mcl, mdc))
+        if (FetchTagSummary(job, mcl, mdc))
             mdcp = &mdc;
     }
     msegment mds;

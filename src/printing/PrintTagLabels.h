@@ -15,6 +15,9 @@
 // 0 when the run ends here (Cancel, or the ACT labels were printed).
 int32_t ChooseRunKind(PrintEnv &env);
 
+// The container summary record of a tag (by job, segment, type and ID).
+bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc);
+
 // The marked tags of one kind, in the order of the "Print by CID" setting:
 // (row, tag) pairs.
 std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder);
