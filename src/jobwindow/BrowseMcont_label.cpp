@@ -603,8 +603,7 @@ void BrowseMcont_label::tabChanged(int index)
     if (currentTab_ == 1) {
         buttons_.value(QStringLiteral("CHANGE"))->setDefault(false);
         buttons_.value(QStringLiteral("CHANGE:3"))->setDefault(true);
-        actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(bool(hooks_.printCurrentTag));
-        actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(bool(hooks_.printCurrentTag));
+        enablePrint(true);
         actions_.value(QStringLiteral("JOBEXPANDALL"))->setEnabled(false);
         actions_.value(QStringLiteral("JOBCONTRACTALL"))->setEnabled(false);
         locatePrompt_->show();
@@ -616,6 +615,14 @@ void BrowseMcont_label::tabChanged(int index)
         actions_.value(QStringLiteral("JOBCONTRACTALL"))->setEnabled(true);
     }
     reselect();
+}
+
+// Print Tag and the print button, when there is a print procedure.
+void BrowseMcont_label::enablePrint(bool on)
+{
+    const bool have = on && bool(hooks_.printCurrentTag);
+    actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(have);
+    actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(have);
 }
 
 void BrowseMcont_label::reselect()
@@ -719,14 +726,12 @@ void BrowseMcont_label::listingSelectionChanged()
     if (!r) {
         segmentId_->clear();
         dmmLookup(nullptr);
-        actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(false);
-        actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(false);
+        enablePrint(false);
         return;
     }
     segmentId_->setText(r->SEGMENTID);
     showMarkLook(listingMarkLook(r->icon), QString());
-    actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(bool(hooks_.printCurrentTag));
-    actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(bool(hooks_.printCurrentTag));
+    enablePrint(true);
     mcont_label mcl;
     if (job_->MCL().fetchRow(r->row, mcl))
         dmmLookup(&mcl);
@@ -1180,8 +1185,7 @@ void BrowseMcont_label::treeSelectionChanged()
     buttons_.value(QStringLiteral("DELETE"))->setVisible(c.deleteVisible);
     for (const char *b : {"INSERT", "CHANGE", "DELETE"})
         buttons_.value(QString::fromLatin1(b))->setEnabled(form);
-    actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(c.printEnabled && bool(hooks_.printCurrentTag));
-    actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(c.printEnabled && bool(hooks_.printCurrentTag));
+    enablePrint(c.printEnabled);
     if (c.dmmLookup) {
         mcont_label mcl;
         dmmLookup(job_->MCL().fetchRow(r.position, mcl) ? &mcl : nullptr);

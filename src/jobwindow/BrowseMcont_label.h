@@ -81,6 +81,7 @@ private:
     void highlightTab(int index);
     void tabChanged(int index);
     void reselect();
+    void enablePrint(bool on);
     void refresh();
 
     // listing
