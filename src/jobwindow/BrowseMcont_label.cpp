@@ -526,8 +526,8 @@ void BrowseMcont_label::connectCommands()
         if (!treeFilling_)
             treeSelectionChanged();
     });
-    connect(tree_, &QTreeWidget::itemExpanded, this, &BrowseMcont_label::treeItemExpanded);
-    connect(tree_, &QTreeWidget::itemCollapsed, this, &BrowseMcont_label::treeItemCollapsed);
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { treeItemOpened(i, true); });
+    connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { treeItemOpened(i, false); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { treeChange(); });
     connect(tree_, &QWidget::customContextMenuRequested, this, &BrowseMcont_label::treePopup);
 }
@@ -1141,29 +1141,15 @@ void BrowseMcont_label::reloadTree(int level, int64_t position)
     selectTreeRow(at >= 0 ? at : 0);
 }
 
-void BrowseMcont_label::treeItemExpanded(QTreeWidgetItem *item)
+void BrowseMcont_label::treeItemOpened(QTreeWidgetItem *item, bool open)
 {
     if (treeFilling_)
         return;
     const int idx = treeData_->find(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toLongLong());
-    if (idx < 0 || treeData_->rows()[size_t(idx)].loaded)
+    if (idx < 0 || (open && treeData_->rows()[size_t(idx)].loaded))
         return;
     const TreeRow keep = treeData_->rows()[size_t(idx)];
-    if (!treeData_->expand(idx))
-        failed(QStringLiteral("tree"));
-    fillTree();
-    selectTreeRow(treeData_->find(keep.depth(), keep.position));
-}
-
-void BrowseMcont_label::treeItemCollapsed(QTreeWidgetItem *item)
-{
-    if (treeFilling_)
-        return;
-    const int idx = treeData_->find(item->data(0, Qt::UserRole).toInt(), item->data(0, Qt::UserRole + 1).toLongLong());
-    if (idx < 0)
-        return;
-    const TreeRow keep = treeData_->rows()[size_t(idx)];
-    if (!treeData_->contract(idx))
+    if (!(open ? treeData_->expand(idx) : treeData_->contract(idx)))
         failed(QStringLiteral("tree"));
     fillTree();
     selectTreeRow(treeData_->find(keep.depth(), keep.position));

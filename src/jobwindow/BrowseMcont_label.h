@@ -106,8 +106,8 @@ private:
     // tree
     void fillTree();
     void treeSelectionChanged();
-    void treeItemExpanded(QTreeWidgetItem *item);
-    void treeItemCollapsed(QTreeWidgetItem *item);
+    // A node opened (expanded) or closed by the user.
+    void treeItemOpened(QTreeWidgetItem *item, bool open);
     void treePopup(const QPoint &pos);
     int currentTreeRow() const;
     void selectTreeRow(int index);
