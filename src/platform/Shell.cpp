@@ -24,6 +24,13 @@ void OpenWebPage(const QString &address)
     QDesktopServices::openUrl(QUrl(webAddress(address), QUrl::TolerantMode));
 }
 
+bool openDocument(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
 bool canStart(const QString &absolutePath)
 {
     const QFileInfo info(absolutePath);

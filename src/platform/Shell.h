@@ -10,6 +10,8 @@ namespace Shell {
 QString webAddress(const QString &address);
 // Opens the address in the user's browser; no result, no message.
 void OpenWebPage(const QString &address);
+// Opens a document (a local file) with its program.
+bool openDocument(const QString &path);
 
 // Starts a program by its absolute file name, without a shell and without
 // waiting. Refuses relative names and files that are not executable.

@@ -4,6 +4,7 @@
 #include "common/XdgSandbox.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QUrl>
@@ -24,6 +25,7 @@ private slots:
     void webAddress_data();
     void webAddress();
     void openWebPageGoesToBrowser();
+    void openDocumentByItsFullPath();
     void startOnlyAbsoluteExecutables_data();
     void startOnlyAbsoluteExecutables();
     void errorText();
@@ -56,6 +58,17 @@ void TestShell::openWebPageGoesToBrowser()
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first().toString(), QStringLiteral("http://www.quennell.com/support"));
+}
+
+void TestShell::openDocumentByItsFullPath()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QVERIFY(!Shell::openDocument(QStringLiteral("   ")));
+    Shell::openDocument(QStringLiteral("guide.html"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("guide.html"))));
 }
 
 void TestShell::startOnlyAbsoluteExecutables_data()
