@@ -10,6 +10,7 @@
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
+#include "platform/StorageFile.h"
 
 #include <QHash>
 
@@ -20,15 +21,7 @@ namespace {
 
 using V = MailDatVersion;
 
-QString clipped(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-bool blank(const QString &s) { return clipped(s).isEmpty(); }
+bool blank(const QString &s) { return storage::clipped(s).isEmpty(); }
 
 QString leftAligned(const QString &s)
 {
@@ -39,12 +32,12 @@ QString leftAligned(const QString &s)
 }
 
 // Keys compare as the tables' keys do: without case and trailing blanks.
-QString keyPart(const QString &s) { return clipped(s).toUpper(); }
+QString keyPart(const QString &s) { return storage::clipped(s).toUpper(); }
 
 // The ZIP at the end of a destination line: its trailing digits, at most five.
 QString trailingZip(const QString &line)
 {
-    const QString c = clipped(line);
+    const QString c = storage::clipped(line);
     qsizetype i = c.size();
     while (i > 0 && c.size() - i < 5 && c.at(i - 1).isDigit())
         --i;
@@ -385,12 +378,12 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
 
     const tagsetup &tco = state.ctx ? state.ctx->tco : tagsetup{};
     if (!old_) {
-        const QString vfZip = clipped(mds.VERIFICATIONFACILITYZIP);
+        const QString vfZip = storage::clipped(mds.VERIFICATIONFACILITYZIP);
         mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);
         if (!blank(mcl.ENTRYPNTLINE)) {
             mcl.ORIGINPRINT = mcl.ENTRYPNTLINE;
         } else if (!blank(mds.VERIFICATIONFACILITY)) {
-            const QString facility = clipped(mds.VERIFICATIONFACILITY);
+            const QString facility = storage::clipped(mds.VERIFICATIONFACILITY);
             QString origin = facility + QLatin1Char(' ') + vfZip.left(5);
             if (vfZip.size() == 9 && facility.size() < 30)
                 origin += QLatin1Char('-') + vfZip.mid(5, 4);

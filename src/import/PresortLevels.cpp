@@ -1,6 +1,7 @@
 #include "import/PresortLevels.h"
 
 #include "core/containers/ContainerTypes.h"
+#include "platform/StorageFile.h"
 
 #include <cstring>
 
@@ -69,17 +70,9 @@ QString padded(const QString &level)
     return level.left(2).leftJustified(2, QLatin1Char(' '));
 }
 
-QString clipped(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
 const LevelRow *findLevel(const QString &level)
 {
-    const QString key = clipped(padded(level));
+    const QString key = storage::clipped(padded(level));
     if (key.isEmpty())
         return nullptr;
     const QByteArray bytes = key.toLatin1();
@@ -91,7 +84,7 @@ const LevelRow *findLevel(const QString &level)
 
 QString mapLevel(const QString &containerType, const QString &level, bool versionOne)
 {
-    const QString type = clipped(containerType.left(1));
+    const QString type = storage::clipped(containerType.left(1));
     QString cls = type;
     if (IsTrayType(type))
         cls = QStringLiteral("T");
@@ -99,7 +92,7 @@ QString mapLevel(const QString &containerType, const QString &level, bool versio
         cls = QStringLiteral("S");
 
     const QString result = padded(level);
-    const QString key = clipped(result);
+    const QString key = storage::clipped(result);
     if (versionOne && (key == QLatin1String("P") || key == QLatin1String("M")))
         return (cls.isEmpty() ? QStringLiteral(" ") : cls) + QLatin1Char('B');
 

@@ -117,6 +117,12 @@ QStringView clipForStore(QStringView s, int width)
     return s.left(n);
 }
 
+QString clipped(const QString &s)
+{
+    const QStringView v = clipForStore(s, 0);
+    return v.size() == s.size() ? s : v.toString();
+}
+
 QString Error::summary() const
 {
     QString s = text;

@@ -131,5 +131,7 @@ int compareKeyText(const char *a, int na, const char *b, int nb);
 
 // A string as stored: cut to width (when width > 0), trailing blanks removed.
 QStringView clipForStore(QStringView s, int width);
+// The text without its trailing blanks.
+QString clipped(const QString &s);
 
 } // namespace storage

@@ -3,6 +3,7 @@
 #include "core/containers/LabelLines.h"
 #include "core/settings/tagsetup.h"
 #include "platform/DayNumbers.h"
+#include "platform/StorageFile.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ bool isDigitOrDash(QChar c)
 
 QString ClipRight(const QString &s)
 {
-    int n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
+    return storage::clipped(s);
 }
 
 void ApplyPresortWording(mcont_label &mcl)

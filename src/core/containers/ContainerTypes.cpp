@@ -7,14 +7,9 @@
 
 namespace {
 
-QString clipped(const QString &s)
-{
-    return storage::clipForStore(s, 0).toString();
-}
-
 bool isOneOf(const QString &type, std::initializer_list<const char *> codes)
 {
-    const QString t = clipped(type);
+    const QString t = storage::clipped(type);
     for (const char *c : codes)
         if (t == QLatin1String(c))
             return true;

@@ -1,6 +1,7 @@
 #include "core/dictionary/StandardWarning.h"
 
 #include "core/support/Messages.h"
+#include "platform/StorageFile.h"
 #include "platform/StorageTable.h"
 
 #include <QFileInfo>
@@ -15,11 +16,6 @@ struct Warning {
     Msg::Icon icon = Msg::Icon::Exclamation;
     QString halt;          // ends the program after the message
 };
-
-QString clip(const QString &s)
-{
-    return storage::clipForStore(s, 0).toString();
-}
 
 Warning warningFor(long code, const QString &t1, const QString &t2, const QString &err)
 {
@@ -154,7 +150,7 @@ int StandardWarning(Messages &messages, long code, const QString &text1, const Q
 {
     if (halt)
         halt->clear();
-    const Warning w = warningFor(code, clip(text1), clip(text2), errorText);
+    const Warning w = warningFor(code, storage::clipped(text1), storage::clipped(text2), errorText);
     if (w.text.isEmpty())
         return 0;
     const int button = messages.show(w.text, w.title, w.icon, w.buttons, w.defaultButton);

@@ -2,6 +2,7 @@
 
 #include "core/dictionary/GlobalTables.h"
 #include "core/support/Messages.h"
+#include "platform/StorageFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Process Error");
-
-QString clipped(const QString &s)
-{
-    return storage::clipForStore(s, 0).toString();
-}
 
 // Why a removal failed, in words.
 QString removalReason(const QFile &f)
@@ -110,7 +106,7 @@ bool JobFile::SetJobTableNames(const taglog &tlg)
 
 bool JobFile::SetJobTableNames(const QString &fileName)
 {
-    const QString name = clipped(fileName);
+    const QString name = storage::clipped(fileName);
     if (!isJobFileName(name)) {
         messages_.show(QStringLiteral("The job file name \"%1\" is not one this program makes.|"
                                       "Job files are named by eight digits and \".tps\".")
@@ -248,7 +244,7 @@ uint8_t JobFile::CreateQueueFolder(const QString &dataPath, Messages &messages)
 
 uint8_t JobFile::DeleteQueueFile(const QString &dataPath, const QString &name, Messages &messages)
 {
-    const QString n = clipped(name);
+    const QString n = storage::clipped(name);
     if (!isJobFileName(n)) {
         messages.show(QStringLiteral("Error deleting %1. It is not a job file name.").arg(n), kTitle,
                       Msg::Icon::None);

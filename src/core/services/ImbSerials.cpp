@@ -11,11 +11,6 @@
 
 namespace {
 
-QString clipped(const QString &s)
-{
-    return storage::clipForStore(s, 0).toString();
-}
-
 void showFailure(AppContext &ctx, const QString &exception, bool *shown)
 {
     if (shown && *shown)
@@ -24,7 +19,7 @@ void showFailure(AppContext &ctx, const QString &exception, bool *shown)
         *shown = true;
     if (ctx.messages)
         ctx.messages->show(QStringLiteral("The call of QNKRD:IMBM function has failed.|Exception: ")
-                               + clipped(exception),
+                               + storage::clipped(exception),
                            QString(), Msg::Icon::None, Msg::Ok, Msg::Ok);
 }
 
@@ -44,9 +39,9 @@ QString MailerIdText(int64_t mailerId)
 
 QString ImbCodeBase(const QString &imbType, const QString &barcode10, const QString &mailerIdText)
 {
-    const QString type = clipped(imbType);
+    const QString type = storage::clipped(imbType);
     if (type == QLatin1String("IMTL")) {
-        const QString code = clipped(barcode10);
+        const QString code = storage::clipped(barcode10);
         return code.left(8) + (code.mid(8, 2) == QLatin1String("01") ? QLatin1Char('1') : QLatin1Char('7'))
                + mailerIdText + (mailerIdText.size() == 6 ? QLatin1Char('1') : QLatin1Char('8'));
     }
@@ -62,9 +57,9 @@ QString MailClassDigit(AppContext &ctx, const QString &cls)
     std::vector<TYPQQNMAILCLASSINFO> queue;
     if (ctx.lists->listMailClass(QString(), QString(), queue) == 0)
         return QString();
-    const QString wanted = clipped(cls);
+    const QString wanted = storage::clipped(cls);
     for (const TYPQQNMAILCLASSINFO &row : queue) {
-        if (clipped(row.CLS) != wanted)
+        if (storage::clipped(row.CLS) != wanted)
             continue;
         const int32_t id = row.MAILCLASSID == 5 ? 2 : row.MAILCLASSID;
         return QString::number(id).left(1);
@@ -91,14 +86,14 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
     QHash<QString, QString> classDigits;
     for (const ImbRequestItem &item : requests) {
         const QString mid = MailerIdText(item.MAILERID);
-        const QString type = clipped(item.IMBTYPE);
-        if (type == QLatin1String("IMTL") && clipped(item.LABELBARCODECHAR10).trimmed().isEmpty())
+        const QString type = storage::clipped(item.IMBTYPE);
+        if (type == QLatin1String("IMTL") && storage::clipped(item.LABELBARCODECHAR10).trimmed().isEmpty())
             continue;
         KrdImbRequestRow row;
         row.MID = mid;
         row.IMBTYPE = type.left(4);
-        row.JOBNUMBER = clipped(item.JOBID);
-        const QString cls = clipped(item.PIECECLASS);
+        row.JOBNUMBER = storage::clipped(item.JOBID);
+        const QString cls = storage::clipped(item.PIECECLASS);
         auto known = classDigits.constFind(cls);
         if (known == classDigits.constEnd())
             known = classDigits.insert(cls, MailClassDigit(ctx, cls));
@@ -108,9 +103,9 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
         row.CLASYSID = item.CLASYSID;
         row.CONTAINERID = item.CONTAINERID;
         row.IMB24BARCODEBASE = ImbCodeBase(type, item.LABELBARCODECHAR10, mid);
-        row.BEFOREIMB10BARCODE = clipped(item.CONTAINERTYPE) == QLatin1String("M") ? clipped(item.LABELBARCODECHAR10)
+        row.BEFOREIMB10BARCODE = storage::clipped(item.CONTAINERTYPE) == QLatin1String("M") ? storage::clipped(item.LABELBARCODECHAR10)
                                                                                   : QString();
-        row.SIBLINGPARENTIMB24BARCODE = clipped(item.SIBLINGPARENTIMB24BARCODE);
+        row.SIBLINGPARENTIMB24BARCODE = storage::clipped(item.SIBLINGPARENTIMB24BARCODE);
         row.SIBLINGPARENTCONTAINERID = item.SIBLINGPARENTCONTAINERID;
         row.ISSIBLING = item.ISSIBLING;
         req.REQUESTQ.push_back(row);
@@ -129,16 +124,16 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
     for (const KrdImbResponseRow &row : resp.RESPONSEQ) {
         ImbResponseItem a;
         a.CONTAINERID = row.CONTAINERID;
-        a.JOBID = clipped(row.JOBNUMBER.left(8));
-        a.LABELBARCODECHAR10 = clipped(row.BEFOREIMB10BARCODE.left(10));
+        a.JOBID = storage::clipped(row.JOBNUMBER.left(8));
+        a.LABELBARCODECHAR10 = storage::clipped(row.BEFOREIMB10BARCODE.left(10));
         a.IMBUID = row.SEQUENCENUMBER.trimmed().toLongLong();
-        a.LABELBARCODECHAR24 = clipped(row.IMB24BARCODE.left(24));
-        a.IMBTYPE = clipped(row.IMBTYPE);
+        a.LABELBARCODECHAR24 = storage::clipped(row.IMB24BARCODE.left(24));
+        a.IMBTYPE = storage::clipped(row.IMBTYPE);
         a.ISSIBLING = row.ISSIBLING;
         if (a.LABELBARCODECHAR10.trimmed().isEmpty()) {
             for (const ImbRequestItem &item : requests) {
-                if (clipped(item.JOBID) == a.JOBID && item.CONTAINERID == a.CONTAINERID) {
-                    a.LABELBARCODECHAR10 = clipped(item.LABELBARCODECHAR10);
+                if (storage::clipped(item.JOBID) == a.JOBID && item.CONTAINERID == a.CONTAINERID) {
+                    a.LABELBARCODECHAR10 = storage::clipped(item.LABELBARCODECHAR10);
                     break;
                 }
             }
