@@ -308,6 +308,25 @@ private slots:
         }
     }
 
+    // Closing the storage layer closes what it opened, not files the
+    // context was pointed at afterwards (and that may be gone by then).
+    void closeStorageLeavesOtherFilesAlone()
+    {
+        QTemporaryDir data;
+        AppContext ctx;
+        ctx.glo.DATAPATH = data.path() + "/";
+        ctx.messages = &messages;
+        QVERIFY(openStorage(ctx));
+        GlobalFiles other(ctx.glo.DATAPATH);
+        QVERIFY(other.open());
+        ctx.files = &other;
+        closeStorage(ctx);
+        QCOMPARE(ctx.files, &other);
+        taglog t;
+        QVERIFY(other.TLG().insert(t)); // still open
+        QCOMPARE(int(other.TLG().count()), 1);
+    }
+
     void startUpCreatesTheGlobalFiles_data()
     {
         QTest::addColumn<QString>("file");

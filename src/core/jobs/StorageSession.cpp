@@ -38,9 +38,13 @@ bool openStorage(AppContext &ctx)
 
 void closeStorage(AppContext &ctx)
 {
-    if (ctx.files)
-        ctx.files->close();
-    ctx.counters = nullptr;
-    ctx.files = nullptr;
+    // Only the files opened here: ctx.files may since point at others.
+    if (const auto s = std::static_pointer_cast<Storage>(ctx.storage)) {
+        s->files.close();
+        if (ctx.files == &s->files)
+            ctx.files = nullptr;
+        if (ctx.counters == s->counters.get())
+            ctx.counters = nullptr;
+    }
     ctx.storage.reset();
 }

@@ -7,5 +7,6 @@ struct AppContext;
 // counters; sets ctx.files and ctx.counters, which ctx.storage keeps alive.
 // False, with the failure shown, when the program cannot go on.
 bool openStorage(AppContext &ctx);
-// Closes the global files; ctx.files and ctx.counters are cleared.
+// Closes the global files openStorage opened; ctx.files and ctx.counters
+// are cleared where they still point at them.
 void closeStorage(AppContext &ctx);
