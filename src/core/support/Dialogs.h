@@ -1,0 +1,53 @@
+#pragma once
+#include "core/support/SlicedRun.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct AppContext;
+struct taglog;
+class ProcessWindow;
+enum class FormRequest;
+
+// How a progress window looks over a sliced run.
+struct ProgressLook {
+    QString title;          // "Mail.Dat Import", "Printing Labels"
+    QString objectName;     // the window's name, for tests and window positions
+    bool percentBar = true; // a progress bar with the run's percentage
+    // Asked before a cancel; blank: Cancel stops the run at once.
+    QString cancelQuestion;
+    QString cancelTitle;
+};
+
+// What a lower layer asks of the user besides message boxes: pop-up
+// menus, file choices, the job form and picker, progress windows. The
+// program's own (in the windows layer) shows them; tests answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A pop-up menu at the mouse. Items are separated by "|": "-" is a
+    // separator, a leading "~" greys an item out. The answer is the number
+    // of the chosen item, counting only items that are not separators (1
+    // for the first); 0 when the menu was closed.
+    virtual int popup(const QString &items) = 0;
+    // The open-file dialog; blank when cancelled.
+    virtual QString openFile(const QString &title, const QString &startFolder, const QString &filter) = 0;
+    // The job form over tlg: true when the record was written.
+    virtual bool jobForm(AppContext &ctx, taglog &tlg, FormRequest request) = 0;
+    // The job picker: true with the chosen job in tlg.
+    virtual bool pickJob(AppContext &ctx, taglog &tlg) = 0;
+    // Runs the run behind a modal progress window until it ends.
+    virtual SlicedRun::Status runProgress(SlicedRun &run, const ProgressLook &look) = 0;
+    // The small window of a progress object.
+    virtual std::unique_ptr<ProcessWindow> processWindow() = 0;
+};
+
+// The items of a pop-up menu text with their greyed flags, separators left out.
+struct PopupItem {
+    QString text;
+    bool greyed = false;
+};
+std::vector<PopupItem> PopupItems(const QString &items);

@@ -1,0 +1,51 @@
+#include "core/support/OutputDevices.h"
+
+#include <QFile>
+#include <QPdfWriter>
+
+namespace {
+
+// The writer writes through a file of ours, whose write errors it would
+// not report.
+class PdfFileTarget : public PrintTarget {
+public:
+    explicit PdfFileTarget(const QString &path) : file_(path), writer_(&file_)
+    {
+        file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        writer_.setResolution(600);
+        writer_.setCreator(QStringLiteral("Crateline"));
+    }
+    QPagedPaintDevice *device() override { return &writer_; }
+    void setTitle(const QString &title) override { writer_.setTitle(title); }
+    bool flush(QString *error) override
+    {
+        if (file_.isOpen() && file_.flush() && file_.error() == QFileDevice::NoError)
+            return true;
+        if (error) {
+            // the file engine does not always say why
+            const QString why = file_.errorString();
+            *error = why.isEmpty() || why == QLatin1String("Unknown error")
+                         ? QStringLiteral("The file %1 could not be written.").arg(file_.fileName())
+                         : QStringLiteral("The file %1 could not be written: %2").arg(file_.fileName(), why);
+        }
+        return false;
+    }
+
+private:
+    QFile file_;
+    QPdfWriter writer_;
+};
+
+} // namespace
+
+std::unique_ptr<PrintTarget> PdfTarget(const QString &path)
+{
+    return std::make_unique<PdfFileTarget>(path);
+}
+
+std::unique_ptr<PrintTarget> PdfOutputDevices::open(const PrinterSetup &setup)
+{
+    last_ = setup;
+    ++opened_;
+    return PdfTarget(path_);
+}
