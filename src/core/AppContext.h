@@ -11,6 +11,8 @@
 #include <memory>
 
 class Messages;
+class Dialogs;
+class OutputDevices;
 class LabelingLists;
 class BarcodeService;
 class GlobalFiles;
@@ -59,6 +61,8 @@ struct AppContext {
     Folders folders;
     Tracer trace;
     Messages *messages = nullptr;
+    Dialogs *dialogs = nullptr;        // pop-up menus, file choices, job form, progress windows
+    OutputDevices *devices = nullptr;  // printers (PDF files in tests)
     LabelingLists *lists = nullptr;
     BarcodeService *barcodes = nullptr;
     GlobalFiles *files = nullptr;      // the open global data files
