@@ -8,7 +8,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
-#include "jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/BrowseMcont_label.h"
 #include "jobwindow/ContainerListModel.h"
 
 #include <QAction>

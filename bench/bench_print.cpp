@@ -13,7 +13,8 @@
 #include "core/support/Messages.h"
 #include "platform/BarcodeService.h"
 #include "platform/ProfileFile.h"
-#include "printing/PopupMenus.h"
+#include "core/support/Dialogs.h"
+#include "core/support/OutputDevices.h"
 #include "printing/PrintTagLabels.h"
 
 #include <QApplication>
@@ -190,17 +191,17 @@ int main(int argc, char **argv)
         tx.commit();
     }
 
-    ScriptedPopupMenus menus;
+    ScriptedDialogs menus;
+    ctx.dialogs = &menus;
     PrintEnv env;
     env.ctx = &ctx;
     env.files = &files;
     env.job = &job;
     env.tlg = tlg;
-    env.menus = &menus;
     const QFileInfo outInfo(out);
     const QString base = outInfo.absolutePath() + QLatin1Char('/') + outInfo.completeBaseName();
-    QString current = out;
-    env.openTarget = [&current](const QString &) { return PdfTagTarget(current); };
+    PdfOutputDevices pdfs(out);
+    ctx.devices = &pdfs;
     UseProgramServices(env);
 
     QElapsedTimer timer;
@@ -210,8 +211,8 @@ int main(int argc, char **argv)
     const QString suffix[] = {QString(), QStringLiteral(".pdf"), QStringLiteral("-sacks.pdf"),
                               QStringLiteral("-pallets.pdf")};
     for (int kind = TagKindTray; kind <= TagKindPallet; ++kind) {
-        current = kind == TagKindTray ? out : base + suffix[kind];
-        menus.answer(kind);
+        pdfs.setPath(kind == TagKindTray ? out : base + suffix[kind]);
+        menus.answerPopup(kind);
         OnePassRun run(env, 1);
         if (run.start())
             while (run.step(25)) {

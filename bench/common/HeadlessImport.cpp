@@ -3,7 +3,6 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
 #include "core/services/BarcodeServiceStart.h"
 #include "core/services/LabelingListService.h"
 #include "core/settings/Settings.h"
@@ -13,11 +12,14 @@
 #include "platform/BarcodeService.h"
 #include "platform/LabelingLists.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 
-HeadlessImport::HeadlessImport() { ctx.messages = &messages_; }
+HeadlessImport::HeadlessImport()
+{
+    ctx.messages = &messages_;
+    ctx.dialogs = &dialogs_;
+}
 
 HeadlessImport::~HeadlessImport()
 {
@@ -81,9 +83,6 @@ bool HeadlessImport::importPath(const QString &path)
     } else {
         ui.selectFile = [absolute](AppContext &) { return absolute; };
     }
-    ui.confirmJob = [](AppContext &c, taglog &t) {
-        return UpdateTaglog(c, t, FormRequest::Insert, nullptr, [](QDialog &) { return int(QDialog::Accepted); });
-    };
     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
     job_ = taglog();
     return ImportMailDat(ctx, ui, &job_) == 1;

@@ -4,6 +4,7 @@
 // counters, the shipped labeling lists and the barcode service (for zips).
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalTables.h"
+#include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 
 #include <QString>
@@ -37,6 +38,7 @@ public:
 
 private:
     ScriptedMessages messages_;
+    ScriptedDialogs dialogs_;
     std::unique_ptr<GlobalFiles> globals_;
     std::unique_ptr<Counters> counters_;
     std::unique_ptr<LabelingLists> lists_;

@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
 #include "core/settings/Settings.h"
@@ -489,33 +490,13 @@ void Main::Kill()
     emit closed();
 }
 
+// Window states as "Yes"/"No", the client area's geometry.
 void Main::restorePosition()
 {
-    ProfileFile f = ctx_.windowSettingsFile();
-    if (!f.contains(kMain, QStringLiteral("XPos")))
-        return;
-    const int x = f.get(kMain, QStringLiteral("XPos")).toInt();
-    const int y = f.get(kMain, QStringLiteral("YPos")).toInt();
-    const int w = f.get(kMain, QStringLiteral("Width")).toInt();
-    const int h = f.get(kMain, QStringLiteral("Height")).toInt();
-    if (w > 0 && h > 0)
-        resize(w, h);
-    move(x, y);
-    if (f.get(kMain, QStringLiteral("Maximize")).compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    RestoreWindowPlacement(ctx_, *this, kMain, PlacementForm{PlacementForm::States::YesNo, true});
 }
 
 void Main::savePosition()
 {
-    ProfileFile f = ctx_.windowSettingsFile();
-    f.holdWrites();
-    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const auto yesNo = [](bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); };
-    f.put(kMain, QStringLiteral("Maximize"), yesNo(isMaximized()));
-    f.put(kMain, QStringLiteral("Minimize"), yesNo(isMinimized()));
-    f.put(kMain, QStringLiteral("XPos"), QString::number(g.x()));
-    f.put(kMain, QStringLiteral("YPos"), QString::number(g.y()));
-    f.put(kMain, QStringLiteral("Width"), QString::number(g.width()));
-    f.put(kMain, QStringLiteral("Height"), QString::number(g.height()));
-    f.flush();
+    SaveWindowPlacement(ctx_, *this, kMain, PlacementForm{PlacementForm::States::YesNo, true});
 }

@@ -4,7 +4,9 @@
 #include "app/Main.h"
 #include "app/StartupHooks.h"
 #include "core/AppContext.h"
-#include "core/support/Messages.h"
+#include "gui/support/PrinterDevices.h"
+#include "gui/support/QtDialogs.h"
+#include "gui/support/QtMessages.h"
 #include "platform/SignalBridge.h"
 
 #include <QApplication>
@@ -62,6 +64,10 @@ int RunProgram(int argc, char **argv)
     ctx.trace.setActive(Tracer::debugSwitch(ctx.arguments, QDir::currentPath()));
     QtMessages messages;
     ctx.messages = &messages;
+    QtDialogs dialogs(messages);
+    ctx.dialogs = &dialogs;
+    PrinterDevices printers;
+    ctx.devices = &printers;
     ctx.glo.PRODUCTNUMBER = 1;
 
     LocalSignalBridge bridge;

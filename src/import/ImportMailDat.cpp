@@ -3,10 +3,10 @@
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
+#include "core/jobs/JobForm.h"
 #include "core/settings/Settings.h"
+#include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
-#include "import/ImportProcess.h"
 #include "import/ImportRunner.h"
 #include "import/ImportStages.h"
 #include "import/MailDatFiles.h"
@@ -23,6 +23,14 @@ const QString kProcessError = QStringLiteral("Process Error");
 // The versions whose job ID, number and description have their own columns.
 constexpr VersionSet kOwnJobColumns = versionRange(V02_1, V23_1);
 constexpr VersionSet kOldJobColumns = versionRange(V98_1, V00_1) | otherVersions();
+
+ProgressLook importProgressLook()
+{
+    ProgressLook look;
+    look.title = QStringLiteral("Mail.Dat Import");
+    look.objectName = QStringLiteral("ImportProcess");
+    return look;
+}
 
 class ImportDriver {
 public:
@@ -69,7 +77,7 @@ bool ImportDriver::versionAccepted()
 uint8_t ImportDriver::run(taglog *job)
 {
     LoadSettings(ctx_);
-    const QString path = ui_.selectFile ? ui_.selectFile(ctx_) : SelectMailDatFile(ctx_, MailDatFileUi{ui_.parent, {}, {}});
+    const QString path = ui_.selectFile ? ui_.selectFile(ctx_) : SelectMailDatFile(ctx_);
     if (path.trimmed().isEmpty()) {
         ImportCleanup();
         return 0;
@@ -89,7 +97,7 @@ uint8_t ImportDriver::run(taglog *job)
     tlg_ = taglog();
     fillImportedJob(files_.firstHeaderRecord(), tlg_);
     const bool confirmed = ui_.confirmJob ? ui_.confirmJob(ctx_, tlg_)
-                                          : UpdateTaglog(ctx_, tlg_, FormRequest::Insert, ui_.parent);
+                                          : ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert);
     if (!confirmed) {
         ImportCleanup();
         return 0;
@@ -119,7 +127,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.files = &files_;
     state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
-    const bool completed = ui_.runStages ? ui_.runStages(runner) : ImportProcess(runner, ui_.parent) == 1;
+    const bool completed = ui_.runStages ? ui_.runStages(runner) : ctx_.dialogs->runProgress(runner, importProgressLook()) == ImportRunner::Completed;
     if (!completed || runner.status() != ImportRunner::Completed) {
         if (runner.status() == ImportRunner::Failed)
             fail(runner.failure());

@@ -9,9 +9,9 @@
 // choice, the job form and the progress window headless, e.g.
 //     ImportUi ui;
 //     ui.selectFile = [&](AppContext &) { return hdrPath; };
-//     ui.confirmJob = [&](AppContext &c, taglog &t) { return UpdateTaglog(c, t, FormRequest::Insert,
-//                                                        nullptr, acceptDialog); };
 //     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+// A blank function asks ctx.dialogs: the file dialog, the job form, the
+// "Mail.Dat Import" progress window.
 // result() of an ImportMailDatRun tells the new job's record afterwards.
 #include "core/dictionary/GlobalTables.h"
 #include "import/ColumnMap.h"
@@ -22,18 +22,14 @@
 
 struct AppContext;
 class ImportRunner;
-class QWidget;
 
 struct ImportUi {
-    QWidget *parent = nullptr;
     // The input: the header file's path, blank when cancelled. Blank
-    // function: SelectMailDatFile with its dialogs.
+    // function: SelectMailDatFile.
     std::function<QString(AppContext &)> selectFile;
     // The job form over the prepared record: true when it was inserted.
-    // Blank function: UpdateTaglog.
     std::function<bool(AppContext &, taglog &)> confirmJob;
-    // Runs the stages: true when they completed. Blank function: the
-    // "Mail.Dat Import" window.
+    // Runs the stages: true when they completed.
     std::function<bool(ImportRunner &)> runStages;
 };
 

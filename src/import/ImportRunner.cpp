@@ -140,10 +140,3 @@ ImportRunner::Status ImportRunner::runSlice(std::chrono::milliseconds budget)
             return status_;
     }
 }
-
-ImportRunner::Status ImportRunner::runToEnd()
-{
-    while (runSlice(std::chrono::milliseconds(200)) == Running) {
-    }
-    return status_;
-}

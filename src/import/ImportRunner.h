@@ -10,6 +10,7 @@
 // wrote stays for the driver's clean-up to remove with the job file.
 // A stage that fails, or an input file that cannot be opened or read,
 // ends with Failed and failure() holds the message.
+#include "core/support/SlicedRun.h"
 #include "import/ImportStage.h"
 
 #include <chrono>
@@ -18,20 +19,19 @@
 
 using ImportStageList = std::vector<std::unique_ptr<ImportStage>>;
 
-class ImportRunner {
+class ImportRunner : public SlicedRun {
 public:
-    enum Status { Running, Completed, Failed, Cancelled };
+    static constexpr Status Completed = Done;
 
     ImportRunner(ImportState &state, ImportStageList stages);
 
-    Status runSlice(std::chrono::milliseconds budget);
-    Status runToEnd();
-    void cancel() { cancelRequested_ = true; }
+    Status runSlice(std::chrono::milliseconds budget) override;
+    void cancel() override { cancelRequested_ = true; }
 
-    Status status() const { return status_; }
-    const QString &description() const { return description_; }
-    int percent() const { return state_.percent; }
-    const QString &failure() const { return state_.failure; }
+    Status status() const override { return status_; }
+    QString description() const override { return description_; }
+    int percent() const override { return state_.percent; }
+    QString failure() const override { return state_.failure; }
     // The stage running now (0 before the first, after the last).
     int stageNumber() const;
 

@@ -2,40 +2,32 @@
 
 #include "core/AppContext.h"
 #include "core/settings/Settings.h"
+#include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "platform/BarcodeService.h"
 #include "platform/Folders.h"
 #include "platform/ZipArchive.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 
 namespace {
 
 const QString kZipCaption = QStringLiteral("Process Error...  ");
 const char *const kJobExtensions[] = {"HDR", "SEG", "CSM", "CLR"};
 
-QString defaultOpenFile(QWidget *parent, const QString &start)
+QString defaultOpenFile(AppContext &ctx, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Select Mail.Dat File to Import"), start,
-                                        QStringLiteral("Mail.Dat/.Zip (*.hdr *.HDR *.zip *.ZIP *.Zip);;"
-                                                       "Mail.Dat (*.hdr *.HDR);;Zip (*.Zip *.zip *.ZIP)"));
+    return ctx.dialogs->openFile(QStringLiteral("Select Mail.Dat File to Import"), start,
+                                 QStringLiteral("Mail.Dat/.Zip (*.hdr *.HDR *.zip *.ZIP *.Zip);;"
+                                                "Mail.Dat (*.hdr *.HDR);;Zip (*.Zip *.zip *.ZIP)"));
 }
 
-int defaultChooseHeader(QWidget *parent, const QStringList &members)
+int defaultChooseHeader(AppContext &ctx, const QStringList &members)
 {
-    QMenu menu(parent);
-    QList<QAction *> actions;
-    for (const QString &m : members)
-        actions << menu.addAction(m);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("Cancel"));
-    QAction *chosen = menu.exec(QCursor::pos());
-    return chosen ? static_cast<int>(actions.indexOf(chosen)) : -1;
+    const int n = ctx.dialogs->popup(members.join(QLatin1Char('|')) + QStringLiteral("|-|Cancel"));
+    return n >= 1 && n <= members.size() ? n - 1 : -1;
 }
 
 // One COMPRESSION call; the service's count, names in *names.
@@ -84,7 +76,9 @@ QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString
         for (const QString &n : names.SFILENAME) {
             // Only names that stay inside the import folder, and only ".hdr" ones.
             const QString safe = ZipArchive::safeMemberPath(n);
-            if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive))
+            // a "|" would split the menu's items
+            if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive)
+                && !safe.contains(QLatin1Char('|')))
                 members << safe;
         }
     }
@@ -95,7 +89,7 @@ QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString
     }
     if (members.size() == 1)
         return members.front();
-    const int i = ui.chooseHeader ? ui.chooseHeader(members) : defaultChooseHeader(ui.parent, members);
+    const int i = ui.chooseHeader ? ui.chooseHeader(members) : defaultChooseHeader(ctx, members);
     return i >= 0 && i < members.size() ? members[i] : QString();
 }
 
@@ -213,7 +207,7 @@ QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::currentPath();
 
-    const QString chosen = ui.openFile ? ui.openFile(start) : defaultOpenFile(ui.parent, start);
+    const QString chosen = ui.openFile ? ui.openFile(start) : defaultOpenFile(ctx, start);
     if (chosen.isEmpty())
         return {};
     // A zip by its extension, not by ".zip" anywhere in the path.

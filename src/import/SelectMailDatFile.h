@@ -4,7 +4,8 @@
 // import folder (TCO:MAILDAT_DIRECTORY, else the current folder).
 //
 // How to use: QString hdr = SelectMailDatFile(ctx);  // blank: cancelled
-// Tests pass a MailDatFileUi that answers the dialog and the header choice.
+// The open dialog and the choice among several header members are asked
+// of ctx.dialogs unless a MailDatFileUi answers them.
 // The zip is listed and unpacked through ctx.barcodes (COMPRESSION).
 #include <QString>
 #include <QStringList>
@@ -12,10 +13,8 @@
 #include <functional>
 
 struct AppContext;
-class QWidget;
 
 struct MailDatFileUi {
-    QWidget *parent = nullptr;
     // The open dialog, starting in the given folder; blank when cancelled.
     std::function<QString(const QString &startFolder)> openFile;
     // The pop-up menu of several header members; the index chosen, -1 for "Cancel".

@@ -27,3 +27,11 @@ QString DmmReference(LabelingLists &lists, const mcont_label &mcl)
         return {};
     return ClipRight(rows.front().DMM);
 }
+
+DmmCommandLook dmmCommandLook(const QString &reference)
+{
+    const QString dmm = ClipRight(reference);
+    if (dmm.isEmpty() || dmm == QLatin1String("RUMORS"))
+        return {QStringLiteral("&DMM"), QString(), false};
+    return {QStringLiteral("&DMM - ") + dmm, dmm, true};
+}

@@ -9,3 +9,13 @@ struct mcont_label;
 // ZIP when the first answer is empty). Blank when there is no row; the
 // lists' errors are not shown here.
 QString DmmReference(LabelingLists &lists, const mcont_label &mcl);
+
+// What the DMM command shows for a reference: "&DMM - M010.1" and
+// "M010.1", or "&DMM" and nothing when there is none (blank, or the
+// lists' "RUMORS" placeholder).
+struct DmmCommandLook {
+    QString itemText;
+    QString buttonText;
+    bool found = false;
+};
+DmmCommandLook dmmCommandLook(const QString &reference);

@@ -9,9 +9,4 @@ namespace JobIcons {
 // 4 red tag, 5 grey red tag.
 QIcon markIcon(int number);
 
-// Toolbar pictures by name: "exit", "new", "open", "copy", "delete",
-// "import", "dmm", "views", "print", "save", "tagone", "untagone",
-// "tagall", "untagall", "search".
-QIcon toolIcon(const QString &name);
-
 } // namespace JobIcons

@@ -4,7 +4,7 @@
 #include "core/containers/ContainerTypes.h"
 #include "core/jobs/JobFile.h"
 #include "platform/ProfileFile.h"
-#include "printing/PopupMenus.h"
+#include "core/support/Dialogs.h"
 #include "printing/PrintTagLabels.h"
 
 namespace {
@@ -25,12 +25,9 @@ QString NewTagPrintSetting(const QString &settingsFile)
 void PrintContainerTags(PrintEnv &env, uint8_t batch)
 {
     const QString path = ClipRight(env.ctx->glo.SETTINGSFILE);
-    const QString value = NewTagPrintSetting(path);
-    if (value == QLatin1String("1") && env.printBatch) {
-        env.printBatch(batch);
-        return;
-    }
-    // Batch printing is not built yet: "1" prints through the one-pass path too.
+    // Read (and mended) for every print; "1", the batch path, prints
+    // through the one-pass path too.
+    NewTagPrintSetting(path);
     PrintTagLabels(env, batch);
 }
 
@@ -52,22 +49,9 @@ uint8_t PrintCurrentTag(PrintEnv &env)
     }
 
     if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !ClipRight(mcl.ACT).isEmpty()) {
-        const bool samePrinter = ClipRight(ctx.tco.ACT_PRINTER) == ClipRight(ctx.tco.TRAY_PRINTER);
-        const QString menu = QStringLiteral("Print Tray Tag|Print ACT Label|")
-                             + (samePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
-                             + QStringLiteral("-|Cancel");
-        switch (env.menus ? env.menus->popup(menu) : 0) {
-        case 1: PrintContainerTags(env, 0); break;
-        case 2:
-            if (env.printActLabels)
-                env.printActLabels(0);
-            break;
-        case 3:
-            ctx.glo.PRINT_ACT = 1;
+        // ACT labels do not print yet: their items stay greyed.
+        if (ctx.dialogs->popup(QStringLiteral("Print Tray Tag|~Print ACT Label|~Print Both|-|Cancel")) == 1)
             PrintContainerTags(env, 0);
-            break;
-        default: break;
-        }
     } else {
         PrintContainerTags(env, 0);
     }

@@ -5,19 +5,12 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
-#include "printing/PopupMenus.h"
+#include "core/support/Dialogs.h"
 #include "core/settings/TagmediaSeed.h"
 #include "platform/DayNumbers.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -63,25 +56,13 @@ int32_t ChooseRunKind(PrintEnv &env)
 {
     AppContext &ctx = *env.ctx;
     ctx.glo.PRINT_ACT = 0;
-    if (!env.menus)
-        return 0;
-    const int k = env.menus->popup(QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
+    const int k = ctx.dialogs->popup(QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
     if (k < 1 || k > 3)
         return 0;
     if (k == TagKindTray && ctx.tco.PRINT_ACT) {
-        const bool samePrinter = ClipRight(ctx.tco.ACT_PRINTER) == ClipRight(ctx.tco.TRAY_PRINTER);
-        const QString menu = QStringLiteral("Print Tray Tags|Print ACT Labels|")
-                             + (samePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
-                             + QStringLiteral("-|Cancel");
-        switch (env.menus->popup(menu)) {
-        case 2:
-            if (env.printActLabels)
-                env.printActLabels(1);
-            return 0;
-        case 3: ctx.glo.PRINT_ACT = 1; break;
-        case 4: return 0;
-        default: break; // "Print Tray Tags", or closed without a choice
-        }
+        // ACT labels do not print yet: their items stay greyed.
+        if (ctx.dialogs->popup(QStringLiteral("Print Tray Tags|~Print ACT Labels|~Print Both|-|Cancel")) == 4)
+            return 0;   // "Print Tray Tags", or closed without a choice, prints the trays
     }
     return k;
 }
@@ -172,13 +153,10 @@ bool OnePassRun::start()
     const uint8_t directType = kind_ == TagKindTray ? tco.TRAY_PRINTER_TYPE : kind_ == TagKindSack ? tco.SACK_PRINTER_TYPE : 0;
     if (directType != 0) {
         style_.pagePrinter = false;
-        if (env_.directPrint) {
-            env_.directPrint(kind_);
-        } else if (ctx.messages) {
-            ctx.messages->show(QStringLiteral("Direct tag printers cannot be used yet; choose a page printer for this "
-                                              "kind of tag in Program Setup."),
-                               QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
-        }
+        // direct tag printers do not print yet
+        ctx.messages->show(QStringLiteral("Direct tag printers cannot be used yet; choose a page printer for this "
+                                          "kind of tag in Program Setup."),
+                           QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
         finish();
         return false;
     }
@@ -220,7 +198,10 @@ bool OnePassRun::start()
         }
     }
     const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
-    target_ = env_.openTarget ? env_.openTarget(ClipRight(printer)) : PrinterTagTarget(ClipRight(printer));
+    PrinterSetup setup;
+    setup.printerName = ClipRight(printer);
+    setup.copies = 1; // copies are printed tag by tag
+    target_ = ctx.devices->open(setup);
     if (!target_ || !target_->device()) {
         failed_ = true;
         finish();
@@ -368,12 +349,6 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
 bool OnePassRun::markOne(Pending &p)
 {
     AppContext &ctx = *env_.ctx;
-    if (ctx.glo.PRINT_ACT == 1 && !ClipRight(p.mcl.ACT).isEmpty() && env_.printActLabels) {
-        mcont_label *saved = env_.mcl;
-        env_.mcl = &p.mcl;
-        env_.printActLabels(0);
-        env_.mcl = saved;
-    }
     p.mcl.TAG = 2;
     if (p.row > 0 && !env_.job->MCL().updateRow(p.row, p.mcl)) {
         if (ctx.messages)
@@ -441,7 +416,30 @@ bool OnePassRun::step(int count)
     // The writes of one slice land together.
     storage::Transaction tx(*env_.job->dataFile());
     const bool more = stepInside(count);
-    return commitSlice(tx) && more;
+    more_ = commitSlice(tx) && more;
+    return more_;
+}
+
+SlicedRun::Status OnePassRun::runSlice(std::chrono::milliseconds budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (status() == Running && step(1) && std::chrono::steady_clock::now() < deadline) {
+    }
+    return status();
+}
+
+SlicedRun::Status OnePassRun::status() const
+{
+    if (failed_)
+        return Failed;
+    if (cancelled_)
+        return Cancelled;
+    return more_ && !finished_ ? Running : Done;
+}
+
+QString OnePassRun::description() const
+{
+    return QStringLiteral("%1 Records Read").arg(read_);
 }
 
 bool OnePassRun::stepInside(int count)
@@ -510,77 +508,18 @@ void OnePassRun::finish()
     }
 }
 
-namespace {
-
-// The "Printing Labels" window over a run.
-class PrintingLabelsWindow : public QDialog {
-public:
-    PrintingLabelsWindow(OnePassRun &run, Messages *messages) : run_(run), messages_(messages)
-    {
-        setWindowTitle(QStringLiteral("Printing Labels"));
-        auto *box = new QVBoxLayout(this);
-        count_ = new QLabel(QStringLiteral("0 Records Read"), this);
-        box->addWidget(count_);
-        auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        box->addWidget(cancel);
-        connect(cancel, &QPushButton::clicked, this, [this] { askCancel(); });
-        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        timer_.start(0);
-    }
-
-protected:
-    void reject() override { askCancel(); } // Esc acts as Cancel
-
-private:
-    void tick()
-    {
-        QElapsedTimer slice;
-        slice.start();
-        bool more = true;
-        while (more && slice.elapsed() < 50)
-            more = run_.step(1);
-        count_->setText(QStringLiteral("%1 Records Read").arg(run_.recordsRead()));
-        if (!more) {
-            timer_.stop();
-            accept();
-        }
-    }
-    void askCancel()
-    {
-        timer_.stop();
-        const int a = messages_ ? messages_->show(QStringLiteral("Are you sure you want to cancel printing?"),
-                                                  QStringLiteral("Canceling Report"), Msg::Icon::Question,
-                                                  Msg::Yes | Msg::No, Msg::No)
-                                : Msg::Yes;
-        if (a == Msg::Yes) {
-            run_.cancel();
-            QDialog::reject();
-        } else {
-            timer_.start(0);
-        }
-    }
-
-    OnePassRun &run_;
-    Messages *messages_;
-    QLabel *count_;
-    QTimer timer_;
-};
-
-} // namespace
-
-void PrintTagLabels(PrintEnv &env, uint8_t batch, bool headless)
+void PrintTagLabels(PrintEnv &env, uint8_t batch)
 {
     OnePassRun run(env, batch);
     if (!run.start())
         return;
-    if (headless || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        while (run.step(25)) {
-        }
-    } else {
-        PrintingLabelsWindow window(run, env.ctx->messages);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        window.exec();
-        QApplication::restoreOverrideCursor();
-    }
+    ProgressLook look;
+    look.title = QStringLiteral("Printing Labels");
+    look.objectName = QStringLiteral("PrintTagLabels");
+    look.percentBar = false;
+    look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
+    look.cancelTitle = QStringLiteral("Canceling Report");
+    look.waitCursor = true;
+    env.ctx->dialogs->runProgress(run, look);
     run.finish();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // One-pass tag printing: each tag is built, drawn, sent to the printer and
-// marked printed before the next one. OnePassRun is the headless engine;
-// PrintTagLabels runs it behind the "Printing Labels" progress window.
+// marked printed before the next one. OnePassRun is the headless engine, a
+// sliced run; PrintTagLabels runs it behind the "Printing Labels" progress
+// window of ctx.dialogs.
+#include "core/support/SlicedRun.h"
 #include "platform/StorageFile.h"
 #include "printing/PrintEnv.h"
 #include "printing/TagRenderer.h"
@@ -22,7 +24,7 @@ bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc);
 // (row, tag) pairs.
 std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder);
 
-class OnePassRun {
+class OnePassRun : public SlicedRun {
 public:
     OnePassRun(PrintEnv &env, uint8_t batch);
     ~OnePassRun();
@@ -34,7 +36,11 @@ public:
     // run failed.
     bool step(int count);
     // Cancel answered Yes: the tags handled so far stay printed and marked.
-    void cancel();
+    void cancel() override;
+    // Tags until the budget is spent ("N Records Read").
+    Status runSlice(std::chrono::milliseconds budget) override;
+    Status status() const override;
+    QString description() const override;
     // Ends the run (sends the last sheet, marks what it held, reports tags
     // without barcode). Safe to call more than once.
     void finish();
@@ -70,7 +76,7 @@ private:
     bool haveHeader_ = false;
     std::vector<std::pair<int64_t, mcont_label>> view_;
     size_t next_ = 0;
-    std::unique_ptr<TagPrintTarget> target_;
+    std::unique_ptr<PrintTarget> target_;
     std::unique_ptr<TagPageWriter> writer_;
     bool writerBegun_ = false;
     std::vector<Pending> pending_;
@@ -81,9 +87,10 @@ private:
     bool failed_ = false;
     bool handledAny_ = false;
     bool cancelled_ = false;
+    bool more_ = true;
     QString imageFolder_;
 };
 
 // The one-pass path: batch 1 prints the marked tags of a kind chosen in the
-// menus, batch 0 the tag in env.mcl. With a progress window unless headless.
-void PrintTagLabels(PrintEnv &env, uint8_t batch, bool headless = false);
+// menus, behind the progress window; batch 0 the tag in env.mcl.
+void PrintTagLabels(PrintEnv &env, uint8_t batch);

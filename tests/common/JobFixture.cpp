@@ -12,11 +12,13 @@
 
 const QString JobFixture::jobId = QStringLiteral("JOB00001");
 
-JobFixture::JobFixture()
+JobFixture::JobFixture() : devices(QDir(dir.path()).absoluteFilePath(QStringLiteral("printed.pdf")))
 {
     if (!dir.isValid())
         throw std::runtime_error("no temporary folder");
     ctx.messages = &messages;
+    ctx.dialogs = &dialogs;
+    ctx.devices = &devices;
     ctx.glo.DATAPATH = dataFolder();
     ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
     ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");

@@ -1,7 +1,9 @@
 #pragma once
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalTables.h"
+#include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "core/support/OutputDevices.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -60,5 +62,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedMessages messages;
+    ScriptedDialogs dialogs;
+    PdfOutputDevices devices;   // every printer writes "printed.pdf" in the data folder
     AppContext ctx;
 };

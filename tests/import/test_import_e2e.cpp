@@ -3,7 +3,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
+#include "core/jobs/JobForm.h"
 #include "core/services/LabelingListService.h"
 #include "core/settings/Settings.h"
 #include "import/ImportMailDat.h"
@@ -16,9 +16,6 @@
 #include "common/MailDatWriter.h"
 #include "common/TableRows.h"
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -116,17 +113,10 @@ public:
         const QString path = inputPath("JOB.hdr");
         ui.selectFile = [path](AppContext &) { return path; };
         const QString typed = typedJobNumber;
-        ui.confirmJob = [typed](AppContext &c, taglog &t) {
-            return UpdateTaglog(c, t, FormRequest::Insert, nullptr, [typed](QDialog &form) {
-                auto *number = form.findChild<QLineEdit *>(QStringLiteral("jobNumber"));
-                auto *ok = form.findChild<QPushButton *>(QStringLiteral("ok"));
-                if (!number || !ok)
-                    return int(QDialog::Rejected);
-                if (!typed.isNull())
-                    number->setText(typed);
-                ok->click();
-                return form.result();
-            });
+        fx.dialogs.onJobForm = [typed](taglog &t, FormRequest) {
+            if (!typed.isNull())
+                t.JOBNUMBER = typed;
+            return true;
         };
         ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
         return ImportMailDat(fx.ctx, ui, &tlg) == 1;

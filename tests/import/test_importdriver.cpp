@@ -4,10 +4,11 @@
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
+#include "core/jobs/JobForm.h"
+#include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "import/ImportMailDat.h"
-#include "import/ImportProcess.h"
+#include "gui/support/ProgressWindow.h"
 #include "import/ImportRunner.h"
 #include "platform/DayNumbers.h"
 
@@ -29,6 +30,7 @@ const QString kJob = QStringLiteral("JOB00001");
 struct Bench {
     QTemporaryDir dir;
     ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     AppContext ctx;
     std::unique_ptr<GlobalFiles> globals;
     bool formCancels = false;
@@ -37,6 +39,11 @@ struct Bench {
     Bench()
     {
         ctx.messages = &messages;
+        ctx.dialogs = &dialogs;
+        dialogs.onJobForm = [this](taglog &, FormRequest) {
+            ++formShown;
+            return !formCancels;
+        };
         ctx.glo.DATAPATH = dir.path() + QStringLiteral("/data/");
         ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
         ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
@@ -80,13 +87,6 @@ struct Bench {
         ImportUi u;
         const QString hdr = path("JOB.HDR");
         u.selectFile = [hdr](AppContext &) { return hdr; };
-        u.confirmJob = [this](AppContext &c, taglog &t) {
-            ++formShown;
-            const bool cancel = formCancels;
-            return UpdateTaglog(c, t, FormRequest::Insert, nullptr, [cancel](QDialog &) {
-                return cancel ? int(QDialog::Rejected) : int(QDialog::Accepted);
-            });
-        };
         u.runStages = run ? run : [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
         return u;
     }
@@ -343,9 +343,11 @@ void TestImportDriver::windowShowsProgressAndCompletes()
     QList<int> values;
     QString title;
     auto run = [&](ImportRunner &r) {
-        ImportProcessWindow w(r);
+        ProgressLook look;
+        look.title = QStringLiteral("Mail.Dat Import");
+        ProgressWindow w(r, look, b.messages);
         title = w.windowTitle();
-        QObject::connect(&w, &ImportProcessWindow::progressShown, &w, [&](const QString &text, int value) {
+        QObject::connect(&w, &ProgressWindow::progressShown, &w, [&](const QString &text, int value) {
             texts << text;
             values << value;
             QCOMPARE(w.descriptionLabel()->text(), text);
@@ -368,16 +370,17 @@ void TestImportDriver::windowCancelStopsTheImport()
     Bench b;
     b.writeJob("21-1", 3000);
     bool clicked = false;
-    // the window's own exec is ImportProcess; drive its Cancel through the runner
+    // the window runs the stages; its Cancel stops the runner
     auto viaWindow = [&](ImportRunner &r) {
         QTimer::singleShot(5, [&] {
             for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *w = qobject_cast<ImportProcessWindow *>(top)) {
+                if (auto *w = qobject_cast<ProgressWindow *>(top)) {
                     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
                     clicked = true;
                 }
         });
-        return ImportProcess(r) == 1;
+        ProgressLook look;
+        return RunWithProgress(r, look, b.messages) == SlicedRun::Done;
     };
     QCOMPARE(ImportMailDat(b.ctx, b.ui(viaWindow)), uint8_t(0));
     QVERIFY(clicked);

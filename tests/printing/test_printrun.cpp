@@ -8,7 +8,9 @@
 #include "core/settings/TagmediaSeed.h"
 #include "platform/BarcodeService.h"
 #include "platform/ProfileFile.h"
-#include "printing/PopupMenus.h"
+#include "core/support/Dialogs.h"
+#include "core/support/OutputDevices.h"
+#include "gui/support/ProgressWindow.h"
 #include "printing/PrintCommands.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
@@ -22,6 +24,13 @@
 
 namespace {
 
+// The printers of a test: a PDF file unless the test makes another target.
+class RigDevices : public OutputDevices {
+public:
+    std::function<std::unique_ptr<PrintTarget>()> make;
+    std::unique_ptr<PrintTarget> open(const PrinterSetup &) override { return make(); }
+};
+
 // A job printed to a PDF file, with the program's barcode service drawing
 // the images and a stand-in serial service handing out 24-digit codes.
 struct PrintRig {
@@ -30,7 +39,8 @@ struct PrintRig {
     std::unique_ptr<GlobalFiles> files;
     std::unique_ptr<JobFile> job;
     std::unique_ptr<BarcodeService> barcodes;
-    ScriptedPopupMenus menus;
+    ScriptedDialogs &menus = fx.dialogs;
+    RigDevices devices;
     PrintEnv env;
     QString pdf;
     int64_t serial = 1;
@@ -74,11 +84,11 @@ struct PrintRig {
         env.files = files.get();
         env.job = job.get();
         env.tlg = tlg;
-        env.menus = &menus;
+        ctx.devices = &devices;
+        devices.make = [this] { return PdfTarget(pdf); };
         env.drawImage = [&ctx](const TagImageSpec &spec, const QString &folder, TagImage &out) {
             return DrawTagImage(ctx, spec, folder, out);
         };
-        env.openTarget = [this](const QString &) { return PdfTagTarget(pdf); };
         env.assignSerials = [this](const std::vector<ImbRequestItem> &rows) {
             std::vector<ImbResponseItem> out;
             for (const ImbRequestItem &r : rows) {
@@ -159,7 +169,7 @@ public:
 private:
     int pages_ = 0;
 };
-class OnePageTarget : public TagPrintTarget {
+class OnePageTarget : public PrintTarget {
 public:
     explicit OnePageTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
     QPagedPaintDevice *device() override { return &writer_; }
@@ -195,7 +205,7 @@ protected:
 private:
     mutable RefusingEndEngine engine_;
 };
-class RefusingEndTarget : public TagPrintTarget {
+class RefusingEndTarget : public PrintTarget {
 public:
     explicit RefusingEndTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
     QPagedPaintDevice *device() override { return &writer_; }
@@ -215,7 +225,7 @@ private slots:
     void markedTraysReadBack()
     {
         PrintRig rig(true);
-        rig.menus.answer(1); // Trays
+        rig.menus.answerPopup(1); // Trays
         PrintContainerTags(rig.env, 1);
         QCOMPARE(rig.env.response, 1);
         const auto tags = rig.tags();
@@ -268,7 +278,7 @@ private slots:
         PrintRig rig(true, tags);
         rig.fx.ctx.imb.PRINTIMTB = 0;
         rig.fx.ctx.imb.PRINTIMCB = im ? 1 : 0;
-        rig.menus.answer(kind);
+        rig.menus.answerPopup(kind);
         PrintContainerTags(rig.env, 1);
         const QStringList codes = PdfBarcodes(rig.pdf, 400);
         const QString text = PdfText(rig.pdf);
@@ -334,7 +344,7 @@ private slots:
             QCOMPARE(result, uint8_t(1));
             QCOMPARE(mcl.TAG, uint8_t(after));
         } else {
-            rig.menus.answer(1);
+            rig.menus.answerPopup(1);
             PrintContainerTags(rig.env, 1);
         }
         QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(after));
@@ -352,37 +362,33 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("actPrinter");
         QTest::addColumn<int>("after");
-        QTest::addColumn<int>("actLabels");
         QTest::addColumn<int>("mailedChange");
-        QTest::newRow("tray tag") << 1 << "ACTP" << 2 << 0 << 1;
-        QTest::newRow("act label only") << 2 << "ACTP" << 1 << 1 << 0;
-        QTest::newRow("both") << 3 << "ACTP" << 2 << 1 << 1;
-        QTest::newRow("both greyed") << 3 << "TRAYP" << 1 << 0 << 0;
-        QTest::newRow("cancel") << 4 << "ACTP" << 1 << 0 << 0;
+        // ACT labels do not print yet: their items are greyed and print nothing.
+        QTest::newRow("tray tag") << 1 << "ACTP" << 2 << 1;
+        QTest::newRow("act label greyed") << 2 << "ACTP" << 1 << 0;
+        QTest::newRow("both greyed") << 3 << "ACTP" << 1 << 0;
+        QTest::newRow("both greyed, one printer") << 3 << "TRAYP" << 1 << 0;
+        QTest::newRow("cancel") << 4 << "ACTP" << 1 << 0;
     }
     void currentTagMenu()
     {
         QFETCH(int, answer);
         QFETCH(QString, actPrinter);
         QFETCH(int, after);
-        QFETCH(int, actLabels);
         QFETCH(int, mailedChange);
         PrintRig rig(true, {{"0001", "T", "000001", 1, 1}});
         rig.fx.ctx.tco.PRINT_ACT = 1;
         rig.fx.ctx.tco.TRAY_PRINTER = QStringLiteral("TRAYP");
         rig.fx.ctx.tco.ACT_PRINTER = actPrinter;
-        int acts = 0;
-        rig.env.printActLabels = [&acts](uint8_t all) { acts += all == 0; };
         mcont_label mcl = rig.tag(QStringLiteral("000001"));
         mcl.ACT = QStringLiteral("L01");
         rig.env.mcl = &mcl;
-        rig.menus.answer(answer);
+        rig.menus.answerPopup(answer);
         const msegment before = rig.segment(QStringLiteral("0001"));
         QCOMPARE(PrintCurrentTag(rig.env), uint8_t(after == 2 ? 1 : 0));
         QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(after));
-        QCOMPARE(acts, actLabels);
         QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED - before.PCS_MAILED, mailedChange);
-        QCOMPARE(rig.menus.shown().value(0).startsWith(QStringLiteral("Print Tray Tag|Print ACT Label|")), true);
+        QCOMPARE(rig.menus.popups().value(0), QStringLiteral("Print Tray Tag|~Print ACT Label|~Print Both|-|Cancel"));
         QCOMPARE(rig.fx.ctx.glo.PRINT_ACT, uint8_t(0));
     }
 
@@ -407,7 +413,7 @@ private slots:
     void cancelledRunMarksOnlyPrinted()
     {
         PrintRig rig(true, trays(30));
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         OnePassRun run(rig.env, 1);
         QVERIFY(run.start());
         QVERIFY(run.step(5));
@@ -452,7 +458,11 @@ private slots:
             return DrawTagImage(rig.fx.ctx, spec, folder, out);
         };
         rig.fx.messages.answer(answer);
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
+        // the run behind the program's own progress window
+        rig.menus.onProgress = [&rig](SlicedRun &run, const ProgressLook &look) {
+            return RunWithProgress(run, look, rig.fx.messages);
+        };
         PrintTagLabels(rig.env, 1);
         QCOMPARE(asked, QStringLiteral("Printing Labels"));
         QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
@@ -500,12 +510,12 @@ private slots:
         QFETCH(int, printed);
         QFETCH(QString, message);
         PrintRig rig(true, trays(25));
-        rig.env.openTarget = [&rig, lastSheet](const QString &) -> std::unique_ptr<TagPrintTarget> {
+        rig.devices.make = [&rig, lastSheet]() -> std::unique_ptr<PrintTarget> {
             if (lastSheet)
                 return std::make_unique<RefusingEndTarget>(rig.pdf);
             return std::make_unique<OnePageTarget>(rig.pdf);
         };
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         QStringList done;
         for (const auto &[id, mcl] : rig.tags()) {
@@ -569,7 +579,7 @@ private slots:
     {
         PrintRig rig(true, trays(3));
         rig.pdf = rig.fx.dataFolder() + QStringLiteral("no/such/folder/tags.pdf");
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         for (const auto &[id, mcl] : rig.tags())
             QCOMPARE(mcl.TAG, uint8_t(1));
@@ -594,8 +604,8 @@ private slots:
             QSKIP("no /dev/full here");
         PrintRig rig(true, trays(25));
         rig.pdf = path.isEmpty() ? rig.fx.dataFolder() + QStringLiteral("no/such/folder/tags.pdf") : path;
-        rig.env.openTarget = [&rig](const QString &) { return PdfTagTarget(rig.pdf); };
-        rig.menus.answer(1);
+        rig.devices.make = [&rig] { return PdfTarget(rig.pdf); };
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         for (const auto &[id, mcl] : rig.tags())
             QCOMPARE(mcl.TAG, uint8_t(1));
@@ -625,7 +635,7 @@ private slots:
         rig.fx.ctx.tco.SACK_NAME = QString();
         rig.fx.ctx.tco.PALLET_NAME = QStringLiteral("NOSUCH");
         const auto before = rig.tags();
-        rig.menus.answer(kind);
+        rig.menus.answerPopup(kind);
         PrintContainerTags(rig.env, 1);
         QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
         QCOMPARE(rig.fx.messages.shown()[0].text, message);
@@ -647,7 +657,7 @@ private slots:
         rig.env.assignSerials = {};
         UseProgramServices(rig.env);
         rig.fx.ctx.barcodes = nullptr;
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         int failures = 0;
         for (const ScriptedMessages::Shown &m : rig.fx.messages.shown())
@@ -666,14 +676,14 @@ private slots:
         QFETCH(bool, printerFails);
         PrintRig rig(true, trays(printerFails ? 25 : 3));
         if (printerFails)
-            rig.env.openTarget = [&rig](const QString &) { return std::make_unique<OnePageTarget>(rig.pdf); };
+            rig.devices.make = [&rig] { return std::make_unique<OnePageTarget>(rig.pdf); };
         // the trays 000002 and 000016 (the second sheet)
         rig.env.drawImage = [&rig](const TagImageSpec &spec, const QString &folder, TagImage &out) {
             if (spec.data.startsWith(QStringLiteral("10001")) || spec.data.startsWith(QStringLiteral("10015")))
                 return false;
             return DrawTagImage(rig.fx.ctx, spec, folder, out);
         };
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         const auto tags = rig.tags();
         QCOMPARE(tags.at(QStringLiteral("000002")).TAG, uint8_t(2));
@@ -698,20 +708,20 @@ private slots:
         QTest::addColumn<QString>("actPrinter");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("actRuns");
         QTest::addColumn<int>("printBoth");
         QTest::addColumn<QString>("secondMenu");
-        QTest::newRow("cancel") << 0 << "" << QList<int>{4} << 0 << 0 << 0 << "";
-        QTest::newRow("sacks") << 1 << "ACTP" << QList<int>{2} << 2 << 0 << 0 << "";
-        QTest::newRow("trays without ACT") << 0 << "ACTP" << QList<int>{1} << 1 << 0 << 0 << "";
-        QTest::newRow("tray tags") << 1 << "ACTP" << QList<int>{1, 1} << 1 << 0 << 0
-                                   << "Print Tray Tags|Print ACT Labels|Print Both|-|Cancel";
-        QTest::newRow("act labels") << 1 << "ACTP" << QList<int>{1, 2} << 0 << 1 << 0 << "";
-        QTest::newRow("both") << 1 << "ACTP" << QList<int>{1, 3} << 1 << 0 << 1 << "";
-        QTest::newRow("both greyed") << 1 << "TRAYP" << QList<int>{1, 3} << 1 << 0 << 0
-                                     << "Print Tray Tags|Print ACT Labels|~Print Both|-|Cancel";
-        QTest::newRow("second menu closed") << 1 << "ACTP" << QList<int>{1, 0} << 1 << 0 << 0 << "";
-        QTest::newRow("second cancel") << 1 << "ACTP" << QList<int>{1, 4} << 0 << 0 << 0 << "";
+        const QString trayMenu = QStringLiteral("Print Tray Tags|~Print ACT Labels|~Print Both|-|Cancel");
+        QTest::newRow("cancel") << 0 << "" << QList<int>{4} << 0 << 0 << "";
+        QTest::newRow("sacks") << 1 << "ACTP" << QList<int>{2} << 2 << 0 << "";
+        QTest::newRow("trays without ACT") << 0 << "ACTP" << QList<int>{1} << 1 << 0 << "";
+        QTest::newRow("tray tags") << 1 << "ACTP" << QList<int>{1, 1} << 1 << 0 << trayMenu;
+        // ACT labels do not print yet: choosing a greyed item closes the
+        // menu, which prints the trays.
+        QTest::newRow("act labels greyed") << 1 << "ACTP" << QList<int>{1, 2} << 1 << 0 << trayMenu;
+        QTest::newRow("both greyed") << 1 << "ACTP" << QList<int>{1, 3} << 1 << 0 << trayMenu;
+        QTest::newRow("both greyed, one printer") << 1 << "TRAYP" << QList<int>{1, 3} << 1 << 0 << trayMenu;
+        QTest::newRow("second menu closed") << 1 << "ACTP" << QList<int>{1, 0} << 1 << 0 << "";
+        QTest::newRow("second cancel") << 1 << "ACTP" << QList<int>{1, 4} << 0 << 0 << "";
     }
     void kindMenus()
     {
@@ -719,27 +729,23 @@ private slots:
         QFETCH(QString, actPrinter);
         QFETCH(QList<int>, answers);
         QFETCH(int, kind);
-        QFETCH(int, actRuns);
         QFETCH(int, printBoth);
         QFETCH(QString, secondMenu);
         AppContext ctx;
         ctx.tco.PRINT_ACT = static_cast<uint8_t>(printAct);
         ctx.tco.TRAY_PRINTER = QStringLiteral("TRAYP");
         ctx.tco.ACT_PRINTER = actPrinter;
-        ScriptedPopupMenus menus;
+        ScriptedDialogs menus;
+        ctx.dialogs = &menus;
         for (int a : answers)
-            menus.answer(a);
+            menus.answerPopup(a);
         PrintEnv env;
         env.ctx = &ctx;
-        env.menus = &menus;
-        int acts = 0;
-        env.printActLabels = [&acts](uint8_t all) { acts += all == 1; };
         QCOMPARE(ChooseRunKind(env), kind);
-        QCOMPARE(acts, actRuns);
         QCOMPARE(int(ctx.glo.PRINT_ACT), printBoth);
-        QCOMPARE(menus.shown().value(0), QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
+        QCOMPARE(menus.popups().value(0), QStringLiteral("Trays|Sacks|Pallets|-|Cancel"));
         if (!secondMenu.isEmpty())
-            QCOMPARE(menus.shown().value(1), secondMenu);
+            QCOMPARE(menus.popups().value(1), secondMenu);
     }
 
     void newTagPrintSetting_data()
@@ -769,7 +775,7 @@ private slots:
         PrintRig rig(true, trays(2));
         ProfileFile::write(rig.fx.ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
                            QStringLiteral("1"));
-        rig.menus.answer(1);
+        rig.menus.answerPopup(1);
         PrintContainerTags(rig.env, 1);
         for (const auto &[id, mcl] : rig.tags())
             QCOMPARE(mcl.TAG, uint8_t(2));

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct ProgressLook {
     // Asked before a cancel; blank: Cancel stops the run at once.
     QString cancelQuestion;
     QString cancelTitle;
+    bool waitCursor = false;
 };
 
 // What a lower layer asks of the user besides message boxes: pop-up
@@ -51,3 +54,41 @@ struct PopupItem {
     bool greyed = false;
 };
 std::vector<PopupItem> PopupItems(const QString &items);
+
+// Answers from scripts and records what was asked (tests, benchmarks,
+// headless runs). Once a script runs out: menus and file dialogs are
+// closed, the job picker is cancelled, the job form is accepted as it was
+// filled, and a progress window runs its run to the end.
+class ScriptedDialogs : public Dialogs {
+public:
+    int popup(const QString &items) override;
+    QString openFile(const QString &title, const QString &startFolder, const QString &filter) override;
+    bool jobForm(AppContext &ctx, taglog &tlg, FormRequest request) override;
+    bool pickJob(AppContext &ctx, taglog &tlg) override;
+    SlicedRun::Status runProgress(SlicedRun &run, const ProgressLook &look) override;
+    std::unique_ptr<ProcessWindow> processWindow() override;
+
+    // The item chosen in the next menu; an item greyed out counts as closed.
+    void answerPopup(int item) { popupAnswers_.push_back(item); }
+    void answerFile(const QString &path) { fileAnswers_.push_back(path); }
+    // The job form: edits the record as the user would; false presses Cancel.
+    std::function<bool(taglog &tlg, FormRequest request)> onJobForm;
+    // The job picker: the SYSID chosen, 0 for Cancel.
+    std::function<int32_t()> onPickJob;
+    // The progress window: drives the run (cancel it after a few slices,
+    // say) and answers its final status.
+    std::function<SlicedRun::Status(SlicedRun &run, const ProgressLook &look)> onProgress;
+
+    const QStringList &popups() const { return popups_; }
+    const QStringList &fileDialogs() const { return fileDialogs_; } // their start folders
+    const std::vector<ProgressLook> &progressWindows() const { return progress_; }
+    int jobForms() const { return jobForms_; }
+
+private:
+    std::vector<int> popupAnswers_;
+    QStringList fileAnswers_;
+    QStringList popups_;
+    QStringList fileDialogs_;
+    std::vector<ProgressLook> progress_;
+    int jobForms_ = 0;
+};

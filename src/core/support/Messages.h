@@ -37,15 +37,6 @@ public:
     static QString displayText(const QString &text);
 };
 
-// Message boxes on screen.
-class QtMessages : public Messages {
-public:
-    int show(const QString &text, const QString &title, Msg::Icon icon, int buttons,
-             int defaultButton) override;
-    int choose(const QString &text, const QString &title, Msg::Icon icon, const QStringList &captions,
-               int defaultIndex, int escapeIndex) override;
-};
-
 // Records every message and answers from a script (or with the default
 // button once the script runs out). Used by tests and headless runs.
 // One script serves both forms: a button for show, an index for choose.

@@ -1,4 +1,5 @@
-#include "core/settings/TagmediaWindows.h"
+#include "gui/settings/TagmediaWindows.h"
+#include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
 #include "core/settings/TagmediaRules.h"
@@ -22,32 +23,16 @@
 
 namespace {
 
+constexpr PlacementForm kForm{PlacementForm::States::Digits, false};
+
 void restorePosition(AppContext &ctx, QWidget *w, const QString &procedure)
 {
-    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
-        return;
-    const ProfileFile f = ctx.windowSettingsFile();
-    const int width = f.get(procedure, QStringLiteral("Width")).toInt();
-    const int height = f.get(procedure, QStringLiteral("Height")).toInt();
-    if (width > 0 && height > 0) {
-        w->move(f.get(procedure, QStringLiteral("XPos")).toInt(), f.get(procedure, QStringLiteral("YPos")).toInt());
-        w->resize(width, height);
-    }
+    RestoreWindowPlacement(ctx, *w, procedure, kForm);
 }
 
 void savePosition(AppContext &ctx, QWidget *w, const QString &procedure)
 {
-    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
-        return;
-    ProfileFile f = ctx.windowSettingsFile();
-    f.holdWrites();
-    f.put(procedure, QStringLiteral("Maximize"), w->isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
-    f.put(procedure, QStringLiteral("Minimize"), w->isMinimized() ? QStringLiteral("1") : QStringLiteral("0"));
-    f.put(procedure, QStringLiteral("XPos"), QString::number(w->x()));
-    f.put(procedure, QStringLiteral("YPos"), QString::number(w->y()));
-    f.put(procedure, QStringLiteral("Width"), QString::number(w->width()));
-    f.put(procedure, QStringLiteral("Height"), QString::number(w->height()));
-    f.flush();
+    SaveWindowPlacement(ctx, *w, procedure, kForm);
 }
 
 void showError(AppContext &ctx, const QString &text)

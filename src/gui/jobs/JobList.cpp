@@ -1,13 +1,13 @@
-#include "core/jobs/JobList.h"
+#include "gui/jobs/JobList.h"
 
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/dictionary/StandardWarning.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobListWindows.h"
+#include "gui/jobs/JobListWindows.h"
+#include "gui/support/WindowPlacement.h"
 #include "core/jobs/TaglogListModel.h"
 #include "core/support/Messages.h"
-#include "platform/DayNumbers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -38,52 +38,7 @@ QPushButton *button(QDialogButtonBox *box, const char *text, const char *name)
     return b;
 }
 
-// Shows why a taglog write failed, as the access layer words it.
-void reportWriteError(AppContext &ctx, const storage::Error &e)
-{
-    if (ctx.messages)
-        ReportStorageError(*ctx.messages, e);
-}
-
 } // namespace
-
-QString jobListTitle(uint8_t jobMode, const QString &ownTitle)
-{
-    switch (jobMode) {
-    case 1: return QStringLiteral("Select Job to Copy");
-    case 2: return QStringLiteral("Select Job to Open");
-    case 3: return QStringLiteral("Select Job to Delete");
-    case 69: return QStringLiteral("Select Job to Print");
-    default: return ownTitle;
-    }
-}
-
-void restoreWindowPosition(AppContext &ctx, QWidget &w, const QString &name)
-{
-    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
-        return;
-    ProfileFile f = ctx.windowSettingsFile();
-    if (!f.contains(name, QStringLiteral("XPos")))
-        return;
-    const int width = f.get(name, QStringLiteral("Width")).toInt();
-    const int height = f.get(name, QStringLiteral("Height")).toInt();
-    if (width > 0 && height > 0)
-        w.resize(width, height);
-    w.move(f.get(name, QStringLiteral("XPos")).toInt(), f.get(name, QStringLiteral("YPos")).toInt());
-}
-
-void saveWindowPosition(AppContext &ctx, const QWidget &w, const QString &name)
-{
-    if (ctx.glo.WINDOWSETTINGSFILE.isEmpty())
-        return;
-    ProfileFile f = ctx.windowSettingsFile();
-    f.holdWrites();
-    f.put(name, QStringLiteral("XPos"), QString::number(w.x()));
-    f.put(name, QStringLiteral("YPos"), QString::number(w.y()));
-    f.put(name, QStringLiteral("Width"), QString::number(w.width()));
-    f.put(name, QStringLiteral("Height"), QString::number(w.height()));
-    f.flush();
-}
 
 JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
     : QDialog(parent), ctx_(ctx), mode_(mode)
@@ -137,7 +92,7 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
     help->setEnabled(false);
     layout->addWidget(box);
     resize(640, 400);
-    restoreWindowPosition(ctx_, *this, objectName());
+    RestoreWindowPlacement(ctx_, *this, objectName());
 }
 
 JobListDialog::~JobListDialog() = default;
@@ -194,7 +149,7 @@ bool JobListDialog::eventFilter(QObject *watched, QEvent *event)
 
 void JobListDialog::done(int r)
 {
-    saveWindowPosition(ctx_, *this, objectName());
+    SaveWindowPlacement(ctx_, *this, objectName());
     QDialog::done(r);
 }
 
@@ -254,7 +209,7 @@ TaglogFormDialog::TaglogFormDialog(AppContext &ctx, taglog &tlg, FormRequest req
     connect(box, &QDialogButtonBox::accepted, this, &TaglogFormDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &TaglogFormDialog::reject);
     layout->addWidget(box);
-    restoreWindowPosition(ctx_, *this, kForm);
+    RestoreWindowPlacement(ctx_, *this, kForm);
 }
 
 TaglogFormDialog::~TaglogFormDialog() = default;
@@ -270,12 +225,8 @@ void TaglogFormDialog::accept()
         t.JOB_ID = jobId_->text();
     t.JOBNUMBER = jobNumber_->text();
     t.DESCRIPTION = description_->text();
-    auto &table = ctx_.files->TLG();
-    const bool ok = request_ == FormRequest::Insert ? table.insertPrimed(t) : table.updateRow(row_, t);
-    if (!ok) {
-        reportWriteError(ctx_, table.lastError());
-        return;   // the form stays open
-    }
+    if (!SaveJobForm(ctx_, t, request_, row_))
+        return; // the form stays open
     tlg_ = t;
     saved_ = true;
     QDialog::accept();
@@ -283,7 +234,7 @@ void TaglogFormDialog::accept()
 
 void TaglogFormDialog::done(int r)
 {
-    saveWindowPosition(ctx_, *this, kForm);
+    SaveWindowPlacement(ctx_, *this, kForm);
     QDialog::done(r);
 }
 
@@ -307,42 +258,15 @@ bool SelectTaglog(AppContext &ctx, taglog &tlg, QWidget *parent, const DialogDri
 
 bool UpdateTaglog(AppContext &ctx, taglog &tlg, FormRequest request, QWidget *parent, const DialogDriver &drive)
 {
-    if (!ctx.files)
-        return false;
-    auto &table = ctx.files->TLG();
     int64_t row = 0;
-    if (request == FormRequest::Insert) {
-        if (ctx.glo.JOBMODE == 1)
-            tlg = taglog{};
-        const taglog filled = tlg;
-        taglog reserved;
-        if (!table.prime(reserved)) {
-            if (ctx.messages)
-                StandardWarning(*ctx.messages, 25, QString(), QString(), storageErrorText(table.lastError()));
-            return false;
-        }
-        tlg = filled;
-        tlg.SYSID = reserved.SYSID;
-        tlg.FILENAME = JobFile::fileNameFor(tlg.SYSID);
-        tlg.CREATION_DATE = DayNumbers::today();
-        tlg.CREATION_TIME = DayNumbers::now();
-    } else {
-        taglog key;
-        key.SYSID = tlg.SYSID;
-        if (!table.fetch(QStringLiteral("SYSID_KEY"), key)) {
-            if (ctx.messages)
-                StandardWarning(*ctx.messages, 35, QStringLiteral("taglog"), QString(),
-                                storageErrorText(table.lastError()));
-            return false;
-        }
-        row = table.rowId();
-    }
+    if (!PrepareJobForm(ctx, tlg, request, &row))
+        return false;
     TaglogFormDialog dlg(ctx, tlg, request, row, parent);
     const int r = run(dlg, drive);
     if (r == QDialog::Accepted && !dlg.saved() && dlg.result() != QDialog::Accepted)
         dlg.accept();   // a driver that answered without pressing OK
     const bool saved = dlg.saved() || (request == FormRequest::View && r == QDialog::Accepted);
-    if (!saved && request == FormRequest::Insert)
-        table.cancelPrime();
+    if (!saved)
+        CancelJobForm(ctx, request);
     return saved && request != FormRequest::View;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/dictionary/GlobalTables.h"
-#include "jobwindow/JobWindowHooks.h"
+#include "core/dictionary/JobTables.h"
 
 #include <QDialog>
 #include <QHash>
@@ -35,7 +35,7 @@ struct ListView;
 class BrowseMcont_label : public QDialog {
     Q_OBJECT
 public:
-    BrowseMcont_label(AppContext &ctx, JobWindowHooks hooks = {}, QWidget *parent = nullptr);
+    explicit BrowseMcont_label(AppContext &ctx, QWidget *parent = nullptr);
     ~BrowseMcont_label() override;
 
     // The launch by glo.JOBMODE (1 new, 2 open, 3 import, other: current
@@ -63,6 +63,12 @@ public:
     // the item chosen, -1 for none. A menu at the mouse unless set.
     std::function<int(const QStringList &items)> choosePopup;
 
+    // The tag form (request 1 insert, 2 change, 3 delete on the tag in the
+    // buffer; 1 completed, 2 cancelled). Its commands stay disabled while
+    // no form is set: the program has none yet.
+    using TagForm = std::function<int(int request, mcont_label &mcl)>;
+    void setTagForm(TagForm form) { tagForm_ = std::move(form); }
+
 public slots:
     void done(int r) override;
 
@@ -71,8 +77,6 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    // The program's open global files, or files opened for the caller.
-    GlobalFiles &globalFiles(std::unique_ptr<GlobalFiles> &local);
     void buildWindow();
     QAction *makeAction(const QString &name, const QString &text, const QKeySequence &key = {});
     QPushButton *makeButton(const QString &name, const QString &text);
@@ -128,7 +132,6 @@ private:
     void printTag();
     void printMarked();
     void printButton();
-    void search();
     void listingInsert();
     void listingChange();
     void listingDelete();
@@ -143,7 +146,7 @@ private:
     void failed(const QString &what);
 
     AppContext &ctx_;
-    JobWindowHooks hooks_;
+    TagForm tagForm_;
     taglog tlg_;
     std::unique_ptr<JobFile> job_;
     std::unique_ptr<ContainerListModel> model_;
@@ -178,5 +181,4 @@ private:
 };
 
 // Launches the window by glo.JOBMODE and runs it until it closes.
-void RunBrowseMcont_label(AppContext &ctx, QWidget *parent, const JobWindowHooks &hooks,
-                          const taglog *current = nullptr);
+void RunBrowseMcont_label(AppContext &ctx, QWidget *parent, const taglog *current = nullptr);

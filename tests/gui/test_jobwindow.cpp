@@ -1,7 +1,7 @@
 #include "common/JobFixture.h"
 
 #include "core/jobs/JobFile.h"
-#include "jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/BrowseMcont_label.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/ViewStore.h"
@@ -84,10 +84,11 @@ void pickFromNextPopup(const QString &text)
 
 struct Window {
     std::unique_ptr<BrowseMcont_label> w;
-    explicit Window(JobFixture &fx, const taglog &tlg, JobWindowHooks hooks = {})
+    explicit Window(JobFixture &fx, const taglog &tlg, BrowseMcont_label::TagForm form = {})
     {
         fx.ctx.glo.JOBMODE = 69;
-        w = std::make_unique<BrowseMcont_label>(fx.ctx, std::move(hooks));
+        w = std::make_unique<BrowseMcont_label>(fx.ctx);
+        w->setTagForm(std::move(form));
         if (w->launch(&tlg)) {
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -120,7 +121,7 @@ private slots:
     void savedViewWithoutFieldsIsRefused();
     void currentTabIsHighlighted();
     void expandAllSurvivesAMark();
-    void dmmFollowsTheRow();
+    void dmmCommandStaysDisabled();
     void deleteFromListingKeepsCounts();
     void treeInsertTakesTheSegment();
     void eachKeyReachesOneCommand_data();
@@ -301,14 +302,11 @@ void TestJobWindow::emptyListingDisablesMarks()
 {
     JobFixture fx;
     const taglog tlg = fx.makeJob({}, false, 1);
-    int printed = 0, changed = 0;
-    JobWindowHooks hooks;
-    hooks.printCurrentTag = [&](AppContext &, JobFile &, mcont_label &) { ++printed; };
-    hooks.updateMcont_label = [&](AppContext &, JobFile &, int, mcont_label &) {
+    int changed = 0;
+    Window win(fx, tlg, [&](int, mcont_label &) {
         ++changed;
         return 2;
-    };
-    Window win(fx, tlg, hooks);
+    });
     BrowseMcont_label &w = *win.w;
     QCOMPARE(w.model()->rowCount(), 0);
     QVERIFY(!w.action("MARKLABELBUTTON")->isEnabled());
@@ -318,7 +316,7 @@ void TestJobWindow::emptyListingDisablesMarks()
     QTest::keyClick(w.listing(), Qt::Key_P, Qt::ControlModifier);
     w.button("CHANGE:3")->click();
     w.button("DELETE:3")->click();
-    QCOMPARE(printed, 0);
+    QCOMPARE(fx.devices.opened(), 0); // nothing printed
     QCOMPARE(changed, 0);
     w.close();
 }
@@ -459,32 +457,26 @@ void TestJobWindow::printButtonAsksOnlyWithMarkedTags()
     JobFixture fx;
     std::vector<JobFixture::Tag> tags = {{"0001", "T", "000001", 0, 0}, {"0001", "S", "000002", anyMarked ? uint8_t(1) : uint8_t(0), 0}};
     const taglog tlg = fx.makeJob(tags, false, 1);
-    int current = 0, marked = 0;
-    QString printedId;
-    JobWindowHooks hooks;
-    hooks.printCurrentTag = [&](AppContext &, JobFile &, mcont_label &mcl) {
-        ++current;
-        printedId = mcl.CONTAINERID;
-        mcl.TAG = 2;
-    };
-    hooks.printContainerTags = [&](AppContext &, JobFile &) { ++marked; };
-    Window win(fx, tlg, hooks);
+    Window win(fx, tlg);
     BrowseMcont_label &w = *win.w;
     w.listing()->setCurrentIndex(w.model()->index(0, 0));
     if (answer)
         fx.messages.answer(answer);
     w.press("PRINTLABELBUTTON");
-    QCOMPARE(current, currentPrints);
-    QCOMPARE(marked, markedPrints);
+    // A tag printed alone opens its printer; the marked tags start with
+    // the menu of kinds (closed here).
+    QCOMPARE(fx.devices.opened(), currentPrints);
+    QCOMPARE(int(fx.dialogs.popups().count(QStringLiteral("Trays|Sacks|Pallets|-|Cancel"))), markedPrints);
     QCOMPARE(fx.messages.anyContains(QStringLiteral("Print only Highlighted Record or All Tagged Records.")), asked);
     if (asked) {
-        const auto &m = fx.messages.shown().back();
+        const auto &m = *std::find_if(fx.messages.shown().begin(), fx.messages.shown().end(), [](const auto &shown) {
+            return shown.text == QStringLiteral("Print only Highlighted Record or All Tagged Records.");
+        });
         QCOMPARE(m.title, QStringLiteral("Print Options"));
         QCOMPARE(m.captions, QStringList({"Only One", "All Tagged", "Cancel"}));
         QCOMPARE(m.defaultChoice, 1);
     }
     if (currentPrints) {
-        QCOMPARE(printedId, QStringLiteral("000001"));
         // The printed tag was written back and shows printed.
         QCOMPARE(tagsOf(fx, tlg).left(1), QStringLiteral("2"));
         QCOMPARE(w.model()->rowAt(0)->icon, 3);
@@ -581,30 +573,21 @@ void TestJobWindow::expandAllSurvivesAMark()
     w.close();
 }
 
-void TestJobWindow::dmmFollowsTheRow()
+void TestJobWindow::dmmCommandStaysDisabled()
 {
+    // The postal reference product's topics do not open: whatever the row,
+    // the DMM command and its button stay disabled.
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
-    JobWindowHooks hooks;
-    hooks.dmmLookup = [](AppContext &, const mcont_label &mcl) {
-        if (mcl.CONTAINERID == QLatin1String("000001"))
-            return QStringLiteral("RUMORS");
-        if (mcl.CONTAINERID == QLatin1String("000002"))
-            return QStringLiteral("M010.1  ");
-        return QString();
-    };
-    Window win(fx, tlg, hooks);
+    Window win(fx, tlg);
     BrowseMcont_label &w = *win.w;
     ContainerListModel *m = w.model();
-    w.listing()->setCurrentIndex(m->index(rowOf(m, "000002"), 0));
-    QVERIFY(w.action("ASSISTANCEDMM")->isEnabled());
-    QCOMPARE(w.action("ASSISTANCEDMM")->text(), QStringLiteral("&DMM - M010.1"));
-    QCOMPARE(w.action("DMMBUTTON")->text(), QStringLiteral("M010.1"));
-    w.listing()->setCurrentIndex(m->index(rowOf(m, "000001"), 0));
-    QVERIFY(!w.action("ASSISTANCEDMM")->isEnabled());
-    QCOMPARE(w.action("ASSISTANCEDMM")->text(), QStringLiteral("&DMM"));
-    QVERIFY(!w.action("DMMBUTTON")->isEnabled());
-    QVERIFY(w.action("DMMBUTTON")->text().isEmpty());
+    for (const char *id : {"000001", "000002"}) {
+        w.listing()->setCurrentIndex(m->index(rowOf(m, id), 0));
+        QVERIFY(!w.action("ASSISTANCEDMM")->isEnabled());
+        QVERIFY(!w.action("DMMBUTTON")->isEnabled());
+        QVERIFY(!w.action("ASSISTANCERUNVANDREL")->isEnabled());
+    }
     w.close();
 }
 
@@ -612,10 +595,11 @@ void TestJobWindow::deleteFromListingKeepsCounts()
 {
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
-    JobWindowHooks hooks;
     int requests = 0;
+    std::unique_ptr<Window> win;
     // The tag form's delete: removes the tag and reports completed.
-    hooks.updateMcont_label = [&](AppContext &, JobFile &jf, int request, mcont_label &mcl) {
+    auto form = [&](int request, mcont_label &mcl) {
+        JobFile &jf = *win->w->job();
         ++requests;
         if (request != 3)
             return 2;
@@ -625,8 +609,8 @@ void TestJobWindow::deleteFromListingKeepsCounts()
             return 2;
         return jf.deleteTagRelated(jf.MCL().rowId()) ? 1 : 2;
     };
-    Window win(fx, tlg, hooks);
-    BrowseMcont_label &w = *win.w;
+    win = std::make_unique<Window>(fx, tlg, form);
+    BrowseMcont_label &w = *win->w;
     ContainerListModel *m = w.model();
     w.listing()->setCurrentIndex(m->index(rowOf(m, "000002"), 0)); // a marked tray
     w.button("DELETE:3")->click();
@@ -646,13 +630,11 @@ void TestJobWindow::treeInsertTakesTheSegment()
 {
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
-    JobWindowHooks hooks;
     QStringList seen;
-    hooks.updateMcont_label = [&](AppContext &, JobFile &, int request, mcont_label &mcl) {
+    Window win(fx, tlg, [&](int request, mcont_label &mcl) {
         seen << QStringLiteral("%1 %2 %3").arg(request).arg(mcl.JOBID, mcl.SEGMENTID);
         return 2;
-    };
-    Window win(fx, tlg, hooks);
+    });
     BrowseMcont_label &w = *win.w;
     w.tabs()->setCurrentIndex(1);
     QTreeWidget *tree = w.tree();
@@ -706,21 +688,26 @@ void TestJobWindow::eachKeyReachesOneCommand()
     QFETCH(bool, inLocator);
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
-    JobWindowHooks hooks;
-    hooks.printCurrentTag = [](AppContext &, JobFile &, mcont_label &) {};
-    hooks.printJobReport = [](AppContext &) {};
-    Window win(fx, tlg, hooks);
+    Window win(fx, tlg);
     BrowseMcont_label &w = *win.w;
     int hits = 0;
-    QString hit;
+    QString hit, keyed;
     const QList<QAction *> all = w.findChildren<QAction *>();
     for (QAction *a : all) {
-        if (a->shortcut() == key)
+        if (a->shortcut() == key) {
             ++hits;
+            keyed = a->objectName();
+        }
         connect(a, &QAction::triggered, this, [&hit, a] { hit += a->objectName(); });
     }
     if (!inLocator)
         QCOMPARE(hits, control.isEmpty() ? 0 : 1);
+    // A command that is not built is disabled: its key is its own but
+    // reaches nothing.
+    if (!control.isEmpty() && !w.action(control)->isEnabled()) {
+        QCOMPARE(keyed, control);
+        control.clear();
+    }
     w.listing()->setFocus();
     QWidget *target = w.listing();
     if (inLocator) {

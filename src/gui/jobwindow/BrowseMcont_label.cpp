@@ -1,9 +1,10 @@
-#include "jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/BrowseMcont_label.h"
 
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
+#include "core/jobs/JobForm.h"
+#include "core/support/Dialogs.h"
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
 #include "import/ImportMailDat.h"
@@ -15,8 +16,12 @@
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/MarkRules.h"
 #include "jobwindow/TagMarks.h"
-#include "jobwindow/ViewDesigner.h"
 #include "jobwindow/ViewStore.h"
+#include "gui/jobwindow/ToolIcons.h"
+#include "gui/jobwindow/ViewDesigner.h"
+#include "gui/settings/TagmediaWindows.h"
+#include "gui/support/WindowPlacement.h"
+#include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
 
 #include <QApplication>
@@ -54,8 +59,8 @@ enum Response { Completed = 1, Cancelled = 2 };
 
 } // namespace
 
-BrowseMcont_label::BrowseMcont_label(AppContext &ctx, JobWindowHooks hooks, QWidget *parent)
-    : QDialog(parent), ctx_(ctx), hooks_(std::move(hooks))
+BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx)
 {
     setObjectName(kProcedure);
     setWindowTitle(QStringLiteral("Tag Print Job"));
@@ -71,37 +76,21 @@ BrowseMcont_label::~BrowseMcont_label()
 
 // ---------------------------------------------------------------- launch
 
-GlobalFiles &BrowseMcont_label::globalFiles(std::unique_ptr<GlobalFiles> &local)
-{
-    if (ctx_.files)
-        return *ctx_.files;
-    local = std::make_unique<GlobalFiles>(ctx_.glo.DATAPATH);
-    return *local;
-}
-
 bool BrowseMcont_label::launch(const taglog *current)
 {
-    QWidget *owner = parentWidget();
     switch (ctx_.glo.JOBMODE) {
     case 1:
         tlg_ = taglog();
-        if (!UpdateTaglog(ctx_, tlg_, FormRequest::Insert, owner, hooks_.jobDialogs))
+        if (!ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert))
             return false;
         break;
     case 2:
-        if (!SelectTaglog(ctx_, tlg_, owner, hooks_.jobDialogs))
+        if (!ctx_.dialogs->pickJob(ctx_, tlg_))
             return false;
         break;
     case 3:
-        if (hooks_.importMailDat) {
-            if (hooks_.importMailDat(ctx_, tlg_, owner) == 0)
-                return false;
-        } else {
-            ImportUi ui;
-            ui.parent = owner;
-            if (ImportMailDat(ctx_, ui, &tlg_) == 0)
-                return false;
-        }
+        if (ImportMailDat(ctx_, ImportUi{}, &tlg_) == 0)
+            return false;
         break;
     default:
         if (current)
@@ -115,8 +104,7 @@ bool BrowseMcont_label::launch(const taglog *current)
     // A file left by an earlier job of this number that cannot be removed
     // must not be opened as the new job: the new job is dropped instead.
     if (ctx_.glo.JOBMODE == 1 && !job_->CreateJobQueueFile()) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
+        GlobalFiles &globals = *ctx_.files;
         taglog stored;
         stored.SYSID = tlg_.SYSID;
         if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored) && !globals.TLG().remove())
@@ -142,8 +130,7 @@ bool BrowseMcont_label::launch(const taglog *current)
     }
     filesOpened_ = true;
     if (ctx_.glo.JOBMODE != 0) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
+        GlobalFiles &globals = *ctx_.files;
         taglog again;
         again.SYSID = tlg_.SYSID;
         if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), again))
@@ -172,9 +159,9 @@ int BrowseMcont_label::run()
     return exec();
 }
 
-void RunBrowseMcont_label(AppContext &ctx, QWidget *parent, const JobWindowHooks &hooks, const taglog *current)
+void RunBrowseMcont_label(AppContext &ctx, QWidget *parent, const taglog *current)
 {
-    BrowseMcont_label w(ctx, hooks, parent);
+    BrowseMcont_label w(ctx, parent);
     if (w.launch(current))
         w.run();
 }
@@ -264,7 +251,7 @@ void BrowseMcont_label::buildWindow()
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto tool = [&](const char *name, const char *icon, const char *tip) {
         QAction *a = makeAction(QString::fromLatin1(name), QString());
-        a->setIcon(JobIcons::toolIcon(QString::fromLatin1(icon)));
+        a->setIcon(toolIcon(QString::fromLatin1(icon)));
         a->setToolTip(QString::fromLatin1(tip));
         toolBar_->addAction(a);
         return a;
@@ -389,7 +376,7 @@ void BrowseMcont_label::buildWindow()
 
     auto *bottom = new QHBoxLayout;
     QPushButton *qbe = makeButton(QStringLiteral("QBE"), QStringLiteral("&Search"));
-    qbe->setIcon(JobIcons::toolIcon(QStringLiteral("search")));
+    qbe->setIcon(toolIcon(QStringLiteral("search")));
     qbe->setToolTip(QStringLiteral("Ad Hoc Search"));
     bottom->addWidget(qbe);
     bottom->addStretch(1);
@@ -416,16 +403,8 @@ void BrowseMcont_label::connectCommands()
     on("FILECOPYJOB", [this] { jobCommand(ctx_.glo.CMD_COPYJOB); });
     on("FILEDELETEJOB", [this] { jobCommand(ctx_.glo.CMD_DELETEJOB); });
     on("FILEIMPORTMAILDATFILE", [this] { jobCommand(ctx_.glo.CMD_IMPORT); });
-    on("FILEPRINTJOB", [this] {
-        hooks_.printJobReport(ctx_);
-        refresh();
-    });
-    on("FILEPROGRAMSETUP", [this] {
-        hooks_.programSetup(ctx_);
-        ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
-    });
     on("FILEMEDIASETUP", [this] {
-        hooks_.mediaSetup(ctx_);
+        RunBrowseTagmedia(ctx_, ctx_.files->TME(), 0, 0, nullptr, this);
         refresh();
     });
     on("FILESAVEANDCLOSE", [this] {
@@ -435,7 +414,6 @@ void BrowseMcont_label::connectCommands()
     on("FILECLOSE", [this] { QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection); });
     on("JOBEXPANDALL", [this] { press(QStringLiteral("EXPAND")); });
     on("JOBCONTRACTALL", [this] { press(QStringLiteral("CONTRACT")); });
-    on("JOBSEARCH", [this] { press(QStringLiteral("QBE")); });
     on("JOBPRINTLABEL", [this] { printTag(); });
     on("JOBPRINTMARKEDLABELS", [this] { printMarked(); });
     on("JOBRESETPRINTEDLABELS", [this] { resetPrinted(); });
@@ -444,22 +422,12 @@ void BrowseMcont_label::connectCommands()
     on("MARKUNMARKCONTAINER", [this] { markKind(false); });
     on("MARKMARKALL", [this] { markAll(true); });
     on("MARKUNMARKALL", [this] { markAll(false); });
-    on("ASSISTANCEDMM", [this] {
-        if (hooks_.showVandrelTopic)
-            hooks_.showVandrelTopic(ctx_, dmm_);
-        refresh();
-    });
-    on("ASSISTANCERUNVANDREL", [this] {
-        hooks_.runVandrel(ctx_);
-        refresh();
-    });
     on("EXITBUTTON", [this] { press(QStringLiteral("FILECLOSE")); });
     on("NEWJOBBUTTON", [this] { press(QStringLiteral("FILENEWJOB")); });
     on("OPENJOBBUTTON", [this] { press(QStringLiteral("FILEOPENJOB")); });
     on("COPYJOBBUTTON", [this] { press(QStringLiteral("FILECOPYJOB")); });
     on("DELETEJOBBUTTON", [this] { press(QStringLiteral("FILEDELETEJOB")); });
     on("IMPORTMAILDATBUTTON", [this] { press(QStringLiteral("FILEIMPORTMAILDATFILE")); });
-    on("DMMBUTTON", [this] { press(QStringLiteral("ASSISTANCEDMM")); });
     on("BUTTON28", [this] { press(QStringLiteral("DEFINEVIEW")); });
     on("PRINTLABELBUTTON", [this] { printButton(); });
     on("SAVEANDCLOSEBUTTON", [this] { press(QStringLiteral("FILESAVEANDCLOSE")); });
@@ -469,7 +437,6 @@ void BrowseMcont_label::connectCommands()
 
     click("SAVE", [this] { press(QStringLiteral("FILESAVEANDCLOSE")); });
     click("CLOSE", [this] { QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection); });
-    click("QBE", [this] { search(); });
     click("DEFINEVIEW", [this] { designView(); });
     click("INSERT:3", [this] { listingInsert(); });
     click("CHANGE:3", [this] { listingChange(); });
@@ -492,14 +459,13 @@ void BrowseMcont_label::connectCommands()
     click("CHANGE", [this] { treeChange(); });
     click("DELETE", [this] { treeDelete(); });
 
-    // Commands whose procedures are not there stay disabled.
-    auto needs = [this](const char *name, bool have) { actions_.value(QString::fromLatin1(name))->setEnabled(have); };
-    needs("FILEPRINTJOB", bool(hooks_.printJobReport));
-    needs("FILEPROGRAMSETUP", bool(hooks_.programSetup));
-    needs("FILEMEDIASETUP", bool(hooks_.mediaSetup));
-    needs("FILEPRINTERSETUP", false);
-    needs("ASSISTANCERUNVANDREL", bool(hooks_.runVandrel));
-    needs("JOBPRINTMARKEDLABELS", bool(hooks_.printContainerTags));
+    // Commands whose procedures are not built stay disabled: the job
+    // report, the settings window, the printer dialog, the postal reference
+    // product (and its DMM topics), the search.
+    for (const char *name : {"FILEPRINTJOB", "FILEPROGRAMSETUP", "FILEPRINTERSETUP", "ASSISTANCERUNVANDREL",
+                             "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
+        actions_.value(QString::fromLatin1(name))->setEnabled(false);
+    buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
     buttons_.value(QStringLiteral("HELP"))->setEnabled(false);
 
     connect(listing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -561,7 +527,7 @@ void BrowseMcont_label::applyJobLook()
     locatePrompt_->hide();
     locator_->hide();
     buttons_.value(QStringLiteral("CHANGE:3"))->setDefault(true);
-    const bool form = bool(hooks_.updateMcont_label);
+    const bool form = bool(tagForm_);
     for (const char *b : {"INSERT:3", "CHANGE:3", "DELETE:3", "INSERT", "CHANGE", "DELETE"})
         buttons_.value(QString::fromLatin1(b))->setEnabled(form);
     buildViewList();
@@ -620,7 +586,7 @@ void BrowseMcont_label::tabChanged(int index)
 // Print Tag and the print button, when there is a print procedure.
 void BrowseMcont_label::enablePrint(bool on)
 {
-    const bool have = on && bool(hooks_.printCurrentTag);
+    const bool have = on;
     actions_.value(QStringLiteral("JOBPRINTLABEL"))->setEnabled(have);
     actions_.value(QStringLiteral("PRINTLABELBUTTON"))->setEnabled(have);
 }
@@ -710,7 +676,7 @@ void BrowseMcont_label::showMarkLook(const MarkCommandLook &look, const QString 
     if (look.changeLook) {
         if (!look.itemText.isEmpty())
             item->setText(look.itemText);
-        button->setIcon(JobIcons::toolIcon(look.buttonIcon));
+        button->setIcon(toolIcon(look.buttonIcon));
         if (!look.tip.isEmpty())
             button->setToolTip(look.tip);
     }
@@ -741,26 +707,12 @@ void BrowseMcont_label::listingSelectionChanged()
 
 void BrowseMcont_label::dmmLookup(const mcont_label *mcl)
 {
-    QAction *item = actions_.value(QStringLiteral("ASSISTANCEDMM"));
-    QAction *button = actions_.value(QStringLiteral("DMMBUTTON"));
-    dmm_.clear();
-    if (mcl && hooks_.dmmLookup)
-        dmm_ = ClipRight(hooks_.dmmLookup(ctx_, *mcl));
-    else if (mcl && ctx_.lists)
-        dmm_ = DmmReference(*ctx_.lists, *mcl);
-    if (dmm_.isEmpty() || dmm_ == QLatin1String("RUMORS")) {
-        if (item->isEnabled()) {
-            item->setText(QStringLiteral("&DMM"));
-            item->setEnabled(false);
-            button->setText(QString());
-            button->setEnabled(false);
-        }
-        return;
-    }
-    item->setEnabled(true);
-    button->setEnabled(true);
-    item->setText(QStringLiteral("&DMM - ") + dmm_);
-    button->setText(dmm_);
+    dmm_ = mcl && ctx_.lists ? DmmReference(*ctx_.lists, *mcl) : QString();
+    // the topics of the postal reference product do not open yet: the
+    // command names the reference but stays disabled
+    const DmmCommandLook look = dmmCommandLook(dmm_);
+    actions_.value(QStringLiteral("ASSISTANCEDMM"))->setText(look.itemText);
+    actions_.value(QStringLiteral("DMMBUTTON"))->setText(look.buttonText);
 }
 
 void BrowseMcont_label::listingPopup(const QPoint &pos)
@@ -791,12 +743,12 @@ void BrowseMcont_label::listingPopup(const QPoint &pos)
     item(QStringLiteral("Print Tag"), "JOBPRINTLABEL");
     item(QStringLiteral("Print Marked Tags"), "JOBPRINTMARKEDLABELS");
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Search"), this, [this] { press(QStringLiteral("JOBSEARCH")); });
+    menu.addAction(QStringLiteral("Search"))->setEnabled(false);
     menu.addSeparator();
     item(QStringLiteral("Reset Printed Tags"), "JOBRESETPRINTEDLABELS");
     menu.addSeparator();
     QAction *ins = menu.addAction(QStringLiteral("Insert"), this, [this] { press(QStringLiteral("INSERT:3")); });
-    ins->setEnabled(bool(hooks_.updateMcont_label));
+    ins->setEnabled(bool(tagForm_));
     item(QStringLiteral("Change"), "CHANGE:3", r && listingChangeEnabled(ContainerWords::isPallet(r->CONTAINERTYPE)));
     item(QStringLiteral("Delete"), "DELETE:3");
     menu.addSeparator();
@@ -1165,7 +1117,7 @@ void BrowseMcont_label::treeSelectionChanged()
     const TreeRow &r = treeData_->rows()[size_t(idx)];
     showMarkLook(treeMarkLook(r.depth(), r.icon), QString());
     const TreeNodeCommands c = treeNodeCommands(r.depth());
-    const bool form = bool(hooks_.updateMcont_label);
+    const bool form = bool(tagForm_);
     buttons_.value(QStringLiteral("INSERT"))->setVisible(c.insertVisible);
     buttons_.value(QStringLiteral("CHANGE"))->setVisible(c.changeVisible);
     buttons_.value(QStringLiteral("DELETE"))->setVisible(c.deleteVisible);
@@ -1190,7 +1142,7 @@ void BrowseMcont_label::treePopup(const QPoint &pos)
     const TreeRow &r = treeData_->rows()[size_t(idx)];
     const MarkCommandLook look = treeMarkLook(r.depth(), r.icon);
     const TreeNodeCommands c = treeNodeCommands(r.depth());
-    const bool form = bool(hooks_.updateMcont_label);
+    const bool form = bool(tagForm_);
     QMenu menu(this);
     auto item = [&](const QString &text, bool enabled, std::function<void()> fn) {
         QAction *a = menu.addAction(text);
@@ -1204,10 +1156,10 @@ void BrowseMcont_label::treePopup(const QPoint &pos)
     item(QStringLiteral("Mark All"), true, presses("MARKMARKALL"));
     item(QStringLiteral("Unmark All"), true, presses("MARKUNMARKALL"));
     menu.addSeparator();
-    item(QStringLiteral("Print Tag"), c.popupPrintEnabled && bool(hooks_.printCurrentTag), presses("JOBPRINTLABEL"));
-    item(QStringLiteral("Print Marked Tags"), bool(hooks_.printContainerTags), presses("JOBPRINTMARKEDLABELS"));
+    item(QStringLiteral("Print Tag"), c.popupPrintEnabled, presses("JOBPRINTLABEL"));
+    item(QStringLiteral("Print Marked Tags"), true, presses("JOBPRINTMARKEDLABELS"));
     menu.addSeparator();
-    item(QStringLiteral("Search"), true, presses("JOBSEARCH"));
+    item(QStringLiteral("Search"), false, presses("JOBSEARCH"));
     menu.addSeparator();
     item(QStringLiteral("Reset Printed Tags"), true, presses("JOBRESETPRINTEDLABELS"));
     menu.addSeparator();
@@ -1430,8 +1382,6 @@ void BrowseMcont_label::resetPrinted()
 
 void BrowseMcont_label::printTag()
 {
-    if (!hooks_.printCurrentTag)
-        return;
     int64_t row = 0;
     if (currentTab_ == 1) {
         const ListingRow *r = model_->rowAt(currentListingRow());
@@ -1446,7 +1396,7 @@ void BrowseMcont_label::printTag()
     mcont_label mcl;
     if (!job_->MCL().fetchRow(row, mcl))
         return failed(job_->lastError().summary());
-    hooks_.printCurrentTag(ctx_, *job_, mcl);
+    PrintCurrentTagOfJob(ctx_, *job_, mcl);
     if (!job_->MCL().updateRow(row, mcl))
         failed(job_->lastError().summary());
     refresh();
@@ -1454,9 +1404,7 @@ void BrowseMcont_label::printTag()
 
 void BrowseMcont_label::printMarked()
 {
-    if (!hooks_.printContainerTags)
-        return;
-    hooks_.printContainerTags(ctx_, *job_);
+    PrintMarkedTagsOfJob(ctx_, *job_);
     refresh();
 }
 
@@ -1489,29 +1437,16 @@ void BrowseMcont_label::printButton()
     press(QStringLiteral("JOBPRINTLABEL"));
 }
 
-void BrowseMcont_label::search()
-{
-    const int response = hooks_.searchMcont_label ? hooks_.searchMcont_label(ctx_, *job_) : 0;
-    if (response == 10)
-        listingChange();
-    listing_->setFocus();
-    if (response == 11) {
-        bulk([this] { return marks_->marksFromFlags(); });
-    } else {
-        refresh();
-    }
-}
-
 int BrowseMcont_label::runUpdate(int request, mcont_label &mcl)
 {
-    if (!hooks_.updateMcont_label)
+    if (!tagForm_)
         return Cancelled;
-    return hooks_.updateMcont_label(ctx_, *job_, request, mcl) == Completed ? Completed : Cancelled;
+    return tagForm_(request, mcl) == Completed ? Completed : Cancelled;
 }
 
 void BrowseMcont_label::listingInsert()
 {
-    if (!hooks_.updateMcont_label)
+    if (!tagForm_)
         return;
     mcont_label mcl;
     if (runUpdate(InsertRecord, mcl) == Completed) {
@@ -1527,7 +1462,7 @@ void BrowseMcont_label::listingInsert()
 void BrowseMcont_label::listingChange()
 {
     const ListingRow *r = model_->rowAt(currentListingRow());
-    if (!r || !hooks_.updateMcont_label)
+    if (!r || !tagForm_)
         return; // no tag selected: nothing to change
     const int64_t row = r->row;
     mcont_label mcl;
@@ -1552,7 +1487,7 @@ void BrowseMcont_label::listingDelete()
 
 void BrowseMcont_label::deleteTag(int64_t row)
 {
-    if (!hooks_.updateMcont_label)
+    if (!tagForm_)
         return;
     mcont_label mcl;
     if (!job_->MCL().fetchRow(row, mcl))
@@ -1598,8 +1533,7 @@ void BrowseMcont_label::closingSteps()
         return;
     closing_ = true;
     if (filesOpened_) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
+        GlobalFiles &globals = *ctx_.files;
         taglog stored;
         stored.SYSID = tlg_.SYSID;
         const bool found = globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored);
@@ -1628,26 +1562,13 @@ void BrowseMcont_label::closingSteps()
         savePosition();
 }
 
+// The client area's geometry, without window states.
 void BrowseMcont_label::savePosition()
 {
-    ProfileFile f = ctx_.windowSettingsFile();
-    f.holdWrites();
-    const QRect g = geometry();
-    f.put(kProcedure, QStringLiteral("XPos"), QString::number(g.x()));
-    f.put(kProcedure, QStringLiteral("YPos"), QString::number(g.y()));
-    f.put(kProcedure, QStringLiteral("Width"), QString::number(g.width()));
-    f.put(kProcedure, QStringLiteral("Height"), QString::number(g.height()));
-    f.flush();
+    SaveWindowPlacement(ctx_, *this, kProcedure, PlacementForm{PlacementForm::States::None, true});
 }
 
 void BrowseMcont_label::restorePosition()
 {
-    ProfileFile f = ctx_.windowSettingsFile();
-    if (!f.contains(kProcedure, QStringLiteral("XPos")))
-        return;
-    const int w = f.get(kProcedure, QStringLiteral("Width")).toInt();
-    const int h = f.get(kProcedure, QStringLiteral("Height")).toInt();
-    if (w > 0 && h > 0)
-        resize(w, h);
-    move(f.get(kProcedure, QStringLiteral("XPos")).toInt(), f.get(kProcedure, QStringLiteral("YPos")).toInt());
+    RestoreWindowPlacement(ctx_, *this, kProcedure, PlacementForm{PlacementForm::States::None, true});
 }

@@ -1,4 +1,4 @@
-#include "core/support/Messages.h"
+#include "gui/support/QtMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>

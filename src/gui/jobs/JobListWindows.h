@@ -1,6 +1,6 @@
 #pragma once
 #include "core/dictionary/GlobalTables.h"
-#include "core/jobs/JobList.h"
+#include "gui/jobs/JobList.h"
 
 #include <QDialog>
 
@@ -64,7 +64,3 @@ private:
     QLabel *jobIdPrompt_ = nullptr;
     bool saved_ = false;
 };
-
-// Window positions under the procedure's name in the window settings file.
-void restoreWindowPosition(AppContext &ctx, QWidget &w, const QString &name);
-void saveWindowPosition(AppContext &ctx, const QWidget &w, const QString &name);

@@ -1,4 +1,4 @@
-#include "jobwindow/ViewDesigner.h"
+#include "gui/jobwindow/ViewDesigner.h"
 
 #include "jobwindow/ContainerListModel.h"
 

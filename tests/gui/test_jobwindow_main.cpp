@@ -4,8 +4,9 @@
 #include "app/Main.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
+#include "core/jobs/JobForm.h"
 #include "jobwindow/ContainerListModel.h"
-#include "jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/BrowseMcont_label.h"
 #include "platform/ProfileFile.h"
 #include "platform/SignalBridge.h"
 
@@ -36,11 +37,10 @@ int queueFiles(JobFixture &fx)
     return int(QDir(JobFile::queueFolder(fx.ctx.glo.DATAPATH)).entryList({QStringLiteral("*.tps")}, QDir::Files).size());
 }
 
-JobWindowHooks answeringJobForm(int result)
+// The job form answers OK or Cancel.
+void answeringJobForm(JobFixture &fx, bool ok)
 {
-    JobWindowHooks hooks;
-    hooks.jobDialogs = [result](QDialog &) { return result; };
-    return hooks;
+    fx.dialogs.onJobForm = [ok](taglog &, FormRequest) { return ok; };
 }
 
 // Runs fn on the job window once it is the modal window.
@@ -78,7 +78,8 @@ void TestJobWindowMain::newJobFormCancelledOpensNothing()
     JobFixture fx;
     fx.ctx.glo.JOBMODE = 1;
     fx.ctx.glo.PENDINGCOMMAND = 7;
-    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Rejected));
+    answeringJobForm(fx, false);
+    BrowseMcont_label w(fx.ctx);
     QVERIFY(!w.launch());
     QVERIFY(!w.isVisible());
     QCOMPARE(taglogCount(fx), 0);
@@ -111,7 +112,8 @@ void TestJobWindowMain::newJobNeverOpensAnOldFile()
 
     fx.ctx.glo.JOBMODE = 1;
     fx.messages.clear();
-    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+    answeringJobForm(fx, true);
+    BrowseMcont_label w(fx.ctx);
     const bool launched = w.launch();
     if (!removable)
         holdInPlace(path, false);
@@ -145,7 +147,8 @@ void TestJobWindowMain::newJobClosed()
     fx.ctx.glo.JOBMODE = 1;
     taglog job;
     {
-        BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+        answeringJobForm(fx, true);
+    BrowseMcont_label w(fx.ctx);
         QVERIFY(w.launch());
         w.show();
         job = w.record();
@@ -172,8 +175,9 @@ void TestJobWindowMain::mainRunsTheJobCommandOnce()
     QuietBridge bridge;
     Main main(fx.ctx, StartupHooks{}, bridge);
     int opened = 0;
+    answeringJobForm(fx, true);
     main.setCommandHandler(Main::FILENEWJOB,
-                           [&] { RunBrowseMcont_label(fx.ctx, &main, answeringJobForm(QDialog::Accepted)); });
+                           [&] { RunBrowseMcont_label(fx.ctx, &main); });
     main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
 
     bool asked = false;

@@ -2,7 +2,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/settings/TagmediaRules.h"
 #include "core/settings/TagmediaSeed.h"
-#include "core/settings/TagmediaWindows.h"
+#include "gui/settings/TagmediaWindows.h"
 #include "core/support/Messages.h"
 
 #include <QButtonGroup>

@@ -1,0 +1,68 @@
+#include "core/jobs/JobForm.h"
+
+#include "core/AppContext.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/dictionary/StandardWarning.h"
+#include "core/jobs/JobFile.h"
+#include "core/support/Messages.h"
+#include "platform/DayNumbers.h"
+
+bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *row)
+{
+    auto &table = ctx.files->TLG();
+    if (request == FormRequest::Insert) {
+        if (ctx.glo.JOBMODE == 1)
+            tlg = taglog{};
+        const taglog filled = tlg;
+        taglog reserved;
+        if (!table.prime(reserved)) {
+            StandardWarning(*ctx.messages, 25, QString(), QString(), storageErrorText(table.lastError()));
+            return false;
+        }
+        tlg = filled;
+        tlg.SYSID = reserved.SYSID;
+        tlg.FILENAME = JobFile::fileNameFor(tlg.SYSID);
+        tlg.CREATION_DATE = DayNumbers::today();
+        tlg.CREATION_TIME = DayNumbers::now();
+        if (row)
+            *row = 0;
+        return true;
+    }
+    taglog key;
+    key.SYSID = tlg.SYSID;
+    if (!table.fetch(QStringLiteral("SYSID_KEY"), key)) {
+        StandardWarning(*ctx.messages, 35, QStringLiteral("taglog"), QString(), storageErrorText(table.lastError()));
+        return false;
+    }
+    if (row)
+        *row = table.rowId();
+    return true;
+}
+
+bool SaveJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t row)
+{
+    if (request == FormRequest::View)
+        return true;
+    auto &table = ctx.files->TLG();
+    const bool ok = request == FormRequest::Insert ? table.insertPrimed(tlg) : table.updateRow(row, tlg);
+    if (!ok)
+        ReportStorageError(*ctx.messages, table.lastError());
+    return ok;
+}
+
+void CancelJobForm(AppContext &ctx, FormRequest request)
+{
+    if (request == FormRequest::Insert)
+        ctx.files->TLG().cancelPrime();
+}
+
+QString jobListTitle(uint8_t jobMode, const QString &ownTitle)
+{
+    switch (jobMode) {
+    case 1: return QStringLiteral("Select Job to Copy");
+    case 2: return QStringLiteral("Select Job to Open");
+    case 3: return QStringLiteral("Select Job to Delete");
+    case 69: return QStringLiteral("Select Job to Print");
+    default: return ownTitle;
+    }
+}
