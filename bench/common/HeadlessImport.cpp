@@ -84,7 +84,7 @@ bool HeadlessImport::importPath(const QString &path)
     ui.confirmJob = [](AppContext &c, taglog &t) {
         return UpdateTaglog(c, t, FormRequest::Insert, nullptr, [](QDialog &) { return int(QDialog::Accepted); });
     };
-    ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+    ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
     job_ = taglog();
     return ImportMailDat(ctx, ui, &job_) == 1;
 }

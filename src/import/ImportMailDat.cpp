@@ -120,7 +120,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
     const bool completed = ui_.runStages ? ui_.runStages(runner) : ImportProcess(runner, ui_.parent) == 1;
-    if (!completed || runner.status() != ImportRunner::Completed) {
+    if (!completed || runner.status() != ImportRunner::Done) {
         if (runner.status() == ImportRunner::Failed)
             fail(runner.failure());
         ImportCleanup();

@@ -11,7 +11,7 @@
 //     ui.selectFile = [&](AppContext &) { return hdrPath; };
 //     ui.confirmJob = [&](AppContext &c, taglog &t) { return UpdateTaglog(c, t, FormRequest::Insert,
 //                                                        nullptr, acceptDialog); };
-//     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+//     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
 // result() of an ImportMailDatRun tells the new job's record afterwards.
 #include "core/dictionary/GlobalTables.h"
 #include "import/ColumnMap.h"

@@ -45,7 +45,7 @@ void ImportProcessWindow::runSlice()
         QTimer::singleShot(0, this, &ImportProcessWindow::runSlice);
         return;
     }
-    if (s == ImportRunner::Completed)
+    if (s == ImportRunner::Done)
         accept();
     else
         QDialog::reject();
@@ -62,5 +62,5 @@ uint8_t ImportProcess(ImportRunner &runner, QWidget *parent)
 {
     ImportProcessWindow w(runner, parent);
     w.exec();
-    return runner.status() == ImportRunner::Completed ? 1 : 0;
+    return runner.status() == ImportRunner::Done ? 1 : 0;
 }

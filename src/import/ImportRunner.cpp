@@ -41,7 +41,7 @@ bool ImportRunner::startStage()
     while (current_ < stages_.size() && !stages_[current_]->runs(state_))
         ++current_;
     if (current_ >= stages_.size()) {
-        status_ = Completed;
+        status_ = Done;
         state_.done = false;
         description_.clear();
         return false;
@@ -139,11 +139,4 @@ ImportRunner::Status ImportRunner::runSlice(std::chrono::milliseconds budget)
         if (std::chrono::steady_clock::now() >= deadline)
             return status_;
     }
-}
-
-ImportRunner::Status ImportRunner::runToEnd()
-{
-    while (runSlice(std::chrono::milliseconds(200)) == Running) {
-    }
-    return status_;
 }

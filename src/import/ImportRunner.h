@@ -3,13 +3,14 @@
 //
 // How to use:
 //     ImportRunner run(state, mailDatImportStages());
-//     while (run.runSlice(std::chrono::milliseconds(50)) == ImportRunner::Running)
+//     while (run.runSlice(std::chrono::milliseconds(50)) == SlicedRun::Running)
 //         showProgress(run.description(), run.percent());   // the window does this
 // or run.runToEnd() in tests and the benchmark. cancel() (from the window's
 // Cancel button) makes the next slice stop with Cancelled; what the stages
 // wrote stays for the driver's clean-up to remove with the job file.
 // A stage that fails, or an input file that cannot be opened or read,
 // ends with Failed and failure() holds the message.
+#include "core/support/SlicedRun.h"
 #include "import/ImportStage.h"
 
 #include <chrono>
@@ -18,25 +19,22 @@
 
 using ImportStageList = std::vector<std::unique_ptr<ImportStage>>;
 
-class ImportRunner {
+class ImportRunner : public SlicedRun {
 public:
-    enum Status { Running, Completed, Failed, Cancelled };
-
     ImportRunner(ImportState &state, ImportStageList stages);
 
-    Status runSlice(std::chrono::milliseconds budget);
-    Status runToEnd();
-    void cancel() { cancelRequested_ = true; }
+    Status runSlice(std::chrono::milliseconds budget) override;
+    void cancel() override { cancelRequested_ = true; }
 
-    Status status() const { return status_; }
-    const QString &description() const { return description_; }
-    int percent() const { return state_.percent; }
-    const QString &failure() const { return state_.failure; }
+    Status status() const override { return status_; }
+    QString description() const override { return description_; }
+    int percent() const override { return state_.percent; }
+    QString failure() const override { return state_.failure; }
     // The stage running now (0 before the first, after the last).
     int stageNumber() const;
 
 private:
-    bool startStage();   // the next stage that runs, or Completed
+    bool startStage();   // the next stage that runs, or Done
     bool startCurrent(); // StartImportStage
     void showProgress();
     Status fail(const QString &message);

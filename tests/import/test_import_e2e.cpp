@@ -128,7 +128,7 @@ public:
                 return form.result();
             });
         };
-        ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+        ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
         return ImportMailDat(fx.ctx, ui, &tlg) == 1;
     }
 
