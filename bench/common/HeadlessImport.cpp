@@ -83,7 +83,7 @@ bool HeadlessImport::importPath(const QString &path)
     } else {
         ui.selectFile = [absolute](AppContext &) { return absolute; };
     }
-    ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+    ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
     job_ = taglog();
     return ImportMailDat(ctx, ui, &job_) == 1;
 }

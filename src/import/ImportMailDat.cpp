@@ -127,8 +127,8 @@ uint8_t ImportDriver::run(taglog *job)
     state.files = &files_;
     state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
-    const bool completed = ui_.runStages ? ui_.runStages(runner) : ctx_.dialogs->runProgress(runner, importProgressLook()) == ImportRunner::Completed;
-    if (!completed || runner.status() != ImportRunner::Completed) {
+    const bool completed = ui_.runStages ? ui_.runStages(runner) : ctx_.dialogs->runProgress(runner, importProgressLook()) == ImportRunner::Done;
+    if (!completed || runner.status() != ImportRunner::Done) {
         if (runner.status() == ImportRunner::Failed)
             fail(runner.failure());
         ImportCleanup();

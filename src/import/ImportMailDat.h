@@ -9,7 +9,7 @@
 // choice, the job form and the progress window headless, e.g.
 //     ImportUi ui;
 //     ui.selectFile = [&](AppContext &) { return hdrPath; };
-//     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+//     ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
 // A blank function asks ctx.dialogs: the file dialog, the job form, the
 // "Mail.Dat Import" progress window.
 // result() of an ImportMailDatRun tells the new job's record afterwards.

@@ -41,7 +41,7 @@ bool ImportRunner::startStage()
     while (current_ < stages_.size() && !stages_[current_]->runs(state_))
         ++current_;
     if (current_ >= stages_.size()) {
-        status_ = Completed;
+        status_ = Done;
         state_.done = false;
         description_.clear();
         return false;

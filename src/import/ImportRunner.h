@@ -3,7 +3,7 @@
 //
 // How to use:
 //     ImportRunner run(state, mailDatImportStages());
-//     while (run.runSlice(std::chrono::milliseconds(50)) == ImportRunner::Running)
+//     while (run.runSlice(std::chrono::milliseconds(50)) == SlicedRun::Running)
 //         showProgress(run.description(), run.percent());   // the window does this
 // or run.runToEnd() in tests and the benchmark. cancel() (from the window's
 // Cancel button) makes the next slice stop with Cancelled; what the stages
@@ -21,8 +21,6 @@ using ImportStageList = std::vector<std::unique_ptr<ImportStage>>;
 
 class ImportRunner : public SlicedRun {
 public:
-    static constexpr Status Completed = Done;
-
     ImportRunner(ImportState &state, ImportStageList stages);
 
     Status runSlice(std::chrono::milliseconds budget) override;
@@ -36,7 +34,7 @@ public:
     int stageNumber() const;
 
 private:
-    bool startStage();   // the next stage that runs, or Completed
+    bool startStage();   // the next stage that runs, or Done
     bool startCurrent(); // StartImportStage
     void showProgress();
     Status fail(const QString &message);

@@ -118,7 +118,7 @@ public:
                 t.JOBNUMBER = typed;
             return true;
         };
-        ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+        ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
         return ImportMailDat(fx.ctx, ui, &tlg) == 1;
     }
 

@@ -87,7 +87,7 @@ struct Bench {
         ImportUi u;
         const QString hdr = path("JOB.HDR");
         u.selectFile = [hdr](AppContext &) { return hdr; };
-        u.runStages = run ? run : [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Completed; };
+        u.runStages = run ? run : [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
         return u;
     }
 
@@ -252,7 +252,7 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
                 r.cancel();
             }
         }
-        return r.status() == ImportRunner::Completed;
+        return r.status() == ImportRunner::Done;
     };
     QCOMPARE(ImportMailDat(b.ctx, b.ui(run)), uint8_t(0));
     QCOMPARE(stageAtCancel, 2);
@@ -353,7 +353,7 @@ void TestImportDriver::windowShowsProgressAndCompletes()
             QCOMPARE(w.descriptionLabel()->text(), text);
             QCOMPARE(w.progressBar()->value(), value);
         });
-        return w.exec() == QDialog::Accepted && r.status() == ImportRunner::Completed;
+        return w.exec() == QDialog::Accepted && r.status() == ImportRunner::Done;
     };
     QCOMPARE(ImportMailDat(b.ctx, b.ui(run)), uint8_t(1));
     QCOMPARE(title, QStringLiteral("Mail.Dat Import"));

@@ -112,7 +112,7 @@ void TestImportRunner::stagesInOrderWithTheirTexts()
     ImportRunner::Status s;
     while ((s = run.runSlice(std::chrono::milliseconds(50))) == ImportRunner::Running)
         texts << run.description();
-    QCOMPARE(s, ImportRunner::Completed);
+    QCOMPARE(s, ImportRunner::Done);
     QCOMPARE(log.events, (QStringList{"begin 1", "finish 1 (1 records, 100%)", "keys 1", "begin 2",
                                       "finish 2 (3 records, 100%)", "keys 2", "begin 3",
                                       "finish 3 (2 records, 100%)", "keys 3"}));
@@ -132,7 +132,7 @@ void TestImportRunner::skippedStageDoesNotRun()
     stages.push_back(std::move(skipped));
     stages.push_back(std::make_unique<FakeStage>(4, MailDatFile::CSM, log));
     ImportRunner run(fx.state, std::move(stages));
-    QCOMPARE(run.runToEnd(), ImportRunner::Completed);
+    QCOMPARE(run.runToEnd(), ImportRunner::Done);
     QCOMPARE(seen->records, 0);
     QVERIFY(!log.events.contains("begin 3"));
     QVERIFY(log.events.contains("begin 4"));
@@ -150,7 +150,7 @@ void TestImportRunner::progressByBytes()
         shown << run.percent();
         QCOMPARE(run.description(), "Reading " + fx.files.name(MailDatFile::SEG) + "...");
     }
-    QCOMPARE(run.status(), ImportRunner::Completed);
+    QCOMPARE(run.status(), ImportRunner::Done);
     // several slices; the percentage rises within the stage
     QVERIFY(shown.size() > 3);
     for (int i = 1; i < shown.size(); ++i)
