@@ -74,11 +74,10 @@ bool HeadlessImport::importPath(const QString &path)
             barcodes_ = CreateBarcodeService(ctx);
             ctx.barcodes = barcodes_.get();
         }
-        ui.selectFile = [absolute](AppContext &c) {
-            MailDatFileUi files;
-            files.openFile = [absolute](const QString &) { return absolute; };
-            files.chooseHeader = [](const QStringList &) { return 0; };
-            return SelectMailDatFile(c, files);
+        ui.selectFile = [absolute, this](AppContext &c) {
+            dialogs_.answerFile(absolute);
+            dialogs_.answerPopup(1); // the first header of several
+            return SelectMailDatFile(c);
         };
     } else {
         ui.selectFile = [absolute](AppContext &) { return absolute; };

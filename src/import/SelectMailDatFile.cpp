@@ -17,14 +17,14 @@ namespace {
 const QString kZipCaption = QStringLiteral("Process Error...  ");
 const char *const kJobExtensions[] = {"HDR", "SEG", "CSM", "CLR"};
 
-QString defaultOpenFile(AppContext &ctx, const QString &start)
+QString openMailDatFile(AppContext &ctx, const QString &start)
 {
     return ctx.dialogs->openFile(QStringLiteral("Select Mail.Dat File to Import"), start,
                                  QStringLiteral("Mail.Dat/.Zip (*.hdr *.HDR *.zip *.ZIP *.Zip);;"
                                                 "Mail.Dat (*.hdr *.HDR);;Zip (*.Zip *.zip *.ZIP)"));
 }
 
-int defaultChooseHeader(AppContext &ctx, const QStringList &members)
+int chooseHeader(AppContext &ctx, const QStringList &members)
 {
     const int n = ctx.dialogs->popup(members.join(QLatin1Char('|')) + QStringLiteral("|-|Cancel"));
     return n >= 1 && n <= members.size() ? n - 1 : -1;
@@ -68,7 +68,7 @@ int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, Q
 }
 
 // The header member to import, "" when none was picked.
-QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString &zip)
+QString pickHeaderMember(AppContext &ctx, const QString &zip)
 {
     ZipNameQueue names;
     QStringList members;
@@ -89,7 +89,7 @@ QString pickHeaderMember(AppContext &ctx, const MailDatFileUi &ui, const QString
     }
     if (members.size() == 1)
         return members.front();
-    const int i = ui.chooseHeader ? ui.chooseHeader(members) : defaultChooseHeader(ctx, members);
+    const int i = chooseHeader(ctx, members);
     return i >= 0 && i < members.size() ? members[i] : QString();
 }
 
@@ -200,21 +200,21 @@ uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, ui
     return 0;
 }
 
-QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui)
+QString SelectMailDatFile(AppContext &ctx)
 {
     LoadSettings(ctx);
     QString start = ctx.tco.MAILDAT_DIRECTORY.trimmed();
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::currentPath();
 
-    const QString chosen = ui.openFile ? ui.openFile(start) : defaultOpenFile(ctx, start);
+    const QString chosen = openMailDatFile(ctx, start);
     if (chosen.isEmpty())
         return {};
     // A zip by its extension, not by ".zip" anywhere in the path.
     if (!chosen.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return chosen;
 
-    const QString member = pickHeaderMember(ctx, ui, chosen);
+    const QString member = pickHeaderMember(ctx, chosen);
     if (member.isEmpty())
         return {};
     const QString base = member.left(member.size() - 4);

@@ -5,23 +5,15 @@
 //
 // How to use: QString hdr = SelectMailDatFile(ctx);  // blank: cancelled
 // The open dialog and the choice among several header members are asked
-// of ctx.dialogs unless a MailDatFileUi answers them.
+// of ctx.dialogs.
 // The zip is listed and unpacked through ctx.barcodes (COMPRESSION).
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 struct AppContext;
 
-struct MailDatFileUi {
-    // The open dialog, starting in the given folder; blank when cancelled.
-    std::function<QString(const QString &startFolder)> openFile;
-    // The pop-up menu of several header members; the index chosen, -1 for "Cancel".
-    std::function<int(const QStringList &members)> chooseHeader;
-};
-
-QString SelectMailDatFile(AppContext &ctx, const MailDatFileUi &ui = {});
+QString SelectMailDatFile(AppContext &ctx);
 
 // The zip layer over the service. Results: 0 done, 5 failed.
 struct ZipNameQueue {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "core/support/Dialogs.h"
+
 #include <QtTest>
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 struct Bench {
     QTemporaryDir dir;
     ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     AppContext ctx;
     std::unique_ptr<BarcodeService> service;
     QStringList offered; // members shown in the header choice
@@ -25,6 +28,7 @@ struct Bench {
     explicit Bench(bool withImportFolder = true)
     {
         ctx.messages = &messages;
+        ctx.dialogs = &dialogs;
         ctx.glo.DATAPATH = dir.path() + "/data/";
         ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + "tagtco.ini";
         QDir().mkpath(ctx.glo.DATAPATH);
@@ -41,13 +45,17 @@ struct Bench {
 
     QString select(const QString &picked)
     {
-        MailDatFileUi ui;
-        ui.openFile = [picked](const QString &) { return picked; };
-        ui.chooseHeader = [this](const QStringList &members) {
-            offered = members;
-            return choice;
-        };
-        return SelectMailDatFile(ctx, ui);
+        dialogs.answerFile(picked);
+        // the header choice: the members, then "Cancel"
+        dialogs.answerPopup(choice + 1);
+        const qsizetype menus = dialogs.popups().size();
+        const QString result = SelectMailDatFile(ctx);
+        if (dialogs.popups().size() > menus) {
+            offered = dialogs.popups().last().split(QLatin1Char('|'));
+            offered.removeLast(); // "Cancel"
+            offered.removeLast(); // the separator
+        }
+        return result;
     }
     QStringList importFiles() const
     {
@@ -231,13 +239,9 @@ void TestSelectMailDatFile::noImportFolderUsesCurrentFolder()
     QVERIFY(QDir::setCurrent(here.path()));
     const QString zip = b.zips() + "/one.zip";
     QVERIFY(writeZip(zip, job("ONE", {"HDR", "SEG", "CSM"})));
-    QString start;
-    MailDatFileUi ui;
-    ui.openFile = [&](const QString &s) {
-        start = s;
-        return zip;
-    };
-    const QString result = SelectMailDatFile(b.ctx, ui);
+    b.dialogs.answerFile(zip);
+    const QString result = SelectMailDatFile(b.ctx);
+    const QString start = b.dialogs.fileDialogs().value(0);
     const QString current = QDir::currentPath();
     QDir::setCurrent(before);
     QCOMPARE(start, here.path());
