@@ -3,6 +3,7 @@
 // prepared SQLite insert of the same values converted beforehand.
 //   bench_storage [containers]
 // Each container is one mcont_summary and one mcont_label record.
+#include "platform/Text.h"
 #include "core/dictionary/JobTables.h"
 #include "platform/StorageTable.h"
 
@@ -68,7 +69,7 @@ std::vector<Value> values(const storage::Layout<R> &layout, const R &rec)
             [&](auto m) {
                 using T = std::remove_cvref_t<decltype(rec.*m)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    out.emplace_back(storage::clipForStore(rec.*m, fields[i].width).toString().toStdString());
+                    out.emplace_back(text::fit(rec.*m, fields[i].width).toString().toStdString());
                 else if constexpr (std::is_same_v<T, double>)
                     out.emplace_back(rec.*m);
                 else

@@ -1,24 +1,9 @@
 #include "import/ColumnMap.h"
 
 #include "platform/DayNumbers.h"
+#include "platform/Text.h"
 
 namespace mdcol {
-
-bool isBlank(std::string_view s)
-{
-    for (char c : s)
-        if (c != ' ')
-            return false;
-    return true;
-}
-
-std::string_view clipped(std::string_view s)
-{
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return s.substr(0, n);
-}
 
 std::string_view leftAligned(std::string_view s)
 {
@@ -30,7 +15,7 @@ std::string_view leftAligned(std::string_view s)
 
 QString text(std::string_view s)
 {
-    s = clipped(s);
+    s = text::clip(s);
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -70,7 +55,7 @@ int toInt(std::string_view s)
 
 int32_t date(std::string_view s)
 {
-    s = clipped(leftAligned(s));
+    s = text::clip(leftAligned(s));
     if (s.size() != 8 || !allDigits(s))
         return 0;
     const QDate d(toInt(s.substr(0, 4)), toInt(s.substr(4, 2)), toInt(s.substr(6, 2)));
@@ -79,7 +64,7 @@ int32_t date(std::string_view s)
 
 int32_t time(std::string_view s)
 {
-    s = clipped(leftAligned(s));
+    s = text::clip(leftAligned(s));
     const size_t colon = s.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > 2)
         return 0;
@@ -93,7 +78,7 @@ int32_t time(std::string_view s)
 
 int64_t number(std::string_view s)
 {
-    s = clipped(leftAligned(s));
+    s = text::clip(leftAligned(s));
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         negative = s.front() == '-';

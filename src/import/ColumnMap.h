@@ -62,8 +62,6 @@ inline char col(std::string_view rec, int at)
 {
     return at >= 1 && at <= static_cast<int>(rec.size()) ? rec[static_cast<size_t>(at - 1)] : ' ';
 }
-bool isBlank(std::string_view s);
-std::string_view clipped(std::string_view s);   // without trailing blanks
 std::string_view leftAligned(std::string_view s); // without leading blanks
 QString text(std::string_view s);       // Latin-1, trailing blanks clipped
 QString firstChar(std::string_view s);

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/ContainerLabels.h"
 
 #include "core/AppContext.h"
@@ -21,7 +22,6 @@ namespace {
 
 using V = MailDatVersion;
 
-bool blank(const QString &s) { return storage::clipped(s).isEmpty(); }
 
 QString leftAligned(const QString &s)
 {
@@ -32,12 +32,12 @@ QString leftAligned(const QString &s)
 }
 
 // Keys compare as the tables' keys do: without case and trailing blanks.
-QString keyPart(const QString &s) { return storage::clipped(s).toUpper(); }
+QString keyPart(const QString &s) { return text::clip(s).toUpper(); }
 
 // The ZIP at the end of a destination line: its trailing digits, at most five.
 QString trailingZip(const QString &line)
 {
-    const QString c = storage::clipped(line);
+    const QString c = text::clip(line);
     qsizetype i = c.size();
     while (i > 0 && c.size() - i < 5 && c.at(i - 1).isDigit())
         --i;
@@ -208,7 +208,7 @@ void ContainerLabelsStage::readCsm(ImportState &state, std::string_view record, 
     if (zebra_.column == 0) {
         // the 10-character barcode made from the 24-digit one
         const QString bc24 = mcl.LABELBARCODECHAR24;
-        if (!blank(bc24)) {
+        if (!text::isBlank(bc24)) {
             const QString padded = bc24.leftJustified(9, QLatin1Char(' '));
             mcl.LABELBARCODECHAR10 = padded.left(8) + QLatin1Char('0') + padded.at(8);
             mcl.CONTBARCODE = mcl.LABELBARCODECHAR10;
@@ -358,9 +358,9 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     } else {
         // no pieces carried over from the tag before
         state.pieces = 0;
-        if (!blank(mcl.DESTLINE1)) {
+        if (!text::isBlank(mcl.DESTLINE1)) {
             mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
-            if (!blank(mcl.DESTLINE2)) {
+            if (!text::isBlank(mcl.DESTLINE2)) {
                 mcl.ZIPCODE = leftAligned(mcl.DESTLINE2).left(5);
                 mcl.DESTZIP = mcl.ZIPCODE;
             } else {
@@ -370,7 +370,7 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
         }
     }
 
-    if (blank(mcl.DESTINATIONPRINT))
+    if (text::isBlank(mcl.DESTINATIONPRINT))
         mcl.DESTINATIONPRINT = mcl.DESTLINE1;
     if (!old_)
         mcl.CONTENTS1 = BMCtoNDC(mcl.CONTENTS1).left(30);
@@ -378,12 +378,12 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
 
     const tagsetup &tco = state.ctx ? state.ctx->tco : tagsetup{};
     if (!old_) {
-        const QString vfZip = storage::clipped(mds.VERIFICATIONFACILITYZIP);
+        const QString vfZip = text::clip(mds.VERIFICATIONFACILITYZIP);
         mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);
-        if (!blank(mcl.ENTRYPNTLINE)) {
+        if (!text::isBlank(mcl.ENTRYPNTLINE)) {
             mcl.ORIGINPRINT = mcl.ENTRYPNTLINE;
-        } else if (!blank(mds.VERIFICATIONFACILITY)) {
-            const QString facility = storage::clipped(mds.VERIFICATIONFACILITY);
+        } else if (!text::isBlank(mds.VERIFICATIONFACILITY)) {
+            const QString facility = text::clip(mds.VERIFICATIONFACILITY);
             QString origin = facility + QLatin1Char(' ') + vfZip.left(5);
             if (vfZip.size() == 9 && facility.size() < 30)
                 origin += QLatin1Char('-') + vfZip.mid(5, 4);
@@ -392,7 +392,7 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
             mcl.ORIGINPRINT = tco.ORIGIN_CITY;
         }
     } else {
-        mcl.ORIGINPRINT = !blank(mcl.ENTRYPNTLINE) ? mcl.ENTRYPNTLINE : tco.ORIGIN_CITY;
+        mcl.ORIGINPRINT = !text::isBlank(mcl.ENTRYPNTLINE) ? mcl.ENTRYPNTLINE : tco.ORIGIN_CITY;
         mcl.ORIGIN_ZIP = mdc.ENTRY_POINT.left(5);
     }
 

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/ContainerSummary.h"
 
 #include "core/AppContext.h"
@@ -121,7 +122,7 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
 
     const int parentFrom = containerParentColumn(v);
     const std::string_view parent = mdcol::cols(record, parentFrom, parentFrom + 5);
-    if (mdcol::isBlank(parent) || !state.containerTree)
+    if (text::isBlank(parent) || !state.containerTree)
         return;
     const ContainerTreeEntry *e = state.containerTree->find(mdcol::cols(record, 1, 8), parent);
     if (!e)

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/ContainerTree.h"
 
 #include "core/containers/ContainerTypes.h"
@@ -147,7 +148,7 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
 
     const std::string_view parent = columns(record, cols->parentFrom, 6, p3);
     bool added = false;
-    if (!mdcol::isBlank(parent)) {
+    if (!text::isBlank(parent)) {
         ContainerTreeEntry &e = tree.entry(job, parent, &added);
         e.ISMOTHERPALLET = 1;
         CountChildContainer(childType, e);

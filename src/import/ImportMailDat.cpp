@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/ImportMailDat.h"
 
 #include "core/AppContext.h"
@@ -63,7 +64,7 @@ private:
 bool ImportDriver::versionAccepted()
 {
     const std::string_view code = files_.headerVersion();
-    if (mdcol::isBlank(code) || isKnownMailDatVersion(code))
+    if (text::isBlank(code) || isKnownMailDatVersion(code))
         return true;
     const QString text = QStringLiteral("The Mail.Dat version \"%1\" of this job is not supported.|"
                                         "Its files will be read with the oldest layout and may give wrong tags.||"

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/MailDatVersions.h"
 
 #include "import/ColumnMap.h"
@@ -42,7 +43,7 @@ bool isKnownMailDatVersion(std::string_view code)
 
 bool IsOldMailDatVersion(std::string_view code)
 {
-    if (mdcol::isBlank(code))
+    if (text::isBlank(code))
         return true;
     return oldVersions().contains(mailDatVersionIndex(code));
 }

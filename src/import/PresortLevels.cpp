@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "import/PresortLevels.h"
 
 #include "core/containers/ContainerTypes.h"
@@ -72,7 +73,7 @@ QString padded(const QString &level)
 
 const LevelRow *findLevel(const QString &level)
 {
-    const QString key = storage::clipped(padded(level));
+    const QString key = text::clip(padded(level));
     if (key.isEmpty())
         return nullptr;
     const QByteArray bytes = key.toLatin1();
@@ -84,7 +85,7 @@ const LevelRow *findLevel(const QString &level)
 
 QString mapLevel(const QString &containerType, const QString &level, bool versionOne)
 {
-    const QString type = storage::clipped(containerType.left(1));
+    const QString type = text::clip(containerType.left(1));
     QString cls = type;
     if (IsTrayType(type))
         cls = QStringLiteral("T");
@@ -92,7 +93,7 @@ QString mapLevel(const QString &containerType, const QString &level, bool versio
         cls = QStringLiteral("S");
 
     const QString result = padded(level);
-    const QString key = storage::clipped(result);
+    const QString key = text::clip(result);
     if (versionOne && (key == QLatin1String("P") || key == QLatin1String("M")))
         return (cls.isEmpty() ? QStringLiteral(" ") : cls) + QLatin1Char('B');
 

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "jobwindow/ContainerListModel.h"
 
 #include "core/jobs/JobFile.h"
@@ -267,7 +268,7 @@ int ContainerListModel::locate(const QString &textIn)
     for (size_t i = 0;; ++i) {
         if (i >= rows_.size() && !fetchPage())
             return -1;
-        const int c = storage::compareKeyText(rows_[i].cells[column].toUtf8().constData(),
+        const int c = text::compareKey(rows_[i].cells[column].toUtf8().constData(),
                                               int(rows_[i].cells[column].toUtf8().size()),
                                               text.toUtf8().constData(), int(text.toUtf8().size()));
         if (descending ? c <= 0 : c >= 0)

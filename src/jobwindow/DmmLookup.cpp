@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "jobwindow/DmmLookup.h"
 
 #include "core/containers/ContainerTypes.h"
@@ -25,12 +26,12 @@ QString DmmReference(LabelingLists &lists, const mcont_label &mcl)
     }
     if (n <= 0 || rows.empty())
         return {};
-    return ClipRight(rows.front().DMM);
+    return text::clip(rows.front().DMM);
 }
 
 DmmCommandLook dmmCommandLook(const QString &reference)
 {
-    const QString dmm = ClipRight(reference);
+    const QString dmm = text::clip(reference);
     if (dmm.isEmpty() || dmm == QLatin1String("RUMORS"))
         return {QStringLiteral("&DMM"), QString(), false};
     return {QStringLiteral("&DMM - ") + dmm, dmm, true};

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "jobwindow/MailDatTree.h"
 
 #include "core/jobs/JobFile.h"
@@ -32,14 +33,14 @@ storage::CursorSpec sameKeyStart(int key, int equalFields, int pageSize)
 
 QString headerLine(const mheader &mdh)
 {
-    return shown(ClipRight(mdh.ORIG_JOB_NO) + u' ' + mdh.JOB_NAME);
+    return shown(text::clip(mdh.ORIG_JOB_NO) + u' ' + mdh.JOB_NAME);
 }
 
 QString segmentLine(const msegment &mds, const std::vector<tagsegment> &counts)
 {
-    QString t = ClipRight(mds.SEGMENT_ID) + u' ' + mds.SEGMENT_DESC;
+    QString t = text::clip(mds.SEGMENT_ID) + u' ' + mds.SEGMENT_DESC;
     for (const tagsegment &tse : counts)
-        t = ClipRight(t) + QStringLiteral(" (") + ClipRight(ContainerWords::typeName(tse.CONTAINERTYPE)) + u'-'
+        t = text::clip(t) + QStringLiteral(" (") + text::clip(ContainerWords::typeName(tse.CONTAINERTYPE)) + u'-'
             + QString::number(tse.COUNT) + u')';
     return shown(t);
 }
@@ -47,9 +48,9 @@ QString segmentLine(const msegment &mds, const std::vector<tagsegment> &counts)
 QString tagLine(const mcont_label &mcl)
 {
     // The container ID keeps its six places before the type name.
-    QString t = ClipRight(mcl.CONTAINERID.leftJustified(6, u' ') + u' ' + ContainerWords::typeName(mcl.CONTAINERTYPE));
-    t += u'/' + ClipRight(mcl.DESTINATIONPRINT) + u'/' + ClipRight(ContainerWords::ndcWording(mcl.CONTENTPRINT)) + u'/'
-         + ClipRight(mcl.EXTRANEOUSPRINT);
+    QString t = text::clip(mcl.CONTAINERID.leftJustified(6, u' ') + u' ' + ContainerWords::typeName(mcl.CONTAINERTYPE));
+    t += u'/' + text::clip(mcl.DESTINATIONPRINT) + u'/' + text::clip(ContainerWords::ndcWording(mcl.CONTENTPRINT)) + u'/'
+         + text::clip(mcl.EXTRANEOUSPRINT);
     return shown(t);
 }
 

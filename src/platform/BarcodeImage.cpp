@@ -1,6 +1,6 @@
 #include "platform/BarcodeImage.h"
 
-#include "platform/Digits.h"
+#include "platform/Text.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -51,7 +51,7 @@ bool gs1Input(const QString &data, QString *out, QString *error)
     for (const QString &el : elements) {
         const int n = aiLength(el);
         const QString ai = el.left(n);
-        if (ai.size() != n || !AllDigits(ai) || el.size() == n) {
+        if (ai.size() != n || !text::allDigits(ai) || el.size() == n) {
             *error = QStringLiteral("\"%1\" does not begin with a GS1 application identifier and its data.").arg(el);
             return false;
         }
@@ -126,7 +126,7 @@ QImage draw(const BarcodeDrawing &d, QString *error)
         sym->symbology = BARCODE_CODE39;
         sym->option_2 = d.checkCode ? 1 : 0;
     } else if (kind == QLatin1String("code25interleaved")) {
-        if (!AllDigits(data))
+        if (!text::allDigits(data))
             return fail(QStringLiteral("Interleaved 2 of 5 takes digits only: \"%1\".").arg(data));
         sym->symbology = BARCODE_C25INTER;
         sym->option_2 = d.checkCode ? 1 : 0;

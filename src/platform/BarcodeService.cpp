@@ -2,7 +2,7 @@
 
 #include "platform/BarcodeImage.h"
 #include "platform/DayNumbers.h"
-#include "platform/Digits.h"
+#include "platform/Text.h"
 #include "platform/Folders.h"
 #include "platform/SerialStore.h"
 #include "platform/StorageFile.h"
@@ -25,7 +25,7 @@ const QString kServiceVersion = QStringLiteral("1.0");
 
 QString cut(const QString &text, int width)
 {
-    return storage::clipForStore(text, width).toString();
+    return text::fit(text, width).toString();
 }
 
 void failResponse(KrdResponseHeader &response, const QString &why)
@@ -355,7 +355,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
         const QString mid = a.MID.trimmed();
         const QString kind = a.IMBTYPE.trimmed().toUpper();
         QString refusal;
-        if (!AllDigits(mid) || (mid.size() != 6 && mid.size() != 9))
+        if (!text::allDigits(mid) || (mid.size() != 6 && mid.size() != 9))
             refusal = QStringLiteral("The Mailer ID \"%1\" must have 6 or 9 digits.").arg(mid);
         else if (kind != QLatin1String("IMTL") && kind != QLatin1String("IMCL"))
             refusal = QStringLiteral("The serial type \"%1\" is not known; use IMTL or IMCL.").arg(a.IMBTYPE.trimmed());
@@ -392,7 +392,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
             }
         } else if (refusal.isEmpty() && release) {
             const QString text = cut(r.SEQUENCENUMBER, 20).trimmed();
-            bool ok = AllDigits(text) && text.size() <= width;
+            bool ok = text::allDigits(text) && text.size() <= width;
             const int64_t serial = ok ? text.toLongLong(&ok) : 0;
             if (!ok || serial <= 0) {
                 refusal = QStringLiteral("\"%1\" is not a serial number of %2 digits.").arg(text).arg(width);

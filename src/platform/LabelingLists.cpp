@@ -1,7 +1,7 @@
 #include "platform/LabelingLists.h"
 
 #include "platform/DayNumbers.h"
-#include "platform/Digits.h"
+#include "platform/Text.h"
 #include "platform/LabelingListsFiles.h"
 
 #include <QCryptographicHash>
@@ -122,7 +122,7 @@ public:
     }
     static bool isZip(const QString &v)
     {
-        return (v.size() == 3 || v.size() == 5) && AllDigits(v);
+        return (v.size() == 3 || v.size() == 5) && text::allDigits(v);
     }
 
 private:

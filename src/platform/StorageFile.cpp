@@ -1,5 +1,7 @@
 #include "platform/StorageFile.h"
 
+#include "platform/Text.h"
+
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -15,28 +17,9 @@ namespace {
 // Memory statistics cost a global lock on every allocation; nothing reads them.
 [[maybe_unused]] const int kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
-inline unsigned char upperAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-}
-
-int compareRest(const char *a, int na, const char *b, int nb)
-{
-    const QString sa = QString::fromUtf8(a, na);
-    const QString sb = QString::fromUtf8(b, nb);
-    const int n = std::min(sa.size(), sb.size());
-    for (int i = 0; i < n; ++i) {
-        const char16_t ca = sa[i].toUpper().unicode();
-        const char16_t cb = sb[i].toUpper().unicode();
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return sa.size() == sb.size() ? 0 : (sa.size() < sb.size() ? -1 : 1);
-}
-
 int keyTextCollation(void *, int na, const void *a, int nb, const void *b)
 {
-    return compareKeyText(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
+    return text::compareKey(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
 }
 
 // A table name as the first parameter.
@@ -76,52 +59,6 @@ ErrorCode codeFor(int rc)
 }
 
 } // namespace
-
-int compareKeyText(const char *a, int na, const char *b, int nb)
-{
-    while (na > 0 && a[na - 1] == ' ')
-        --na;
-    while (nb > 0 && b[nb - 1] == ' ')
-        --nb;
-    const int n = std::min(na, nb);
-    int i = 0;
-    // the common prefix, eight bytes at a time, then byte by byte
-    while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0)
-        i += 8;
-    for (; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (ca == cb)
-            continue;
-        if ((ca | cb) & 0x80) {
-            // compare as text from the start of the character that differs
-            while (i > 0 && ((static_cast<unsigned char>(a[i]) & 0xc0) == 0x80
-                             || (static_cast<unsigned char>(b[i]) & 0xc0) == 0x80))
-                --i;
-            return compareRest(a + i, na - i, b + i, nb - i);
-        }
-        const unsigned char ua = upperAscii(ca), ub = upperAscii(cb);
-        if (ua != ub)
-            return ua < ub ? -1 : 1;
-    }
-    return na == nb ? 0 : (na < nb ? -1 : 1);
-}
-
-QStringView clipForStore(QStringView s, int width)
-{
-    if (width > 0 && s.size() > width)
-        s = s.left(width);
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-QString clipped(const QString &s)
-{
-    const QStringView v = clipForStore(s, 0);
-    return v.size() == s.size() ? s : v.toString();
-}
 
 QString Error::summary() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QHash>
+#include "platform/Text.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -125,13 +127,5 @@ private:
     DataFile &file_;
     bool active_ = false;
 };
-
-// Key text comparison: no case, trailing blanks ignored.
-int compareKeyText(const char *a, int na, const char *b, int nb);
-
-// A string as stored: cut to width (when width > 0), trailing blanks removed.
-QStringView clipForStore(QStringView s, int width);
-// The text without its trailing blanks.
-QString clipped(const QString &s);
 
 } // namespace storage

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "platform/StorageTable.h"
 
 #include <QSet>
@@ -40,7 +41,7 @@ namespace {
 // The stored form of value (clipped, cut to width) as UTF-8 in out.
 void storedUtf8(const QString &value, int width, std::string &out)
 {
-    const QStringView v = clipForStore(value, width);
+    const QStringView v = text::fit(value, width);
     out.resize(size_t(v.size()));
     for (qsizetype i = 0; i < v.size(); ++i) {
         const char16_t c = v[i].unicode();

@@ -61,7 +61,7 @@ bool Table<R>::duplicateError(int key, const R &rec)
             [&](auto m) {
                 using T = std::remove_cvref_t<decltype(rec.*m)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    e.keyValues << clipForStore(rec.*m, decl_.fields[f].width).toString();
+                    e.keyValues << text::fit(rec.*m, decl_.fields[f].width).toString();
                 else
                     e.keyValues << QString::number(rec.*m);
             },

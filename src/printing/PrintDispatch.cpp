@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "printing/PrintDispatch.h"
 
 #include "core/AppContext.h"
@@ -24,7 +25,7 @@ QString NewTagPrintSetting(const QString &settingsFile)
 
 void PrintContainerTags(PrintEnv &env, uint8_t batch)
 {
-    const QString path = ClipRight(env.ctx->glo.SETTINGSFILE);
+    const QString path = text::clip(env.ctx->glo.SETTINGSFILE);
     // Read (and mended) for every print; "1", the batch path, prints
     // through the one-pass path too.
     NewTagPrintSetting(path);
@@ -48,7 +49,7 @@ uint8_t PrintCurrentTag(PrintEnv &env)
         segmentFound = env.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds);
     }
 
-    if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !ClipRight(mcl.ACT).isEmpty()) {
+    if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !text::clip(mcl.ACT).isEmpty()) {
         // ACT labels do not print yet: their items stay greyed.
         if (ctx.dialogs->popup(QStringLiteral("Print Tray Tag|~Print ACT Label|~Print Both|-|Cancel")) == 1)
             PrintContainerTags(env, 0);

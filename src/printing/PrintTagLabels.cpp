@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "printing/PrintTagLabels.h"
 
 #include "core/AppContext.h"
@@ -38,7 +39,7 @@ QString missingMediaText(int32_t kind)
 
 int compareNoCase(const QString &a, const QString &b)
 {
-    return QString::compare(ClipRight(a), ClipRight(b), Qt::CaseInsensitive);
+    return QString::compare(text::clip(a), text::clip(b), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -165,7 +166,7 @@ bool OnePassRun::start()
     if (env_.files) {
         SeedTagmediaIfEmpty(env_.files->TME());
         tme_ = tagmedia{};
-        tme_.NAME = ClipRight(mediaName).left(10);
+        tme_.NAME = text::clip(mediaName).left(10);
         found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(QStringLiteral("NAME_KEY"), tme_);
     }
     if (!found) {
@@ -199,7 +200,7 @@ bool OnePassRun::start()
     }
     const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
     PrinterSetup setup;
-    setup.printerName = ClipRight(printer);
+    setup.printerName = text::clip(printer);
     setup.copies = 1; // copies are printed tag by tag
     target_ = ctx.devices->open(setup);
     if (!target_ || !target_->device()) {
@@ -216,7 +217,7 @@ bool OnePassRun::start()
         int64_t row = 0;
         if (env_.job->MCL().fetch(QStringLiteral("SYSID_KEY"), key))
             row = env_.job->MCL().rowId();
-        target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + ClipRight(mcl.CONTAINERID));
+        target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID));
         ++read_;
         storage::Transaction tx(*env_.job->dataFile());
         handle(row, mcl);
@@ -280,7 +281,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     }
     tagcontainer tcn;
     const tagcontainer *tcnp = nullptr;
-    if (kind_ == TagKindPallet && ClipRight(mcl.CONTAINERTYPE) == QLatin1String("M")) {
+    if (kind_ == TagKindPallet && text::clip(mcl.CONTAINERTYPE) == QLatin1String("M")) {
         tcn.JOBID = mcl.JOBID;
         tcn.SEGMENTID = mcl.SEGMENTID;
         tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
@@ -353,7 +354,7 @@ bool OnePassRun::markOne(Pending &p)
     if (p.row > 0 && !env_.job->MCL().updateRow(p.row, p.mcl)) {
         if (ctx.messages)
             ctx.messages->show(QStringLiteral("The printed tag %1 could not be marked printed.|%2")
-                                   .arg(ClipRight(p.mcl.CONTAINERID), env_.job->lastError().text),
+                                   .arg(text::clip(p.mcl.CONTAINERID), env_.job->lastError().text),
                                QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
         return false;
     }
@@ -362,8 +363,8 @@ bool OnePassRun::markOne(Pending &p)
     ++printed_;
     // named only once its page went out
     if (p.withoutBarcode)
-        env_.withoutBarcode << (ClipRight(p.mcl.DISPLAYCONTAINERID).isEmpty() ? ClipRight(p.mcl.CONTAINERID)
-                                                                             : ClipRight(p.mcl.DISPLAYCONTAINERID));
+        env_.withoutBarcode << (text::clip(p.mcl.DISPLAYCONTAINERID).isEmpty() ? text::clip(p.mcl.CONTAINERID)
+                                                                             : text::clip(p.mcl.DISPLAYCONTAINERID));
     if (multi())
         moveCounters(p.mcl);
     return true;

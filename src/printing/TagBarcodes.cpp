@@ -1,13 +1,13 @@
 #include "printing/TagBarcodes.h"
 
 #include "core/settings/tagsetup.h"
-#include "platform/Digits.h"
+#include "platform/Text.h"
 
 namespace {
 
 bool reservedE(const mcont_label &mcl)
 {
-    return ClipRight(mcl.RESERVED) == QLatin1String("E");
+    return text::clip(mcl.RESERVED) == QLatin1String("E");
 }
 
 ImbRequestItem serialRow(const mcont_label &mcl, const TagLines &loc, const QString &type,
@@ -16,7 +16,7 @@ ImbRequestItem serialRow(const mcont_label &mcl, const TagLines &loc, const QStr
     ImbRequestItem row{};
     row.IMBTYPE = type;
     row.CLASYSID = services.jobSysId;
-    const QString job = ClipRight(mcl.JOBID);
+    const QString job = text::clip(mcl.JOBID);
     row.JOBID = (job.isEmpty() ? QStringLiteral("Crateline") : job).left(8);
     row.CONTAINERID = mcl.CONTAINERID.trimmed().toInt();
     row.CONTAINERSHIPDATE = services.today;
@@ -50,13 +50,13 @@ void write(const mcont_label &mcl, const TagCodeServices &services)
 
 void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings, const TagCodeServices &services)
 {
-    const QString char10 = ClipRight(loc.LABELBARCODECHAR10);
+    const QString char10 = text::clip(loc.LABELBARCODECHAR10);
     if (char10.size() == 8)
         loc.LABELBARCODECHAR10 = char10 + (mcl.ZEBRA == 1 ? QStringLiteral("01") : QStringLiteral("07"));
 
-    if (!ClipRight(loc.LABELBARCODECHAR10).isEmpty()) {
+    if (!text::clip(loc.LABELBARCODECHAR10).isEmpty()) {
         loc.MAILERID = MailerIdText(settings.mailerId);
-        const bool noCode = ClipRight(mcl.LABELBARCODECHAR24).isEmpty();
+        const bool noCode = text::clip(mcl.LABELBARCODECHAR24).isEmpty();
         if ((settings.overwriteTraySacks && !reservedE(mcl)) || noCode) {
             ImbResponseItem answer{};
             bool drawn = false;
@@ -65,7 +65,7 @@ void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings,
                     mcl.IMTBUID = static_cast<int32_t>(answer.IMBUID);
                     write(mcl, services);
                 }
-                if (!ClipRight(answer.LABELBARCODECHAR24).isEmpty()) {
+                if (!text::clip(answer.LABELBARCODECHAR24).isEmpty()) {
                     loc.LABELBARCODECHAR24 = answer.LABELBARCODECHAR24;
                     drawn = true;
                 }
@@ -86,23 +86,23 @@ void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings,
             loc.MAILERID = id;
         }
     }
-    loc.HUMANREADABLESTRL24 = HumanReadable24(loc.LABELBARCODECHAR24, ClipRight(loc.MAILERID).size());
+    loc.HUMANREADABLESTRL24 = HumanReadable24(loc.LABELBARCODECHAR24, text::clip(loc.MAILERID).size());
 }
 
 void plainPalletCodes(mcont_label &mcl, TagLines &loc, const TagCodeServices &services)
 {
-    if (ClipRight(mcl.UNIQUECONTAINERID).isEmpty() && services.gloPalletNumber
-        && !ClipRight(*services.gloPalletNumber).isEmpty()) {
-        mcl.UNIQUECONTAINERID = ClipRight(*services.gloPalletNumber).left(12);
+    if (text::clip(mcl.UNIQUECONTAINERID).isEmpty() && services.gloPalletNumber
+        && !text::clip(*services.gloPalletNumber).isEmpty()) {
+        mcl.UNIQUECONTAINERID = text::clip(*services.gloPalletNumber).left(12);
         *services.gloPalletNumber = services.nextPalletNumber ? services.nextPalletNumber() : QString();
         write(mcl, services);
     }
-    loc.HUMANREADABLESTR2 = ClipRight(mcl.UNIQUECONTAINERID).toUpper();
+    loc.HUMANREADABLESTR2 = text::clip(mcl.UNIQUECONTAINERID).toUpper();
 }
 
 void imPalletCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings, const TagCodeServices &services)
 {
-    const QString recordCode = ClipRight(mcl.LABELBARCODECHAR24);
+    const QString recordCode = text::clip(mcl.LABELBARCODECHAR24);
     if ((!settings.overwritePallets || reservedE(mcl)) && !recordCode.isEmpty()) {
         loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
         loc.HUMANREADABLESTR2 = PalletTextOfCode(mcl.LABELBARCODECHAR24);
@@ -118,13 +118,13 @@ void imPalletCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &setti
             mcl.UNIQUECONTAINERID = QString::number(answer.IMBUID).left(12);
             changed = true;
         }
-        if (!ClipRight(answer.LABELBARCODECHAR24).isEmpty()) {
+        if (!text::clip(answer.LABELBARCODECHAR24).isEmpty()) {
             loc.LABELBARCODECHAR24 = answer.LABELBARCODECHAR24;
             drawn = true;
         }
     }
     const QString serial = PalletSerialText(mcl.UNIQUECONTAINERID, serialLength);
-    loc.HUMANREADABLESTR2 = QStringLiteral("99  M  ") + ClipRight(loc.MAILERID) + QStringLiteral("  ") + serial.toUpper();
+    loc.HUMANREADABLESTR2 = QStringLiteral("99  M  ") + text::clip(loc.MAILERID) + QStringLiteral("  ") + serial.toUpper();
     // As for trays: a code drawn for the pallet is stored with it.
     if ((settings.overwritePallets || drawn) && mcl.LABELBARCODECHAR24 != loc.LABELBARCODECHAR24) {
         mcl.LABELBARCODECHAR24 = loc.LABELBARCODECHAR24;
@@ -154,15 +154,15 @@ QString PalletTextOfCode(const QString &code)
 
 QString PalletSerialText(const QString &uniqueContainerId, int serialLength)
 {
-    const QString id = ClipRight(uniqueContainerId);
+    const QString id = text::clip(uniqueContainerId);
     QString serial;
-    if (id.size() == 12 && id.at(4) == QLatin1Char('P') && AllDigits(id.mid(5, 7)))
+    if (id.size() == 12 && id.at(4) == QLatin1Char('P') && text::allDigits(id.mid(5, 7)))
         serial = id.mid(5, 7);
-    else if (id.size() == 8 && id.at(0) == QLatin1Char('P') && AllDigits(id.mid(1, 7)))
+    else if (id.size() == 8 && id.at(0) == QLatin1Char('P') && text::allDigits(id.mid(1, 7)))
         serial = id.mid(1, 7);
     else
         serial = id.size() > serialLength ? id.right(serialLength) : id;
-    if (AllDigits(serial) && serial.size() <= 7)
+    if (text::allDigits(serial) && serial.size() <= 7)
         serial = QString::number(serial.toLongLong());
     if (serial.size() < serialLength)
         serial = serial.rightJustified(serialLength, QLatin1Char('-'));
@@ -188,13 +188,13 @@ TagImageSpec ImageSpecFor(const TagLines &loc, const TagStyle &style, const tags
         spec.checkCode = true;
         if (style.imPallet) {
             spec.symbology = QStringLiteral("Code128");
-            spec.data = QStringLiteral("&#202;") + ClipRight(loc.LABELBARCODECHAR24);
+            spec.data = QStringLiteral("&#202;") + text::clip(loc.LABELBARCODECHAR24);
             spec.codeSet = QStringLiteral("B");
             spec.height = 1020;
             spec.xDim = style.placard4x7 ? tco.RIMCL4X7_XDIM : tco.RIMCL_XDIM;
         } else {
             spec.symbology = QStringLiteral("Code39");
-            spec.data = ClipRight(loc.HUMANREADABLESTR2);
+            spec.data = text::clip(loc.HUMANREADABLESTR2);
             spec.height = 1500;
             spec.xDim = 21;
         }
@@ -204,13 +204,13 @@ TagImageSpec ImageSpecFor(const TagLines &loc, const TagStyle &style, const tags
     spec.xDim = tco.RIMTL_XDIM;
     if (style.imTray) {
         spec.symbology = QStringLiteral("Code128");
-        spec.data = ClipRight(loc.LABELBARCODECHAR24);
+        spec.data = text::clip(loc.LABELBARCODECHAR24);
         spec.codeSet = QStringLiteral("C");
         spec.checkCode = true;
         spec.height = 725;
     } else {
         spec.symbology = QStringLiteral("Code25Interleaved");
-        spec.data = ClipRight(loc.LABELBARCODECHAR10);
+        spec.data = text::clip(loc.LABELBARCODECHAR10);
         spec.height = 700;
     }
     return spec;

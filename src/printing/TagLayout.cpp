@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "printing/TagLayout.h"
 
 #include "core/dictionary/GlobalTables.h"
@@ -15,7 +16,7 @@ LayoutItem text(const QString &name, const QString &value, int32_t x, int32_t y,
     LayoutItem it;
     it.kind = LayoutItem::Text;
     it.name = name;
-    it.text = ClipRight(value);
+    it.text = text::clip(value);
     it.x = x;
     it.y = y;
     it.points = points;
@@ -106,7 +107,7 @@ void plainTrayOrSack(TagLayout &l, const TagLines &loc, const TagStyle &style, c
         LayoutItem code = text("BARCODETEXT", loc.LABELBARCODECHAR10, ox, oy + 770, 10, kCourier);
         add(l, code);
     }
-    if (style.kind == TagKindTray && actOnLabel && !ClipRight(act).isEmpty())
+    if (style.kind == TagKindTray && actOnLabel && !text::clip(act).isEmpty())
         add(l, text("ACTTEXT", act, ox + 2100, oy + 770, 16, kCourier));
 }
 
@@ -125,7 +126,7 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
         add(l, text("EXTRANEOUSPRINT", loc.EXTRANEOUSPRINT, 500, 7500, 30));
     add(l, text("ZIPTAG", loc.ZIPTAG, 2885, 365, 14));
 
-    add(l, text("MAILER", QStringLiteral("Origin Mailer: ") + ClipRight(loc.MAILER), 500, small ? 1450 : 1900, 12));
+    add(l, text("MAILER", QStringLiteral("Origin Mailer: ") + text::clip(loc.MAILER), 500, small ? 1450 : 1900, 12));
     if (!small) {
         add(l, bar("RULE", 500, 4250, 10000, 25));
     }
@@ -153,7 +154,7 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
     if (small)
         return;
     int32_t y = 4500;
-    const QString job = ClipRight(loc.jobNumber);
+    const QString job = text::clip(loc.jobNumber);
     int32_t jobEnd = 0;
     if (!job.isEmpty()) {
         add(l, text("JOBPROMPT", QStringLiteral("Job:"), 500, y, 24));

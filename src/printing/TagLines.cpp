@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "printing/TagLines.h"
 
 #include "core/containers/LabelLines.h"
@@ -15,16 +16,11 @@ bool isDigitOrDash(QChar c)
 
 } // namespace
 
-QString ClipRight(const QString &s)
-{
-    return storage::clipped(s);
-}
-
 void ApplyPresortWording(mcont_label &mcl)
 {
-    const QString sort = ClipRight(mcl.SORTATION);
-    const QString cls = ClipRight(mcl.CLS);
-    const QString type = ClipRight(mcl.TYPE);
+    const QString sort = text::clip(mcl.SORTATION);
+    const QString cls = text::clip(mcl.CLS);
+    const QString type = text::clip(mcl.TYPE);
     const bool firstOrStandard = cls == QLatin1String("First Class") || cls == QLatin1String("Standard");
     const bool letters = type == QLatin1String("Letters");
     if (sort == QLatin1String("Nonautomated") && firstOrStandard && letters)
@@ -35,7 +31,7 @@ void ApplyPresortWording(mcont_label &mcl)
 
 QString OriginLineFor(const QString &origin, const TagStyle &style)
 {
-    const QString clipped = ClipRight(origin);
+    const QString clipped = text::clip(origin);
     if (style.kind == TagKindPallet)
         return QString();
     const bool tray = style.kind == TagKindTray;
@@ -57,7 +53,7 @@ QString OriginLineFor(const QString &origin, const TagStyle &style)
 
 QString DestinationLineFor(const QString &destination, const QString &destZip, bool pallet)
 {
-    const QString zip = ClipRight(destZip);
+    const QString zip = text::clip(destZip);
     QString line = destination;
     if (!zip.isEmpty()) {
         const int at = destination.indexOf(zip);
@@ -65,7 +61,7 @@ QString DestinationLineFor(const QString &destination, const QString &destZip, b
             line = destination.left(at);
     }
     if (pallet)
-        line = ClipRight(line) + QLatin1Char(' ') + destZip;
+        line = text::clip(line) + QLatin1Char(' ') + destZip;
     return line;
 }
 
@@ -74,8 +70,8 @@ QString ZipTagFor(const mcont_label &mcl, const TagStyle &style)
     if (style.kind != TagKindTray && style.kind != TagKindSack)
         return QString();
     const QString zipTag = mcl.ZIPTAG;
-    if (ClipRight(mcl.CLS) == QLatin1String("Standard") && ClipRight(mcl.TYPE) == QLatin1String("Irregular")
-        && ClipRight(mcl.SORTATION) == QLatin1String("Nonautomated") && ClipRight(mcl.SUBTYPE) == QLatin1String("ADC")
+    if (text::clip(mcl.CLS) == QLatin1String("Standard") && text::clip(mcl.TYPE) == QLatin1String("Irregular")
+        && text::clip(mcl.SORTATION) == QLatin1String("Nonautomated") && text::clip(mcl.SUBTYPE) == QLatin1String("ADC")
         && !zipTag.startsWith(QLatin1Char('S')) && !zipTag.toUpper().contains(QLatin1String("OFF")))
         return zipTag.left(3);
     return QString();
@@ -96,9 +92,9 @@ QString CarrierRouteFor(const mcont_label &mcl, const mcont_summary *mdc, const 
     if (!style.imTray || (style.kind != TagKindTray && style.kind != TagKindSack))
         return QString();
     QString crrt;
-    if (mdc && ClipRight(mdc->ENTRY_POINT_FACILITY_TYPE) == QLatin1String("D")
-        && !ClipRight(mcl.ROUTETYPE).isEmpty() && !ClipRight(mcl.ROUTENUMBER).isEmpty())
-        crrt = ClipRight(mcl.ROUTETYPE) + RouteNumber3(mcl.ROUTENUMBER);
+    if (mdc && text::clip(mdc->ENTRY_POINT_FACILITY_TYPE) == QLatin1String("D")
+        && !text::clip(mcl.ROUTETYPE).isEmpty() && !text::clip(mcl.ROUTENUMBER).isEmpty())
+        crrt = text::clip(mcl.ROUTETYPE) + RouteNumber3(mcl.ROUTENUMBER);
     if (crrt.isEmpty() && mcl.ZEBRA)
         crrt = QStringLiteral("AUTO");
     return crrt.left(4);
@@ -106,7 +102,7 @@ QString CarrierRouteFor(const mcont_label &mcl, const mcont_summary *mdc, const 
 
 QString ActFor(const mcont_label &mcl, const QString &char10, bool actOnLabel)
 {
-    if (!ClipRight(char10).isEmpty() && actOnLabel && !ClipRight(mcl.ACT).isEmpty())
+    if (!text::clip(char10).isEmpty() && actOnLabel && !text::clip(mcl.ACT).isEmpty())
         return mcl.ACT;
     return QString();
 }
@@ -115,16 +111,16 @@ QString OriginMailerFor(const msegment *mds, const QString &settingsMailer)
 {
     QString mailer;
     if (mds) {
-        mailer = ClipRight(mds->VERIFICATIONFACILITY);
-        const QString zip = ClipRight(mds->VERIFICATIONFACILITYZIP);
+        mailer = text::clip(mds->VERIFICATIONFACILITY);
+        const QString zip = text::clip(mds->VERIFICATIONFACILITYZIP);
         if (zip.size() == 5)
             mailer += QLatin1Char(' ') + zip;
         else if (zip.size() == 9)
             mailer += QLatin1Char(' ') + zip.left(5) + QLatin1Char('-') + zip.right(4);
     }
-    if (ClipRight(mailer).isEmpty())
+    if (text::clip(mailer).isEmpty())
         mailer = settingsMailer;
-    return ClipRight(mailer).left(45);
+    return text::clip(mailer).left(45);
 }
 
 QString GrossWeightLine(double weight)
@@ -132,7 +128,7 @@ QString GrossWeightLine(double weight)
     if (weight == 0.0)
         return QString();
     const QString number = QString::number(weight, 'f', 4).rightJustified(15, QLatin1Char(' '));
-    return ClipRight(QStringLiteral("Est. Gross Wgt:") + number) + QStringLiteral(" Lbs");
+    return text::clip(QStringLiteral("Est. Gross Wgt:") + number) + QStringLiteral(" Lbs");
 }
 
 QString InHomeLine(int32_t day)
@@ -184,7 +180,7 @@ TagLines BuildTagLines(const TagLineInput &in, const TagStyle &style)
 
     // 1. barcode sources
     loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
-    loc.LABELBARCODECHAR10 = ClipRight(mcl.LABELBARCODECHAR10).isEmpty() ? mcl.BARCODEPRINT : mcl.LABELBARCODECHAR10;
+    loc.LABELBARCODECHAR10 = text::clip(mcl.LABELBARCODECHAR10).isEmpty() ? mcl.BARCODEPRINT : mcl.LABELBARCODECHAR10;
     // 2. presort wording, kept in the tag
     ApplyPresortWording(mcl);
     // 3. content line, kept in the tag
@@ -207,16 +203,16 @@ TagLines BuildTagLines(const TagLineInput &in, const TagStyle &style)
     if (pallet) {
         const QString settingsMailer = in.tco ? in.tco->MAILER : QString();
         loc.MAILER = OriginMailerFor(in.mds, settingsMailer);
-        if (in.mdh && !ClipRight(in.mdh->ORIG_JOB_NO).isEmpty())
-            loc.jobNumber = ClipRight(in.mdh->ORIG_JOB_NO);
+        if (in.mdh && !text::clip(in.mdh->ORIG_JOB_NO).isEmpty())
+            loc.jobNumber = text::clip(in.mdh->ORIG_JOB_NO);
         if (in.mdc) {
             loc.pieces = in.mdc->PIECES;
             loc.grossWeightLine = GrossWeightLine(in.mdc->CONTAINERGROSSWGT);
             loc.inHomeLine = InHomeLine(in.mdc->IN_HOME_DATE);
         }
-        if (ClipRight(mcl.DISPLAYCONTAINERID) != QLatin1String("000000"))
-            loc.palletNo = ClipRight(mcl.DISPLAYCONTAINERID);
-        if (ClipRight(mcl.CONTAINERTYPE) == QLatin1String("M"))
+        if (text::clip(mcl.DISPLAYCONTAINERID) != QLatin1String("000000"))
+            loc.palletNo = text::clip(mcl.DISPLAYCONTAINERID);
+        if (text::clip(mcl.CONTAINERTYPE) == QLatin1String("M"))
             loc.summary = MotherPalletSummary(in.tcn);
     }
     // 13. copies

@@ -2,6 +2,7 @@
 // The printable lines of one container tag, built at print time from the tag,
 // its container summary, the job header and the settings. Plain functions:
 // nothing here opens a file.
+#include "platform/Text.h"
 #include "core/containers/ContainerTypes.h"
 #include "core/dictionary/JobTables.h"
 
@@ -73,8 +74,6 @@ struct TagLineInput {
 // Builds every line but the barcode texts (TagBarcodes builds those).
 TagLines BuildTagLines(const TagLineInput &in, const TagStyle &style);
 
-// The single rules, for the lines above and for the batch path.
-QString ClipRight(const QString &s);
 void ApplyPresortWording(mcont_label &mcl);
 QString OriginLineFor(const QString &origin, const TagStyle &style);
 QString DestinationLineFor(const QString &destination, const QString &destZip, bool pallet);

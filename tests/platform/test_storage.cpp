@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "platform/StorageTable.h"
 
 #include <QTemporaryDir>
@@ -91,9 +92,9 @@ private slots:
         QFETCH(QString, b);
         QFETCH(int, sign);
         const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
-        const int r = compareKeyText(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+        const int r = text::compareKey(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
         QCOMPARE((r > 0) - (r < 0), sign);
-        const int back = compareKeyText(ub.constData(), int(ub.size()), ua.constData(), int(ua.size()));
+        const int back = text::compareKey(ub.constData(), int(ub.size()), ua.constData(), int(ua.size()));
         QCOMPARE((back > 0) - (back < 0), -sign);
     }
 
@@ -130,7 +131,7 @@ private slots:
         QFETCH(QStringList, codes);
         QFETCH(QStringList, names);
         const QString file = path(QStringLiteral("rows_%1.tps").arg(QTest::currentDataTag()).replace(' ', '_'));
-        auto stored = [](const QString &s, int width) { return clipForStore(s, width).toString(); };
+        auto stored = [](const QString &s, int width) { return text::fit(s, width).toString(); };
         QList<QPair<QString, QString>> expected;
         DataFile f(file);
         for (int round = 0; round < 2; ++round) {

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/containers/ContainerTypes.h"
 
 #include "core/dictionary/JobTables.h"
@@ -9,7 +10,7 @@ namespace {
 
 bool isOneOf(const QString &type, std::initializer_list<const char *> codes)
 {
-    const QString t = storage::clipped(type);
+    const QString t = text::clip(type);
     for (const char *c : codes)
         if (t == QLatin1String(c))
             return true;

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/containers/LabelLines.h"
 
 #include "core/containers/ContainerTypes.h"
@@ -19,7 +20,7 @@ QString leftTrimmed(const QString &s)
 }
 
 // A text held in a fixed-width field: cut to the width, trailing blanks gone.
-QString fit(const QString &s, int width) { return storage::clipForStore(s, width).toString(); }
+QString fit(const QString &s, int width) { return text::fit(s, width).toString(); }
 
 // A text padded to its field width, as it sits in the record buffer.
 QString padded(const QString &s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
@@ -116,7 +117,7 @@ void SetLabelClassTexts(mcont_label &mcl, const msegment &mds, const mcont_summa
         mcl.SORTATION = QStringLiteral("Automated");
 
     const QString &content = mcl.CONTENTPRINT;
-    const QString cls = storage::clipped(mcl.CLS);
+    const QString cls = text::clip(mcl.CLS);
     const QString category = mds.PROCESSING_CATEGORY.trimmed();
     auto isClass = [&](const char *c) { return cls == QLatin1String(c); };
     auto bpmOrNonauto = [&] {
@@ -233,7 +234,7 @@ void FillLabelLines(mcont_label &mcl, const TYPQQNCININFO &entry, uint8_t single
         mcl.CONTENTPRINT = fit(BMCtoNDC(entry.CONTENTS), 30);
 
     QString cin = padded(entry.CIN, 3) + QLatin1Char(' ');
-    mcl.DESTINATIONPRINT = fit(storage::clipped(entry.CITY) + QLatin1Char(' ') + entry.STATEID, 30);
+    mcl.DESTINATIONPRINT = fit(text::clip(entry.CITY) + QLatin1Char(' ') + entry.STATEID, 30);
     QString zip = padded(blank(entry.ZIPCODE) ? entry.ZIPKEY : entry.ZIPCODE, 5);
 
     if (entry.ISMXD) {
@@ -253,10 +254,10 @@ void FillLabelLines(mcont_label &mcl, const TYPQQNCININFO &entry, uint8_t single
     if (padded(entry.CIN, 3).mid(1, 2).toUpper() == QLatin1String("CX")) {
         if (entry.ZIPTAG.startsWith(QLatin1Char('S'))) {
             cin.replace(1, 2, QStringLiteral("43"));
-            mcl.CONTENTPRINT = fit(storage::clipped(mcl.CONTENTPRINT) + QStringLiteral(" BC ") + mcl.ZIPTAG, 30);
+            mcl.CONTENTPRINT = fit(text::clip(mcl.CONTENTPRINT) + QStringLiteral(" BC ") + mcl.ZIPTAG, 30);
         } else if (entry.DIGITS == 3) {
             cin.replace(1, 2, QStringLiteral("44"));
-            mcl.CONTENTPRINT = fit(storage::clipped(mcl.CONTENTPRINT) + QStringLiteral(" 3D BC"), 30);
+            mcl.CONTENTPRINT = fit(text::clip(mcl.CONTENTPRINT) + QStringLiteral(" 3D BC"), 30);
         }
     }
 
@@ -268,7 +269,7 @@ void FillLabelLines(mcont_label &mcl, const TYPQQNCININFO &entry, uint8_t single
             const int route = mcl.ROUTENUMBER.trimmed().toInt(&ok);
             const QString routeText = ok ? QStringLiteral("%1").arg(route, 3, 10, QLatin1Char('0'))
                                          : mcl.ROUTENUMBER.trimmed().rightJustified(3, QLatin1Char('0'));
-            mcl.CONTENTPRINT = fit(storage::clipped(mcl.CONTENTPRINT) + QLatin1Char(' ')
+            mcl.CONTENTPRINT = fit(text::clip(mcl.CONTENTPRINT) + QLatin1Char(' ')
                                        + mcl.ROUTETYPE.left(1) + routeText.right(3), 30);
         }
     }
@@ -284,12 +285,12 @@ void FillLabelLines(mcont_label &mcl, const TYPQQNCININFO &entry, uint8_t single
         if (code == 0) {
             last = padded(entry.PCODE, 2).mid(1, 1);
         } else {
-            const bool first = storage::clipped(mcl.CLS) == QLatin1String("First Class");
+            const bool first = text::clip(mcl.CLS) == QLatin1String("First Class");
             last = (code == 1 || code == 2 || ((code == 3 || code == 4) && first))
                        ? QStringLiteral("1") : QStringLiteral("7");
             mcl.ZEBRA = (code == 1 || code == 3 || code == 4 || code == 5) ? 1 : 0;
         }
-        mcl.LABELBARCODECHAR10 = fit(zip + storage::clipped(cin) + day + last, 10);
+        mcl.LABELBARCODECHAR10 = fit(zip + text::clip(cin) + day + last, 10);
     } else if (IsSackType(mcl.CONTAINERTYPE)) {
         mcl.LABELBARCODECHAR10 = fit(zip + cin, 10);
     } else if (pallet && env.tlg.IMPORTED) {
@@ -317,7 +318,7 @@ void BuildExtraneousLine(mcont_label &mcl, int32_t pieces, uint8_t singleTag,
         if (blank(line))
             store(label + piece);
         else
-            store(storage::clipped(line) + separator + piece);
+            store(text::clip(line) + separator + piece);
     };
 
     if (tco.CONTAINER_ID && !singleTag)
@@ -327,7 +328,7 @@ void BuildExtraneousLine(mcont_label &mcl, int32_t pieces, uint8_t singleTag,
     if (tco.PACKAGES)
         append(QStringLiteral("Pkg: "), QStringLiteral(" Pkg: "), tco.USER_FIELD4);
     if (tco.JOBNUMBER && !singleTag)
-        append(QStringLiteral("Job: "), QStringLiteral(" Job: "), storage::clipped(env.tlg.JOBNUMBER));
+        append(QStringLiteral("Job: "), QStringLiteral(" Job: "), text::clip(env.tlg.JOBNUMBER));
     const QDateTime now = nowOf(env);
     if (tco.DATE)
         append(QString(), QStringLiteral(" "), now.date().toString(QStringLiteral("yyMMdd")));
@@ -339,8 +340,8 @@ void BuildExtraneousLine(mcont_label &mcl, int32_t pieces, uint8_t singleTag,
         if (blank(*values[i]))
             continue;
         const QString item = blank(*prompts[i]) ? *values[i]
-                                                : storage::clipped(*prompts[i]) + QLatin1Char(' ') + *values[i];
+                                                : text::clip(*prompts[i]) + QLatin1Char(' ') + *values[i];
         append(QString(), QStringLiteral(" "), item);
     }
-    mcl.EXTRANEOUSPRINT = storage::clipped(line);
+    mcl.EXTRANEOUSPRINT = text::clip(line);
 }

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/dictionary/StandardWarning.h"
 
 #include "core/support/Messages.h"
@@ -150,7 +151,7 @@ int StandardWarning(Messages &messages, long code, const QString &text1, const Q
 {
     if (halt)
         halt->clear();
-    const Warning w = warningFor(code, storage::clipped(text1), storage::clipped(text2), errorText);
+    const Warning w = warningFor(code, text::clip(text1), text::clip(text2), errorText);
     if (w.text.isEmpty())
         return 0;
     const int button = messages.show(w.text, w.title, w.icon, w.buttons, w.defaultButton);

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/jobs/Counters.h"
 
 #include "core/AppContext.h"
@@ -11,7 +12,7 @@ Counters::~Counters() = default;
 
 QString Counters::palletNumber(const QString &providerCode, int32_t count)
 {
-    const QString code = storage::clipForStore(providerCode, 0).toString();
+    const QString code = text::fit(providerCode, 0).toString();
     return (code + QStringLiteral("P") + QStringLiteral("%1").arg(count, 7, 10, QLatin1Char('0'))).left(12);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/jobs/JobFile.h"
 
 #include "core/dictionary/GlobalTables.h"
@@ -106,7 +107,7 @@ bool JobFile::SetJobTableNames(const taglog &tlg)
 
 bool JobFile::SetJobTableNames(const QString &fileName)
 {
-    const QString name = storage::clipped(fileName);
+    const QString name = text::clip(fileName);
     if (!isJobFileName(name)) {
         messages_.show(QStringLiteral("The job file name \"%1\" is not one this program makes.|"
                                       "Job files are named by eight digits and \".tps\".")
@@ -244,7 +245,7 @@ uint8_t JobFile::CreateQueueFolder(const QString &dataPath, Messages &messages)
 
 uint8_t JobFile::DeleteQueueFile(const QString &dataPath, const QString &name, Messages &messages)
 {
-    const QString n = storage::clipped(name);
+    const QString n = text::clip(name);
     if (!isJobFileName(n)) {
         messages.show(QStringLiteral("Error deleting %1. It is not a job file name.").arg(n), kTitle,
                       Msg::Icon::None);

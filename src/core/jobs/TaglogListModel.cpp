@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/jobs/TaglogListModel.h"
 
 #include "core/dictionary/GlobalFiles.h"
@@ -30,7 +31,7 @@ int TaglogListModel::locate(const QString &text) const
     const QByteArray key = text.toUtf8();
     for (size_t i = 0; i < rows_.size(); ++i) {
         const QByteArray id = rows_[i].second.JOB_ID.toUtf8();
-        if (storage::compareKeyText(id.constData(), int(id.size()), key.constData(), int(key.size())) >= 0)
+        if (text::compareKey(id.constData(), int(id.size()), key.constData(), int(key.size())) >= 0)
             return int(i);
     }
     return int(rows_.size()) - 1;

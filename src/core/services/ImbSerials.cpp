@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "core/services/ImbSerials.h"
 
 #include "core/AppContext.h"
@@ -19,7 +20,7 @@ void showFailure(AppContext &ctx, const QString &exception, bool *shown)
         *shown = true;
     if (ctx.messages)
         ctx.messages->show(QStringLiteral("The call of QNKRD:IMBM function has failed.|Exception: ")
-                               + storage::clipped(exception),
+                               + text::clip(exception),
                            QString(), Msg::Icon::None, Msg::Ok, Msg::Ok);
 }
 
@@ -39,9 +40,9 @@ QString MailerIdText(int64_t mailerId)
 
 QString ImbCodeBase(const QString &imbType, const QString &barcode10, const QString &mailerIdText)
 {
-    const QString type = storage::clipped(imbType);
+    const QString type = text::clip(imbType);
     if (type == QLatin1String("IMTL")) {
-        const QString code = storage::clipped(barcode10);
+        const QString code = text::clip(barcode10);
         return code.left(8) + (code.mid(8, 2) == QLatin1String("01") ? QLatin1Char('1') : QLatin1Char('7'))
                + mailerIdText + (mailerIdText.size() == 6 ? QLatin1Char('1') : QLatin1Char('8'));
     }
@@ -57,9 +58,9 @@ QString MailClassDigit(AppContext &ctx, const QString &cls)
     std::vector<TYPQQNMAILCLASSINFO> queue;
     if (ctx.lists->listMailClass(QString(), QString(), queue) == 0)
         return QString();
-    const QString wanted = storage::clipped(cls);
+    const QString wanted = text::clip(cls);
     for (const TYPQQNMAILCLASSINFO &row : queue) {
-        if (storage::clipped(row.CLS) != wanted)
+        if (text::clip(row.CLS) != wanted)
             continue;
         const int32_t id = row.MAILCLASSID == 5 ? 2 : row.MAILCLASSID;
         return QString::number(id).left(1);
@@ -86,14 +87,14 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
     QHash<QString, QString> classDigits;
     for (const ImbRequestItem &item : requests) {
         const QString mid = MailerIdText(item.MAILERID);
-        const QString type = storage::clipped(item.IMBTYPE);
-        if (type == QLatin1String("IMTL") && storage::clipped(item.LABELBARCODECHAR10).trimmed().isEmpty())
+        const QString type = text::clip(item.IMBTYPE);
+        if (type == QLatin1String("IMTL") && text::clip(item.LABELBARCODECHAR10).trimmed().isEmpty())
             continue;
         KrdImbRequestRow row;
         row.MID = mid;
         row.IMBTYPE = type.left(4);
-        row.JOBNUMBER = storage::clipped(item.JOBID);
-        const QString cls = storage::clipped(item.PIECECLASS);
+        row.JOBNUMBER = text::clip(item.JOBID);
+        const QString cls = text::clip(item.PIECECLASS);
         auto known = classDigits.constFind(cls);
         if (known == classDigits.constEnd())
             known = classDigits.insert(cls, MailClassDigit(ctx, cls));
@@ -103,9 +104,9 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
         row.CLASYSID = item.CLASYSID;
         row.CONTAINERID = item.CONTAINERID;
         row.IMB24BARCODEBASE = ImbCodeBase(type, item.LABELBARCODECHAR10, mid);
-        row.BEFOREIMB10BARCODE = storage::clipped(item.CONTAINERTYPE) == QLatin1String("M") ? storage::clipped(item.LABELBARCODECHAR10)
+        row.BEFOREIMB10BARCODE = text::clip(item.CONTAINERTYPE) == QLatin1String("M") ? text::clip(item.LABELBARCODECHAR10)
                                                                                   : QString();
-        row.SIBLINGPARENTIMB24BARCODE = storage::clipped(item.SIBLINGPARENTIMB24BARCODE);
+        row.SIBLINGPARENTIMB24BARCODE = text::clip(item.SIBLINGPARENTIMB24BARCODE);
         row.SIBLINGPARENTCONTAINERID = item.SIBLINGPARENTCONTAINERID;
         row.ISSIBLING = item.ISSIBLING;
         req.REQUESTQ.push_back(row);
@@ -124,16 +125,16 @@ int32_t AssignIMbSerials(AppContext &ctx, const std::vector<ImbRequestItem> &req
     for (const KrdImbResponseRow &row : resp.RESPONSEQ) {
         ImbResponseItem a;
         a.CONTAINERID = row.CONTAINERID;
-        a.JOBID = storage::clipped(row.JOBNUMBER.left(8));
-        a.LABELBARCODECHAR10 = storage::clipped(row.BEFOREIMB10BARCODE.left(10));
+        a.JOBID = text::clip(row.JOBNUMBER.left(8));
+        a.LABELBARCODECHAR10 = text::clip(row.BEFOREIMB10BARCODE.left(10));
         a.IMBUID = row.SEQUENCENUMBER.trimmed().toLongLong();
-        a.LABELBARCODECHAR24 = storage::clipped(row.IMB24BARCODE.left(24));
-        a.IMBTYPE = storage::clipped(row.IMBTYPE);
+        a.LABELBARCODECHAR24 = text::clip(row.IMB24BARCODE.left(24));
+        a.IMBTYPE = text::clip(row.IMBTYPE);
         a.ISSIBLING = row.ISSIBLING;
         if (a.LABELBARCODECHAR10.trimmed().isEmpty()) {
             for (const ImbRequestItem &item : requests) {
-                if (storage::clipped(item.JOBID) == a.JOBID && item.CONTAINERID == a.CONTAINERID) {
-                    a.LABELBARCODECHAR10 = storage::clipped(item.LABELBARCODECHAR10);
+                if (text::clip(item.JOBID) == a.JOBID && item.CONTAINERID == a.CONTAINERID) {
+                    a.LABELBARCODECHAR10 = text::clip(item.LABELBARCODECHAR10);
                     break;
                 }
             }

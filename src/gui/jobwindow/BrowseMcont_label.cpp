@@ -1,3 +1,4 @@
+#include "platform/Text.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 
 #include "core/AppContext.h"
@@ -556,7 +557,7 @@ void BrowseMcont_label::highlightTab(int index)
 {
     QTabBar *bar = tabs_->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
-        QString t = ClipRight(bar->tabText(i));
+        QString t = text::clip(bar->tabText(i));
         if (i == index)
             t += QStringLiteral("   ");
         bar->setTabText(i, t);
