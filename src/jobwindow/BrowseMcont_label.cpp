@@ -1,9 +1,8 @@
 #include "jobwindow/BrowseMcont_label.h"
 
 #include "core/AppContext.h"
-#include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobList.h"
+#include "core/jobs/JobSession.h"
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
 #include "import/ImportMailDat.h"
@@ -55,7 +54,7 @@ enum Response { Completed = 1, Cancelled = 2 };
 } // namespace
 
 BrowseMcont_label::BrowseMcont_label(AppContext &ctx, JobWindowHooks hooks, QWidget *parent)
-    : QDialog(parent), ctx_(ctx), hooks_(std::move(hooks))
+    : QDialog(parent), ctx_(ctx), hooks_(std::move(hooks)), session_(ctx), tlg_(session_.record())
 {
     setObjectName(kProcedure);
     setWindowTitle(QStringLiteral("Tag Print Job"));
@@ -65,64 +64,23 @@ BrowseMcont_label::BrowseMcont_label(AppContext &ctx, JobWindowHooks hooks, QWid
 
 BrowseMcont_label::~BrowseMcont_label()
 {
-    if (filesOpened_ && !closing_)
+    if (session_.isOpen() && !closing_)
         closingSteps();
 }
 
 // ---------------------------------------------------------------- launch
 
-GlobalFiles &BrowseMcont_label::globalFiles(std::unique_ptr<GlobalFiles> &local)
-{
-    if (ctx_.files)
-        return *ctx_.files;
-    local = std::make_unique<GlobalFiles>(ctx_.glo.DATAPATH);
-    return *local;
-}
-
 bool BrowseMcont_label::launch(const taglog *current)
 {
     QWidget *owner = parentWidget();
-    switch (ctx_.glo.JOBMODE) {
-    case 1:
-        tlg_ = taglog();
-        if (!UpdateTaglog(ctx_, tlg_, FormRequest::Insert, owner, hooks_.jobDialogs))
-            return false;
-        break;
-    case 2:
-        if (!SelectTaglog(ctx_, tlg_, owner, hooks_.jobDialogs))
-            return false;
-        break;
-    case 3:
-        if (hooks_.importMailDat) {
-            if (hooks_.importMailDat(ctx_, tlg_, owner) == 0)
-                return false;
-        } else {
-            ImportUi ui;
-            ui.parent = owner;
-            if (ImportMailDat(ctx_, ui, &tlg_) == 0)
-                return false;
-        }
-        break;
-    default:
-        if (current)
-            tlg_ = *current;
-        break;
-    }
-
-    job_ = std::make_unique<JobFile>(ctx_.glo.DATAPATH, *ctx_.messages);
-    if (!job_->SetJobTableNames(tlg_))
+    const auto importJob = [this, owner](taglog &tlg) {
+        ImportUi ui;
+        ui.parent = owner;
+        return ImportMailDat(ctx_, ui, &tlg) != 0;
+    };
+    if (!session_.choose(current, importJob))
         return false;
-    // A file left by an earlier job of this number that cannot be removed
-    // must not be opened as the new job: the new job is dropped instead.
-    if (ctx_.glo.JOBMODE == 1 && !job_->CreateJobQueueFile()) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
-        taglog stored;
-        stored.SYSID = tlg_.SYSID;
-        if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored) && !globals.TLG().remove())
-            failed(globals.TLG().lastError().summary());
-        return false;
-    }
+    job_ = session_.job();
     ctx_.glo.PENDINGCOMMAND = 0;
     LoadSettings(ctx_);
     ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
@@ -130,26 +88,14 @@ bool BrowseMcont_label::launch(const taglog *current)
 
     // A job whose tables cannot be opened or read (a locked or damaged file)
     // is left as it is on file: the window does not open and removes nothing.
-    if (job_->OpenJobTables() == 0) {
-        job_->CloseJobTables();
+    if (!session_.openTables())
         return false;
-    }
     treeData_ = std::make_unique<MailDatTree>(*job_);
     if (tlg_.IMPORTED && !treeData_->load()) {
         failed(job_->lastError().summary());
-        job_->CloseJobTables();
+        session_.abandon();
         return false;
     }
-    filesOpened_ = true;
-    if (ctx_.glo.JOBMODE != 0) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
-        taglog again;
-        again.SYSID = tlg_.SYSID;
-        if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), again))
-            tlg_ = again;
-    }
-    savedAtOpen_ = tlg_.SAVED == 1;
     marks_ = std::make_unique<TagMarks>(*job_, tlg_.IMPORTED == 1);
     model_ = std::make_unique<ContainerListModel>(*job_, tlg_.IMPORTED == 1);
 
@@ -1318,8 +1264,7 @@ int BrowseMcont_label::popupChoice(const QStringList &items)
 
 void BrowseMcont_label::failed(const QString &what)
 {
-    ctx_.messages->show(QStringLiteral("The job file could not be read or written.|") + what,
-                        QStringLiteral("Process Error...  "), Msg::Icon::Information, Msg::Ok, Msg::Ok);
+    ShowJobFileFailure(*ctx_.messages, what);
 }
 
 void BrowseMcont_label::markCurrent()
@@ -1597,32 +1542,11 @@ void BrowseMcont_label::closingSteps()
     if (closing_)
         return;
     closing_ = true;
-    if (filesOpened_) {
-        std::unique_ptr<GlobalFiles> local;
-        GlobalFiles &globals = globalFiles(local);
-        taglog stored;
-        stored.SYSID = tlg_.SYSID;
-        const bool found = globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored);
-        if (tlg_.SAVED == 1 && !savedAtOpen_) {
-            stored = tlg_;
-            if (!found || !globals.TLG().update(stored))
-                failed(globals.TLG().lastError().summary());
-        } else if (tlg_.SAVED == 0 && found) {
-            if (!globals.TLG().remove())
-                failed(globals.TLG().lastError().summary());
-        }
-        if (tlg_.SAVED == 1) {
-            ProfileFile settings(ctx_.glo.SETTINGSFILE);
-            settings.put(QStringLiteral("Crateline Setup"), QStringLiteral("Last File"),
-                         QStringLiteral("%1").arg(tlg_.SYSID, 8, 10, QLatin1Char('0')));
-        }
+    if (session_.isOpen()) {
         model_.reset();
         if (listing_)
             listing_->setModel(nullptr);
-        job_->CloseJobTables();
-        if (tlg_.SAVED == 0)
-            JobFile::DeleteQueueFile(ctx_.glo.DATAPATH, tlg_.FILENAME, *ctx_.messages);
-        ctx_.glo.JOBMODE = 0;
+        session_.close();
     }
     if (opened_)
         savePosition();

@@ -4,8 +4,12 @@
 #include "app/Main.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
+#include "core/jobs/JobList.h"
+#include "core/support/Dialogs.h"
+#include "core/support/ProcessWindow.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/BrowseMcont_label.h"
+#include "platform/DayNumbers.h"
 #include "platform/ProfileFile.h"
 #include "platform/SignalBridge.h"
 
@@ -36,12 +40,36 @@ int queueFiles(JobFixture &fx)
     return int(QDir(JobFile::queueFolder(fx.ctx.glo.DATAPATH)).entryList({QStringLiteral("*.tps")}, QDir::Files).size());
 }
 
-JobWindowHooks answeringJobForm(int result)
-{
-    JobWindowHooks hooks;
-    hooks.jobDialogs = [result](QDialog &) { return result; };
-    return hooks;
-}
+// The job form answered at once: OK inserts the new record as the form
+// does, Cancel gives its reserved number back.
+class AnsweringJobForm : public Dialogs {
+public:
+    explicit AnsweringJobForm(bool ok) : ok_(ok) {}
+    int popup(const QString &) override { return 0; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    bool jobForm(AppContext &ctx, taglog &tlg, FormRequest request) override
+    {
+        auto &table = ctx.files->TLG();
+        taglog reserved;
+        if (request != FormRequest::Insert || !table.prime(reserved))
+            return false;
+        if (!ok_) {
+            table.cancelPrime();
+            return false;
+        }
+        tlg.SYSID = reserved.SYSID;
+        tlg.FILENAME = JobFile::fileNameFor(tlg.SYSID);
+        tlg.CREATION_DATE = DayNumbers::today();
+        tlg.CREATION_TIME = DayNumbers::now();
+        return table.insertPrimed(tlg);
+    }
+    bool pickJob(AppContext &, taglog &) override { return false; }
+    SlicedRun::Status runProgress(SlicedRun &run, const ProgressLook &) override { return run.runToEnd(); }
+    std::unique_ptr<ProcessWindow> processWindow() override { return nullptr; }
+
+private:
+    bool ok_;
+};
 
 // Runs fn on the job window once it is the modal window.
 void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
@@ -78,7 +106,9 @@ void TestJobWindowMain::newJobFormCancelledOpensNothing()
     JobFixture fx;
     fx.ctx.glo.JOBMODE = 1;
     fx.ctx.glo.PENDINGCOMMAND = 7;
-    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Rejected));
+    AnsweringJobForm form(false);
+    fx.ctx.dialogs = &form;
+    BrowseMcont_label w(fx.ctx);
     QVERIFY(!w.launch());
     QVERIFY(!w.isVisible());
     QCOMPARE(taglogCount(fx), 0);
@@ -111,7 +141,9 @@ void TestJobWindowMain::newJobNeverOpensAnOldFile()
 
     fx.ctx.glo.JOBMODE = 1;
     fx.messages.clear();
-    BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+    AnsweringJobForm form(true);
+    fx.ctx.dialogs = &form;
+    BrowseMcont_label w(fx.ctx);
     const bool launched = w.launch();
     if (!removable)
         holdInPlace(path, false);
@@ -144,8 +176,10 @@ void TestJobWindowMain::newJobClosed()
     JobFixture fx;
     fx.ctx.glo.JOBMODE = 1;
     taglog job;
+    AnsweringJobForm form(true);
+    fx.ctx.dialogs = &form;
     {
-        BrowseMcont_label w(fx.ctx, answeringJobForm(QDialog::Accepted));
+        BrowseMcont_label w(fx.ctx);
         QVERIFY(w.launch());
         w.show();
         job = w.record();
@@ -172,8 +206,9 @@ void TestJobWindowMain::mainRunsTheJobCommandOnce()
     QuietBridge bridge;
     Main main(fx.ctx, StartupHooks{}, bridge);
     int opened = 0;
-    main.setCommandHandler(Main::FILENEWJOB,
-                           [&] { RunBrowseMcont_label(fx.ctx, &main, answeringJobForm(QDialog::Accepted)); });
+    AnsweringJobForm form(true);
+    fx.ctx.dialogs = &form;
+    main.setCommandHandler(Main::FILENEWJOB, [&] { RunBrowseMcont_label(fx.ctx, &main, JobWindowHooks{}); });
     main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
 
     bool asked = false;
