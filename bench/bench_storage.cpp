@@ -3,9 +3,9 @@
 // prepared SQLite insert of the same values converted beforehand.
 //   bench_storage [containers]
 // Each container is one mcont_summary and one mcont_label record.
-#include "platform/Text.h"
 #include "core/dictionary/JobTables.h"
 #include "platform/StorageTable.h"
+#include "platform/Text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "import/ContainerLabels.h"
 
 #include "core/AppContext.h"
@@ -12,6 +11,7 @@
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 #include <QHash>
 

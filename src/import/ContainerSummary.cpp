@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "import/ContainerSummary.h"
 
 #include "core/AppContext.h"
@@ -11,6 +10,7 @@
 #include "core/containers/ContainerTypes.h"
 #include "import/ImportTables.h"
 #include "import/PresortLevels.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/Text.h"
 #include "import/ContainerTree.h"
 
 #include "core/containers/ContainerTypes.h"
 #include "import/ColumnMap.h"
 #include "import/PresortLevels.h"
+#include "platform/Text.h"
 
 namespace {
 

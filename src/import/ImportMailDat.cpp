@@ -1,10 +1,9 @@
-#include "platform/Text.h"
 #include "import/ImportMailDat.h"
 
 #include "core/AppContext.h"
-#include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/JobForm.h"
+#include "core/jobs/JobSession.h"
 #include "core/settings/Settings.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
@@ -12,6 +11,7 @@
 #include "import/ImportStages.h"
 #include "import/MailDatFiles.h"
 #include "import/SelectMailDatFile.h"
+#include "platform/Text.h"
 
 #include <memory>
 
@@ -165,12 +165,7 @@ void ImportDriver::ImportCleanup()
             job_->CloseJobTables();
         // A file this import did not make (an old job's that could not be
         // removed) is not ours to remove again.
-        if (fileMade_ && !tlg_.FILENAME.trimmed().isEmpty())
-            JobFile::DeleteQueueFile(ctx_.glo.DATAPATH, tlg_.FILENAME, *ctx_.messages);
-        taglog found;
-        found.SYSID = tlg_.SYSID;
-        if (ctx_.files->TLG().fetch(QStringLiteral("SYSID_KEY"), found))
-            ctx_.files->TLG().remove();
+        RemoveJob(ctx_, tlg_, fileMade_ ? JobRemoval::RecordAndFile : JobRemoval::RecordOnly);
         jobInserted_ = false;
     }
 }

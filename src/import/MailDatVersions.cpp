@@ -1,7 +1,7 @@
-#include "platform/Text.h"
 #include "import/MailDatVersions.h"
 
 #include "import/ColumnMap.h"
+#include "platform/Text.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "platform/Text.h"
 #include "import/PresortLevels.h"
 
 #include "core/containers/ContainerTypes.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "platform/Text.h"
 #include "jobwindow/ContainerListModel.h"
 
 #include "core/jobs/JobFile.h"
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/JobIcons.h"
 #include "jobwindow/MarkRules.h"
+#include "platform/Text.h"
 
 #include <sqlite3.h>
 

@@ -1,10 +1,10 @@
-#include "platform/Text.h"
 #include "jobwindow/DmmLookup.h"
 
 #include "core/containers/ContainerTypes.h"
 #include "core/containers/LabelLines.h"
 #include "core/dictionary/JobTables.h"
 #include "platform/LabelingLists.h"
+#include "platform/Text.h"
 #include "printing/TagLines.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
-#include "platform/Text.h"
 #include "jobwindow/MailDatTree.h"
 
 #include "core/jobs/JobFile.h"
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/MarkRules.h"
+#include "platform/Text.h"
 #include "printing/TagLines.h"
 
 namespace {

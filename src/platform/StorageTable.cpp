@@ -1,5 +1,5 @@
-#include "platform/Text.h"
 #include "platform/StorageTable.h"
+#include "platform/Text.h"
 
 #include <QSet>
 #include <sqlite3.h>

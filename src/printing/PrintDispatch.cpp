@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "printing/PrintDispatch.h"
 
 #include "core/AppContext.h"
@@ -6,6 +5,7 @@
 #include "core/jobs/JobFile.h"
 #include "platform/ProfileFile.h"
 #include "core/support/Dialogs.h"
+#include "platform/Text.h"
 #include "printing/PrintTagLabels.h"
 
 namespace {

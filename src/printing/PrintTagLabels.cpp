@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "printing/PrintTagLabels.h"
 
 #include "core/AppContext.h"
@@ -9,6 +8,7 @@
 #include "core/support/Dialogs.h"
 #include "core/settings/TagmediaSeed.h"
 #include "platform/DayNumbers.h"
+#include "platform/Text.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/Text.h"
 #include "printing/TagLayout.h"
 
 #include "core/dictionary/GlobalTables.h"
+#include "platform/Text.h"
 #include "printing/TagRenderer.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/Text.h"
 #include "printing/TagLines.h"
 
 #include "core/containers/LabelLines.h"
 #include "core/settings/tagsetup.h"
 #include "platform/DayNumbers.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // The printable lines of one container tag, built at print time from the tag,
 // its container summary, the job header and the settings. Plain functions:
 // nothing here opens a file.
-#include "platform/Text.h"
 #include "core/containers/ContainerTypes.h"
 #include "core/dictionary/JobTables.h"
+#include "platform/Text.h"
 
 #include <QString>
 #include <cstdint>

@@ -146,9 +146,9 @@ void TestJobWindowMain::newJobClosed()
     JobFixture fx;
     fx.ctx.glo.JOBMODE = 1;
     taglog job;
+    answeringJobForm(fx, true);
     {
-        answeringJobForm(fx, true);
-    BrowseMcont_label w(fx.ctx);
+        BrowseMcont_label w(fx.ctx);
         QVERIFY(w.launch());
         w.show();
         job = w.record();

@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "platform/StorageTable.h"
 
 #include <QTemporaryDir>
@@ -481,4 +480,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestStorage)
+#include "platform/Text.h"
 #include "test_storage.moc"

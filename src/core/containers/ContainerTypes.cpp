@@ -1,8 +1,8 @@
-#include "platform/Text.h"
 #include "core/containers/ContainerTypes.h"
 
 #include "core/dictionary/JobTables.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 #include <initializer_list>
 

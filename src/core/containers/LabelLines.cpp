@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "core/containers/LabelLines.h"
 
 #include "core/containers/ContainerTypes.h"
@@ -6,6 +5,7 @@
 #include "core/dictionary/JobTables.h"
 #include "core/settings/tagsetup.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/Text.h"
 #include "core/dictionary/StandardWarning.h"
 
 #include "core/support/Messages.h"
 #include "platform/StorageFile.h"
 #include "platform/StorageTable.h"
+#include "platform/Text.h"
 
 #include <QFileInfo>
 

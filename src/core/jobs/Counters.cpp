@@ -1,8 +1,8 @@
-#include "platform/Text.h"
 #include "core/jobs/Counters.h"
 
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 

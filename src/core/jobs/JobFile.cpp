@@ -1,9 +1,9 @@
-#include "platform/Text.h"
 #include "core/jobs/JobFile.h"
 
 #include "core/dictionary/GlobalTables.h"
 #include "core/support/Messages.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "platform/Text.h"
 #include "core/jobs/TaglogListModel.h"
 
 #include "core/dictionary/GlobalFiles.h"
 #include "platform/DayNumbers.h"
+#include "platform/Text.h"
 
 TaglogListModel::TaglogListModel(GlobalFiles &files, bool editable, QObject *parent)
     : QAbstractTableModel(parent), files_(files), editable_(editable)

@@ -1,4 +1,3 @@
-#include "platform/Text.h"
 #include "core/services/ImbSerials.h"
 
 #include "core/AppContext.h"
@@ -7,6 +6,7 @@
 #include "platform/DayNumbers.h"
 #include "platform/LabelingLists.h"
 #include "platform/StorageFile.h"
+#include "platform/Text.h"
 
 #include <QHash>
 

@@ -1,10 +1,9 @@
-#include "platform/Text.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 
 #include "core/AppContext.h"
-#include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/jobs/JobForm.h"
+#include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobSession.h"
 #include "core/support/Dialogs.h"
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
@@ -22,6 +21,7 @@
 #include "gui/jobwindow/ViewDesigner.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/support/WindowPlacement.h"
+#include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
 
@@ -61,7 +61,7 @@ enum Response { Completed = 1, Cancelled = 2 };
 } // namespace
 
 BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ctx_(ctx)
+    : QDialog(parent), ctx_(ctx), session_(ctx), tlg_(session_.record())
 {
     setObjectName(kProcedure);
     setWindowTitle(QStringLiteral("Tag Print Job"));
@@ -71,7 +71,7 @@ BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
 
 BrowseMcont_label::~BrowseMcont_label()
 {
-    if (filesOpened_ && !closing_)
+    if (session_.isOpen() && !closing_)
         closingSteps();
 }
 
@@ -79,39 +79,10 @@ BrowseMcont_label::~BrowseMcont_label()
 
 bool BrowseMcont_label::launch(const taglog *current)
 {
-    switch (ctx_.glo.JOBMODE) {
-    case 1:
-        tlg_ = taglog();
-        if (!ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert))
-            return false;
-        break;
-    case 2:
-        if (!ctx_.dialogs->pickJob(ctx_, tlg_))
-            return false;
-        break;
-    case 3:
-        if (ImportMailDat(ctx_, ImportUi{}, &tlg_) == 0)
-            return false;
-        break;
-    default:
-        if (current)
-            tlg_ = *current;
-        break;
-    }
-
-    job_ = std::make_unique<JobFile>(ctx_.glo.DATAPATH, *ctx_.messages);
-    if (!job_->SetJobTableNames(tlg_))
+    const auto importJob = [this](taglog &tlg) { return ImportMailDat(ctx_, ImportUi{}, &tlg) != 0; };
+    if (!session_.choose(current, importJob))
         return false;
-    // A file left by an earlier job of this number that cannot be removed
-    // must not be opened as the new job: the new job is dropped instead.
-    if (ctx_.glo.JOBMODE == 1 && !job_->CreateJobQueueFile()) {
-        GlobalFiles &globals = *ctx_.files;
-        taglog stored;
-        stored.SYSID = tlg_.SYSID;
-        if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored) && !globals.TLG().remove())
-            failed(globals.TLG().lastError().summary());
-        return false;
-    }
+    job_ = session_.job();
     ctx_.glo.PENDINGCOMMAND = 0;
     LoadSettings(ctx_);
     ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
@@ -119,25 +90,14 @@ bool BrowseMcont_label::launch(const taglog *current)
 
     // A job whose tables cannot be opened or read (a locked or damaged file)
     // is left as it is on file: the window does not open and removes nothing.
-    if (job_->OpenJobTables() == 0) {
-        job_->CloseJobTables();
+    if (!session_.openTables())
         return false;
-    }
     treeData_ = std::make_unique<MailDatTree>(*job_);
     if (tlg_.IMPORTED && !treeData_->load()) {
         failed(job_->lastError().summary());
-        job_->CloseJobTables();
+        session_.abandon();
         return false;
     }
-    filesOpened_ = true;
-    if (ctx_.glo.JOBMODE != 0) {
-        GlobalFiles &globals = *ctx_.files;
-        taglog again;
-        again.SYSID = tlg_.SYSID;
-        if (globals.TLG().fetch(QStringLiteral("SYSID_KEY"), again))
-            tlg_ = again;
-    }
-    savedAtOpen_ = tlg_.SAVED == 1;
     marks_ = std::make_unique<TagMarks>(*job_, tlg_.IMPORTED == 1);
     model_ = std::make_unique<ContainerListModel>(*job_, tlg_.IMPORTED == 1);
 
@@ -1271,8 +1231,7 @@ int BrowseMcont_label::popupChoice(const QStringList &items)
 
 void BrowseMcont_label::failed(const QString &what)
 {
-    ctx_.messages->show(QStringLiteral("The job file could not be read or written.|") + what,
-                        QStringLiteral("Process Error...  "), Msg::Icon::Information, Msg::Ok, Msg::Ok);
+    ShowJobFileFailure(*ctx_.messages, what);
 }
 
 void BrowseMcont_label::markCurrent()
@@ -1533,31 +1492,11 @@ void BrowseMcont_label::closingSteps()
     if (closing_)
         return;
     closing_ = true;
-    if (filesOpened_) {
-        GlobalFiles &globals = *ctx_.files;
-        taglog stored;
-        stored.SYSID = tlg_.SYSID;
-        const bool found = globals.TLG().fetch(QStringLiteral("SYSID_KEY"), stored);
-        if (tlg_.SAVED == 1 && !savedAtOpen_) {
-            stored = tlg_;
-            if (!found || !globals.TLG().update(stored))
-                failed(globals.TLG().lastError().summary());
-        } else if (tlg_.SAVED == 0 && found) {
-            if (!globals.TLG().remove())
-                failed(globals.TLG().lastError().summary());
-        }
-        if (tlg_.SAVED == 1) {
-            ProfileFile settings(ctx_.glo.SETTINGSFILE);
-            settings.put(QStringLiteral("Crateline Setup"), QStringLiteral("Last File"),
-                         QStringLiteral("%1").arg(tlg_.SYSID, 8, 10, QLatin1Char('0')));
-        }
+    if (session_.isOpen()) {
         model_.reset();
         if (listing_)
             listing_->setModel(nullptr);
-        job_->CloseJobTables();
-        if (tlg_.SAVED == 0)
-            JobFile::DeleteQueueFile(ctx_.glo.DATAPATH, tlg_.FILENAME, *ctx_.messages);
-        ctx_.glo.JOBMODE = 0;
+        session_.close();
     }
     if (opened_)
         savePosition();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/dictionary/GlobalTables.h"
 #include "core/dictionary/JobTables.h"
+#include "core/jobs/JobSession.h"
 
 #include <QDialog>
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <memory>
 
 class ContainerListModel;
-class GlobalFiles;
 class JobFile;
 class MailDatTree;
 class QAction;
@@ -30,7 +30,8 @@ struct ListView;
 
 // The window of one open print job ("Tag Print Job"): the container
 // listing, the Mail.Dat tree of an imported job, the mark, print and search
-// commands. It owns the job while it is open; closing keeps or removes it.
+// commands. Its JobSession holds the job while it is open; closing keeps or
+// removes it.
 // Controls are found by their names ("MARKMARKLABEL", "FILECLOSE", ...).
 class BrowseMcont_label : public QDialog {
     Q_OBJECT
@@ -56,7 +57,7 @@ public:
     QComboBox *viewList() const { return views_; }
     ContainerListModel *model() const { return model_.get(); }
     MailDatTree *treeData() const { return treeData_.get(); }
-    JobFile *job() const { return job_.get(); }
+    JobFile *job() const { return job_; }
     const taglog &record() const { return tlg_; }
 
     // Choice pop-ups ("&Trays|&Sacks|&Pallets|-|&Cancel"): returns the index of
@@ -147,14 +148,13 @@ private:
 
     AppContext &ctx_;
     TagForm tagForm_;
-    taglog tlg_;
-    std::unique_ptr<JobFile> job_;
+    JobSession session_;
+    taglog &tlg_;            // the session's record
+    JobFile *job_ = nullptr; // the session's job file
     std::unique_ptr<ContainerListModel> model_;
     std::unique_ptr<MailDatTree> treeData_;
     std::unique_ptr<TagMarks> marks_;
     std::unique_ptr<ViewStore> viewStore_;
-    bool savedAtOpen_ = false;
-    bool filesOpened_ = false;
     bool opened_ = false;
     bool closing_ = false;
     bool firstShow_ = true;
