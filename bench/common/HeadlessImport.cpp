@@ -7,8 +7,6 @@
 #include "core/services/LabelingListService.h"
 #include "core/settings/Settings.h"
 #include "import/ImportMailDat.h"
-#include "import/ImportRunner.h"
-#include "import/SelectMailDatFile.h"
 #include "platform/BarcodeService.h"
 #include "platform/LabelingLists.h"
 
@@ -68,23 +66,15 @@ bool HeadlessImport::open(const QString &dataFolder)
 bool HeadlessImport::importPath(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    ImportUi ui;
-    if (absolute.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        if (!barcodes_) {
-            barcodes_ = CreateBarcodeService(ctx);
-            ctx.barcodes = barcodes_.get();
-        }
-        ui.selectFile = [absolute, this](AppContext &c) {
-            dialogs_.answerFile(absolute);
-            dialogs_.answerPopup(1); // the first header of several
-            return SelectMailDatFile(c);
-        };
-    } else {
-        ui.selectFile = [absolute](AppContext &) { return absolute; };
+    if (absolute.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && !barcodes_) {
+        barcodes_ = CreateBarcodeService(ctx);
+        ctx.barcodes = barcodes_.get();
     }
-    ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
+    dialogs_.clearAnswers();
+    dialogs_.answerFile(absolute);
+    dialogs_.answerPopup(1); // the first header of a zip with several
     job_ = taglog();
-    return ImportMailDat(ctx, ui, &job_) == 1;
+    return ImportMailDat(ctx, &job_) == 1;
 }
 
 QString HeadlessImport::jobFilePath() const

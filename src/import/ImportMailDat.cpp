@@ -35,7 +35,7 @@ ProgressLook importProgressLook()
 
 class ImportDriver {
 public:
-    ImportDriver(AppContext &ctx, const ImportUi &ui) : ctx_(ctx), ui_(ui) {}
+    explicit ImportDriver(AppContext &ctx) : ctx_(ctx) {}
     uint8_t run(taglog *job);
 
 private:
@@ -49,7 +49,6 @@ private:
     bool versionAccepted();
 
     AppContext &ctx_;
-    const ImportUi &ui_;
     MailDatFiles files_;
     std::unique_ptr<JobFile> job_;
     taglog tlg_;
@@ -78,7 +77,7 @@ bool ImportDriver::versionAccepted()
 uint8_t ImportDriver::run(taglog *job)
 {
     LoadSettings(ctx_);
-    const QString path = ui_.selectFile ? ui_.selectFile(ctx_) : SelectMailDatFile(ctx_);
+    const QString path = SelectMailDatFile(ctx_);
     if (path.trimmed().isEmpty()) {
         ImportCleanup();
         return 0;
@@ -97,8 +96,7 @@ uint8_t ImportDriver::run(taglog *job)
 
     tlg_ = taglog();
     fillImportedJob(files_.firstHeaderRecord(), tlg_);
-    const bool confirmed = ui_.confirmJob ? ui_.confirmJob(ctx_, tlg_)
-                                          : ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert);
+    const bool confirmed = ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert);
     if (!confirmed) {
         ImportCleanup();
         return 0;
@@ -128,7 +126,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.files = &files_;
     state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
-    const bool completed = ui_.runStages ? ui_.runStages(runner) : ctx_.dialogs->runProgress(runner, importProgressLook()) == ImportRunner::Done;
+    const bool completed = ctx_.dialogs->runProgress(runner, importProgressLook()) == SlicedRun::Done;
     if (!completed || runner.status() != ImportRunner::Done) {
         if (runner.status() == ImportRunner::Failed)
             fail(runner.failure());
@@ -195,8 +193,8 @@ void fillImportedJob(std::string_view firstHeaderRecord, taglog &tlg)
     tlg.IMPORTED = 1;
 }
 
-uint8_t ImportMailDat(AppContext &ctx, const ImportUi &ui, taglog *job)
+uint8_t ImportMailDat(AppContext &ctx, taglog *job)
 {
-    ImportDriver driver(ctx, ui);
+    ImportDriver driver(ctx);
     return driver.run(job);
 }

@@ -109,17 +109,15 @@ public:
     // unless that is null.
     bool import()
     {
-        ImportUi ui;
-        const QString path = inputPath("JOB.hdr");
-        ui.selectFile = [path](AppContext &) { return path; };
+        fx.dialogs.clearAnswers();
+        fx.dialogs.answerFile(inputPath("JOB.hdr"));
         const QString typed = typedJobNumber;
         fx.dialogs.onJobForm = [typed](taglog &t, FormRequest) {
             if (!typed.isNull())
                 t.JOBNUMBER = typed;
             return true;
         };
-        ui.runStages = [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
-        return ImportMailDat(fx.ctx, ui, &tlg) == 1;
+        return ImportMailDat(fx.ctx, &tlg) == 1;
     }
 
     // No job file and no job record stay behind.

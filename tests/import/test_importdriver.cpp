@@ -82,13 +82,19 @@ struct Bench {
         QVERIFY(writeMailDatFile(path("JOB.CLR"), {clr.bytes()}));
     }
 
-    ImportUi ui(std::function<bool(ImportRunner &)> run = {})
+    // Imports the job of writeJob, the stages driven by run when given
+    // (as the progress window would), else run to their end.
+    uint8_t import(std::function<bool(ImportRunner &)> run = {}, taglog *tlg = nullptr)
     {
-        ImportUi u;
-        const QString hdr = path("JOB.HDR");
-        u.selectFile = [hdr](AppContext &) { return hdr; };
-        u.runStages = run ? run : [](ImportRunner &r) { return r.runToEnd() == ImportRunner::Done; };
-        return u;
+        dialogs.clearAnswers();
+        dialogs.answerFile(path("JOB.HDR"));
+        dialogs.onProgress = {};
+        if (run)
+            dialogs.onProgress = [run](SlicedRun &r, const ProgressLook &) {
+                run(static_cast<ImportRunner &>(r));
+                return r.status();
+            };
+        return ImportMailDat(ctx, tlg);
     }
 
     int64_t jobRecords() { return ctx.files->TLG().count(); }
@@ -130,7 +136,7 @@ void TestImportDriver::importsHeaderSegmentsAndJobRecord()
                                              {"TIME_PREPARED", "14:30"}})
                     .bytes()});
     taglog tlg;
-    QCOMPARE(ImportMailDat(b.ctx, b.ui(), &tlg), uint8_t(1));
+    QCOMPARE(b.import({}, &tlg), uint8_t(1));
     QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
 
     // the job record by the first header record's version
@@ -173,7 +179,7 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
                {mailDatHeaderRecord("05-1", {{"JOB_ID", kJob}}).bytes(),
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
     taglog tlg;
-    QCOMPARE(ImportMailDat(b.ctx, b.ui(), &tlg), uint8_t(1));
+    QCOMPARE(b.import({}, &tlg), uint8_t(1));
     QVERIFY2(!shownTexts(b.messages).contains("Process Error"), qPrintable(shownTexts(b.messages)));
 
     // Without the CLR file the import stops with a clear message.
@@ -182,7 +188,7 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
                {mailDatHeaderRecord("05-1", {{"JOB_ID", kJob}}).bytes(),
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
     QFile::remove(c.path("JOB.CLR"));
-    QCOMPARE(ImportMailDat(c.ctx, c.ui()), uint8_t(0));
+    QCOMPARE(c.import(), uint8_t(0));
     QVERIFY2(shownTexts(c.messages).contains("Error opening mail container label file "), qPrintable(shownTexts(c.messages)));
     QVERIFY(shownTexts(c.messages).contains(c.path("JOB.CLR")));
     QCOMPARE(c.jobRecords(), int64_t(0));
@@ -225,7 +231,7 @@ void TestImportDriver::failuresLeaveNothingBehind()
     if (!empty.isEmpty())
         QVERIFY(writeMailDatFile(b.path(empty), {}));
     b.formCancels = cancelForm;
-    QCOMPARE(ImportMailDat(b.ctx, b.ui()), uint8_t(0));
+    QCOMPARE(b.import(), uint8_t(0));
     if (message.isEmpty()) {
         QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
     } else {
@@ -254,7 +260,7 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
         }
         return r.status() == ImportRunner::Done;
     };
-    QCOMPARE(ImportMailDat(b.ctx, b.ui(run)), uint8_t(0));
+    QCOMPARE(b.import(run), uint8_t(0));
     QCOMPARE(stageAtCancel, 2);
     QVERIFY(percentAtCancel > 0 && percentAtCancel < 100);
     QCOMPARE(b.jobRecords(), int64_t(0));
@@ -277,7 +283,7 @@ void TestImportDriver::unsupportedVersionWarns()
     Bench b;
     b.writeJob("24-1", 1);
     b.messages.answer(answer);
-    QCOMPARE(ImportMailDat(b.ctx, b.ui()), result);
+    QCOMPARE(b.import(), result);
     QVERIFY(!b.messages.shown().empty());
     const auto &m = b.messages.shown()[0];
     QCOMPARE(m.title, QStringLiteral("Warning"));
@@ -297,7 +303,7 @@ void TestImportDriver::jobFileThatCannotBeMadeRemovesTheRecord()
     const QString queue = JobFile::queueFolder(b.ctx.glo.DATAPATH);
     QVERIFY(QDir(queue).removeRecursively());
     QVERIFY(writeMailDatFile(queue, {"not a folder"}));
-    QCOMPARE(ImportMailDat(b.ctx, b.ui()), uint8_t(0));
+    QCOMPARE(b.import(), uint8_t(0));
     QCOMPARE(b.formShown, 1);
     QVERIFY(!b.messages.shown().empty()); // the user is told why
     QCOMPARE(b.jobRecords(), int64_t(0));
@@ -313,7 +319,7 @@ void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
     QVERIFY(writeMailDatFile(old, {"an old job's tags"}));
     if (!holdInPlace(old, true))
         QSKIP("no way to keep a file from being removed here");
-    const uint8_t result = ImportMailDat(b.ctx, b.ui());
+    const uint8_t result = b.import();
     holdInPlace(old, false);
     QCOMPARE(result, uint8_t(0));
     QCOMPARE(b.messages.shown().size(), size_t(1));
@@ -327,9 +333,8 @@ void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
 void TestImportDriver::cancelledFileChoiceDoesNothing()
 {
     Bench b;
-    ImportUi u = b.ui();
-    u.selectFile = [](AppContext &) { return QString(); };
-    QCOMPARE(ImportMailDat(b.ctx, u), uint8_t(0));
+    // the file dialog closed without a choice
+    QCOMPARE(ImportMailDat(b.ctx), uint8_t(0));
     QVERIFY(b.messages.shown().empty());
     QCOMPARE(b.formShown, 0);
     QCOMPARE(b.jobRecords(), int64_t(0));
@@ -355,7 +360,7 @@ void TestImportDriver::windowShowsProgressAndCompletes()
         });
         return w.exec() == QDialog::Accepted && r.status() == ImportRunner::Done;
     };
-    QCOMPARE(ImportMailDat(b.ctx, b.ui(run)), uint8_t(1));
+    QCOMPARE(b.import(run), uint8_t(1));
     QCOMPARE(title, QStringLiteral("Mail.Dat Import"));
     const QString file = JobFile::queueFolder(b.ctx.glo.DATAPATH) + QLatin1Char('/') + JobFile::fileNameFor(1);
     QVERIFY2(texts.contains("Building " + file + "\\!mheader keys..."), qPrintable(texts.join('\n')));
@@ -382,7 +387,7 @@ void TestImportDriver::windowCancelStopsTheImport()
         ProgressLook look;
         return RunWithProgress(r, look, b.messages) == SlicedRun::Done;
     };
-    QCOMPARE(ImportMailDat(b.ctx, b.ui(viaWindow)), uint8_t(0));
+    QCOMPARE(b.import(viaWindow), uint8_t(0));
     QVERIFY(clicked);
     QCOMPARE(b.jobRecords(), int64_t(0));
     QCOMPARE(b.jobFiles(), QStringList());

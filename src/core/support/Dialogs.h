@@ -71,6 +71,12 @@ public:
     // The item chosen in the next menu; an item greyed out counts as closed.
     void answerPopup(int item) { popupAnswers_.push_back(item); }
     void answerFile(const QString &path) { fileAnswers_.push_back(path); }
+    // Forgets the answers not used yet.
+    void clearAnswers()
+    {
+        popupAnswers_.clear();
+        fileAnswers_.clear();
+    }
     // The job form: edits the record as the user would; false presses Cancel.
     std::function<bool(taglog &tlg, FormRequest request)> onJobForm;
     // The job picker: the SYSID chosen, 0 for Cancel.

@@ -79,7 +79,7 @@ BrowseMcont_label::~BrowseMcont_label()
 
 bool BrowseMcont_label::launch(const taglog *current)
 {
-    const auto importJob = [this](taglog &tlg) { return ImportMailDat(ctx_, ImportUi{}, &tlg) != 0; };
+    const auto importJob = [this](taglog &tlg) { return ImportMailDat(ctx_, &tlg) != 0; };
     if (!session_.choose(current, importJob))
         return false;
     job_ = session_.job();
