@@ -11,11 +11,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -58,28 +56,6 @@ int rowOf(ContainerListModel *m, const QString &displayId)
         if (m->rowAt(r)->cells[ContainerListModel::DisplayId] == displayId)
             return r;
     return -1;
-}
-
-// Picks an item of the next pop-up menu by its text, once the menu is up.
-void pickFromNextPopup(const QString &text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        for (QAction *a : menu->actions())
-            if (a->text() == text) {
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-    timer->start();
 }
 
 struct Window {
@@ -183,18 +159,19 @@ void TestJobWindow::markByKindThroughTheChoice()
     Window win(fx, tlg);
     BrowseMcont_label &w = *win.w;
     w.listing()->setFocus();
-    pickFromNextPopup(QStringLiteral("&Sacks"));
+    fx.dialogs.answerPopup(2); // &Sacks
     QTest::keyClick(w.listing(), Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(fx.dialogs.popups().value(0), QStringLiteral("&Trays|&Sacks|&Pallets|-|&Cancel"));
     QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0112011120"));
     QCOMPARE(w.model()->rowAt(rowOf(w.model(), "000003"))->icon, 2);
 
     // Cancel in the choice changes nothing.
-    pickFromNextPopup(QStringLiteral("&Cancel"));
+    fx.dialogs.answerPopup(4); // &Cancel
     QTest::keyClick(w.listing(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0112011120"));
 
     // Unmark trays leaves the sacks marked.
-    pickFromNextPopup(QStringLiteral("&Trays"));
+    fx.dialogs.answerPopup(1); // &Trays
     QTest::keyClick(w.listing(), Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(tagsOf(fx, tlg), QStringLiteral("0012001120"));
     QCOMPARE(readSegment(fx, tlg, "0001").tagged, 1);

@@ -1214,19 +1214,11 @@ void BrowseMcont_label::jobCommand(int16_t command)
     QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
 }
 
+// The index of the item chosen, -1 for none; the choices come before any
+// separator.
 int BrowseMcont_label::popupChoice(const QStringList &items)
 {
-    if (choosePopup)
-        return choosePopup(items);
-    QMenu menu(this);
-    std::vector<QAction *> acts;
-    for (const QString &t : items)
-        acts.push_back(t == QLatin1String("-") ? menu.addSeparator() : menu.addAction(t));
-    QAction *chosen = menu.exec(QCursor::pos());
-    for (size_t i = 0; i < acts.size(); ++i)
-        if (acts[i] == chosen && items[int(i)] != QLatin1String("-"))
-            return int(i);
-    return -1;
+    return ctx_.dialogs->popup(items.join(QLatin1Char('|'))) - 1;
 }
 
 void BrowseMcont_label::failed(const QString &what)

@@ -60,10 +60,6 @@ public:
     JobFile *job() const { return job_; }
     const taglog &record() const { return tlg_; }
 
-    // Choice pop-ups ("&Trays|&Sacks|&Pallets|-|&Cancel"): returns the index of
-    // the item chosen, -1 for none. A menu at the mouse unless set.
-    std::function<int(const QStringList &items)> choosePopup;
-
     // The tag form (request 1 insert, 2 change, 3 delete on the tag in the
     // buffer; 1 completed, 2 cancelled). Its commands stay disabled while
     // no form is set: the program has none yet.
