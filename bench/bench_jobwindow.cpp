@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     {
         GlobalFiles globals(ctx.glo.DATAPATH);
         tlg.SYSID = job;
-        if (!globals.TLG().fetch(QStringLiteral("SYSID_KEY"), tlg)) {
+        if (!globals.TLG().fetch(taglog::SYSID_KEY, tlg)) {
             std::fprintf(stderr, "bench_jobwindow: no job %d in %s\n", job, qPrintable(folder));
             return 1;
         }

@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     GlobalFiles files(folder);
     taglog tlg;
     tlg.SYSID = jobNumber;
-    if (!files.TLG().fetch(QStringLiteral("SYSID_KEY"), tlg))
+    if (!files.TLG().fetch(taglog::SYSID_KEY, tlg))
         return fail(QStringLiteral("no job %1 in %2").arg(jobNumber).arg(folder));
     JobFile job(folder, messages);
     if (!job.SetJobTableNames(tlg) || !job.OpenJobTables())

@@ -167,7 +167,7 @@ bool ContainerListModel::fetchPage()
     std::vector<ListingRow> page;
     if (sortColumn_ < 0) {
         storage::CursorSpec spec;
-        spec.key = job_.MCL().keyIndex(QStringLiteral("DISPLAY_KEY"));
+        spec.key = job_.MCL().keyIndex(mcont_label::DISPLAY_KEY);
         spec.pageSize = pageSize_;
         std::vector<std::pair<int64_t, mcont_label>> out;
         mcont_label last;

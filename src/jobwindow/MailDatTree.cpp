@@ -62,7 +62,7 @@ bool MailDatTree::hasTags(const msegment &mds, bool &has)
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
     // One is enough to know.
-    auto cur = job_.MCL().read(sameKeyStart(job_.MCL().keyIndex(QStringLiteral("CONTAINERID_KEY")), 2, 1), &from);
+    auto cur = job_.MCL().read(sameKeyStart(job_.MCL().keyIndex(mcont_label::CONTAINERID_KEY), 2, 1), &from);
     mcont_label mcl;
     has = cur.next(mcl);
     return !cur.failed();
@@ -74,7 +74,7 @@ bool MailDatTree::segmentRow(const msegment &mds, int64_t position, TreeRow &row
     tagsegment from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.TSE().read(sameKeyStart(job_.TSE().keyIndex(QStringLiteral("JOBID_KEY")), 2, 32), &from);
+    auto cur = job_.TSE().read(sameKeyStart(job_.TSE().keyIndex(tagsegment::JOBID_KEY), 2, 32), &from);
     tagsegment tse;
     while (cur.next(tse))
         counts.push_back(tse);
@@ -105,7 +105,7 @@ bool MailDatTree::loadTags(const msegment &mds, size_t &at)
     mcont_label from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.MCL().inKeyOrder(QStringLiteral("CONTAINERID_KEY"), &from, 2, true);
+    auto cur = job_.MCL().inKeyOrder(mcont_label::CONTAINERID_KEY, &from, 2, true);
     mcont_label mcl;
     std::vector<TreeRow> tags;
     while (cur.next(mcl))
@@ -121,7 +121,7 @@ bool MailDatTree::loadSegments(int64_t /*headerPosition*/, const QString &jobId,
 {
     msegment from;
     from.JOB_ID = jobId;
-    auto cur = job_.MDS().inKeyOrder(QStringLiteral("JOB_ID_KEY"), &from, 1, true);
+    auto cur = job_.MDS().inKeyOrder(msegment::JOB_ID_KEY, &from, 1, true);
     msegment mds;
     std::vector<std::pair<int64_t, msegment>> segments;
     while (cur.next(mds))
@@ -155,7 +155,7 @@ bool MailDatTree::load(bool expandAll)
 {
     rows_.clear();
     expandAll_ = expandAll;
-    auto cur = job_.MDH().inKeyOrder(QStringLiteral("JOB_ID_KEY"));
+    auto cur = job_.MDH().inKeyOrder(mheader::JOB_ID_KEY);
     mheader mdh;
     std::vector<std::pair<int64_t, mheader>> headers;
     while (cur.next(mdh))
@@ -181,7 +181,7 @@ bool MailDatTree::load(bool expandAll)
         } else {
             msegment from;
             from.JOB_ID = h.JOB_ID;
-            auto seg = job_.MDS().read(sameKeyStart(job_.MDS().keyIndex(QStringLiteral("JOB_ID_KEY")), 1, 1), &from);
+            auto seg = job_.MDS().read(sameKeyStart(job_.MDS().keyIndex(msegment::JOB_ID_KEY), 1, 1), &from);
             msegment mds;
             const bool has = seg.next(mds);
             ok = !seg.failed();

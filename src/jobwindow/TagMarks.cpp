@@ -33,7 +33,7 @@ bool TagMarks::markTag(int64_t row, mcont_label *after)
         msegment mds;
         mds.JOB_ID = mcl.JOBID;
         mds.SEGMENT_ID = mcl.SEGMENTID;
-        if (job_.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds)) {
+        if (job_.MDS().fetch(msegment::JOB_ID_KEY, mds)) {
             const int64_t segRow = job_.MDS().rowId();
             if (MarkRules::toggle(mcl.TAG, mcl.FLAG, &mds.PCS_TAGGED)) {
                 ContainerWords::updateStatus(mds);
@@ -69,7 +69,7 @@ bool TagMarks::markSegment(int64_t segmentRow)
     mcont_label from;
     from.JOBID = mds.JOB_ID;
     from.SEGMENTID = mds.SEGMENT_ID;
-    auto cur = job_.MCL().inKeyOrder(QStringLiteral("SEGMENTID_KEY"), &from, 2, true);
+    auto cur = job_.MCL().inKeyOrder(mcont_label::SEGMENTID_KEY, &from, 2, true);
     mcont_label mcl;
     while (cur.next(mcl)) {
         if (MarkRules::markSegmentStep(mcl.TAG, before, c) && !job_.MCL().updateRow(cur.rowId(), mcl))
@@ -268,7 +268,7 @@ bool TagMarks::afterTagDeleted(const QString &jobId, const QString &segmentId, c
     msegment mds;
     mds.JOB_ID = jobId;
     mds.SEGMENT_ID = segmentId;
-    if (job_.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds)) {
+    if (job_.MDS().fetch(msegment::JOB_ID_KEY, mds)) {
         down(mds.TOTAL_PCS);
         if (tagState == MarkRules::Marked)
             down(mds.PCS_TAGGED);
@@ -284,7 +284,7 @@ bool TagMarks::afterTagDeleted(const QString &jobId, const QString &segmentId, c
     tse.JOBID = jobId;
     tse.SEGMENTID = segmentId;
     tse.CONTAINERTYPE = containerType;
-    if (job_.TSE().fetch(QStringLiteral("JOBID_KEY"), tse)) {
+    if (job_.TSE().fetch(tagsegment::JOBID_KEY, tse)) {
         down(tse.COUNT);
         if (tse.COUNT == 0 ? !job_.TSE().remove() : !job_.TSE().update(tse))
             return fail();

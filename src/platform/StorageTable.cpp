@@ -174,6 +174,11 @@ QString TableCore::optionalFilter(int key) const
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+QString TableCore::indexName(const KeyDecl &key) const
+{
+    return name_ + QLatin1Char('_') + key.name.toString();
+}
+
 QString TableCore::indexSql(int key) const
 {
     const KeyDecl &k = decl_.keys[key];
@@ -182,7 +187,7 @@ QString TableCore::indexSql(int key) const
         cols << quoted(decl_.fields[f].name);
     QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                       .arg(k.unique() ? QStringLiteral("UNIQUE ") : QString(),
-                           quoted(name_ + QLatin1Char('_') + k.name), quoted(name_), cols.join(QLatin1Char(',')));
+                           quoted(indexName(k)), quoted(name_), cols.join(QLatin1Char(',')));
     const QString filter = optionalFilter(key);
     if (!filter.isEmpty())
         sql += QStringLiteral(" WHERE ") + filter;
@@ -370,7 +375,7 @@ bool TableCore::dropKeys()
     for (const KeyDecl &k : decl_.keys) {
         if (k.numbering())
             continue;
-        if (!file_.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(name_ + QLatin1Char('_') + k.name))))
+        if (!file_.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(indexName(k)))))
             return false;
     }
     return true;
@@ -454,7 +459,7 @@ int TableCore::classifyWriteError(int rc)
         for (int f : key.fields)
             cols << name_ + QLatin1Char('.') + decl_.fields[f].name;
         if (text.endsWith(cols.join(QStringLiteral(", ")), Qt::CaseInsensitive)
-            || text.contains(name_ + QLatin1Char('_') + key.name, Qt::CaseInsensitive)) {
+            || text.contains(indexName(key), Qt::CaseInsensitive)) {
             Error e = file_.lastError();
             e.code = ErrorCode::DuplicateKey;
             e.keyDescription = key.description;

@@ -75,11 +75,10 @@ public:
     bool dropKeys();
     bool buildKeys();
 
-    int keyIndex(const QString &name) const { return decl_.keyIndex(name); }
-
     // SQL text, for the template part and for tests.
     QString createSql() const;
     QString indexSql(int key) const;
+    QString indexName(const KeyDecl &key) const;   // "mcont_label_SYSID_KEY"
     QString columnList() const;            // declared columns, in order
     QString pageSql(const CursorSpec &spec, bool afterLast) const;
     QString optionalFilter(int key) const; // "" for keys without OPT
@@ -169,20 +168,22 @@ public:
     bool insertPrimed(R &rec);
     bool cancelPrime();
 
+    int keyIndex(Key<R> key) const { return decl_.keyIndex(key); }   // -1 when not declared
+
     // The first record, in key order, whose key fields equal rec's.
-    bool fetch(const QString &key, R &rec);
+    bool fetch(Key<R> key, R &rec);
     bool fetchRow(int64_t row, R &rec);
 
     // Reads in key order (key fields, then file order). With from, the
     // first equalFields key fields must equal from's, and the read starts at
     // from's key values when fromPosition is true.
-    Cursor<R> inKeyOrder(const QString &key, const R *from = nullptr, int equalFields = 0,
-                         bool fromPosition = false, bool descending = false);
+    Cursor<R> inKeyOrder(Key<R> key, const R *from = nullptr, int equalFields = 0, bool fromPosition = false,
+                         bool descending = false);
     Cursor<R> inFileOrder(bool descending = false);
     // Reads the records meeting an SQL condition over the declared columns
-    // ("TAG = ?"), with bound parameters, in a key's order or file order.
-    Cursor<R> where(const QString &condition, const QVariantList &params,
-                    const QString &key = QString(), bool descending = false);
+    // ("TAG = ?"), with bound parameters, in file order or a key's order.
+    Cursor<R> where(const QString &condition, const QVariantList &params, bool descending = false);
+    Cursor<R> where(const QString &condition, const QVariantList &params, Key<R> key, bool descending = false);
     Cursor<R> read(const CursorSpec &spec, const R *from = nullptr);
 
     // Binding of the declared fields; a string field converts into buffer

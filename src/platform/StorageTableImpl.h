@@ -248,12 +248,12 @@ bool Table<R>::fetchPage(const CursorSpec &spec, const R *start, const R *last, 
 }
 
 template <class R>
-bool Table<R>::fetch(const QString &key, R &rec)
+bool Table<R>::fetch(Key<R> key, R &rec)
 {
     CursorSpec spec;
     spec.key = keyIndex(key);
     if (spec.key < 0) {
-        file_.takeError(0, QStringLiteral("Unknown key ") + key, name_);
+        file_.takeError(0, QStringLiteral("Unknown key ") + key.toString(), name_);
         return false;
     }
     spec.equalFields = int(decl_.keys[spec.key].fields.size());
@@ -295,8 +295,7 @@ Cursor<R> Table<R>::read(const CursorSpec &spec, const R *from)
 }
 
 template <class R>
-Cursor<R> Table<R>::inKeyOrder(const QString &key, const R *from, int equalFields, bool fromPosition,
-                               bool descending)
+Cursor<R> Table<R>::inKeyOrder(Key<R> key, const R *from, int equalFields, bool fromPosition, bool descending)
 {
     CursorSpec spec;
     spec.key = keyIndex(key);
@@ -317,12 +316,21 @@ Cursor<R> Table<R>::inFileOrder(bool descending)
 }
 
 template <class R>
-Cursor<R> Table<R>::where(const QString &condition, const QVariantList &params, const QString &key,
-                          bool descending)
+Cursor<R> Table<R>::where(const QString &condition, const QVariantList &params, bool descending)
 {
     CursorSpec spec;
-    spec.key = key.isEmpty() ? -1 : keyIndex(key);
-    if (!key.isEmpty() && spec.key < 0)
+    spec.condition = condition;
+    spec.params = params;
+    spec.descending = descending;
+    return Cursor<R>(this, spec, nullptr);
+}
+
+template <class R>
+Cursor<R> Table<R>::where(const QString &condition, const QVariantList &params, Key<R> key, bool descending)
+{
+    CursorSpec spec;
+    spec.key = keyIndex(key);
+    if (spec.key < 0)
         spec.key = -2;
     spec.condition = condition;
     spec.params = params;

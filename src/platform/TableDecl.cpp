@@ -10,24 +10,15 @@ int TableDecl::fieldIndex(const QString &name) const
     return -1;
 }
 
-int TableDecl::keyIndex(const QString &name) const
+int TableDecl::keyIndex(KeyName name) const
 {
     for (int i = 0; i < int(keys.size()); ++i)
-        if (keys[i].name.compare(name, Qt::CaseInsensitive) == 0
-            || keys[i].description.compare(name, Qt::CaseInsensitive) == 0)
+        if (keys[i].name == name)
             return i;
-    // "MCL:SYSID_KEY" style: prefix, colon, key name
-    const int colon = name.indexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        const QString bare = name.mid(colon + 1);
-        for (int i = 0; i < int(keys.size()); ++i)
-            if (keys[i].name.compare(bare, Qt::CaseInsensitive) == 0)
-                return i;
-    }
     return -1;
 }
 
-const KeyDecl *TableDecl::key(const QString &name) const
+const KeyDecl *TableDecl::key(KeyName name) const
 {
     const int i = keyIndex(name);
     return i < 0 ? nullptr : &keys[i];

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,8 +32,32 @@ enum KeyFlag : unsigned {
     Primary = 8,
 };
 
+// The index name of a key, e.g. "SYSID_KEY". Made only from a constant:
+// each table names its keys once, beside its record struct.
+class KeyName {
+public:
+    consteval explicit KeyName(const char *name) : name_(name) {}
+
+    constexpr std::string_view view() const { return name_; }
+    QString toString() const { return QString::fromLatin1(name_.data(), qsizetype(name_.size())); }
+
+    friend constexpr bool operator==(const KeyName &, const KeyName &) = default;
+    friend constexpr auto operator<=>(const KeyName &, const KeyName &) = default;
+
+private:
+    std::string_view name_;
+};
+
+// A key name of the table of record R: a key of another table does not
+// compile in its place.
+template <class R>
+class Key : public KeyName {
+public:
+    consteval explicit Key(const char *name) : KeyName(name) {}
+};
+
 struct KeyDecl {
-    QString name;          // index name, e.g. "SYSID_KEY"
+    KeyName name;
     QString description;   // text that messages quote, e.g. "mcl:sysid_key"
     std::vector<int> fields; // indexes into TableDecl::fields
     unsigned flags = Dup;
@@ -50,8 +75,8 @@ struct TableDecl {
     std::vector<KeyDecl> keys;
 
     int fieldIndex(const QString &name) const;          // -1 when unknown
-    const KeyDecl *key(const QString &name) const;      // by name or description, no case
-    int keyIndex(const QString &name) const;
+    const KeyDecl *key(KeyName name) const;             // nullptr when not declared
+    int keyIndex(KeyName name) const;                   // -1 when not declared
     int numberingField() const;                         // -1 when none
 };
 
@@ -92,13 +117,9 @@ public:
         return *this;
     }
 
-    Layout &key(const char *name, const char *description, const QStringList &fieldNames,
-                unsigned flags = Dup)
+    Layout &key(Key<R> name, const char *description, const QStringList &fieldNames, unsigned flags = Dup)
     {
-        KeyDecl k;
-        k.name = QString::fromLatin1(name);
-        k.description = QString::fromLatin1(description);
-        k.flags = flags;
+        KeyDecl k{name, QString::fromLatin1(description), {}, flags};
         for (const QString &f : fieldNames)
             k.fields.push_back(decl_.fieldIndex(f));
         decl_.keys.push_back(k);

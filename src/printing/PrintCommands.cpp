@@ -18,7 +18,7 @@ taglog JobRecordOf(AppContext &ctx, const JobFile &job)
         return tlg;
     taglog key;
     key.SYSID = sysid;
-    if (ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key))
+    if (ctx.files->TLG().fetch(taglog::SYSID_KEY, key))
         tlg = key;
     return tlg;
 }

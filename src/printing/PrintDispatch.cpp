@@ -46,7 +46,7 @@ uint8_t PrintCurrentTag(PrintEnv &env)
         msegment mds;
         mds.JOB_ID = mcl.JOBID;
         mds.SEGMENT_ID = mcl.SEGMENTID;
-        segmentFound = env.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds);
+        segmentFound = env.job->MDS().fetch(msegment::JOB_ID_KEY, mds);
     }
 
     if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !text::clip(mcl.ACT).isEmpty()) {
@@ -61,7 +61,7 @@ uint8_t PrintCurrentTag(PrintEnv &env)
         msegment mds;
         mds.JOB_ID = mcl.JOBID;
         mds.SEGMENT_ID = mcl.SEGMENTID;
-        if (env.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds)) {
+        if (env.job->MDS().fetch(msegment::JOB_ID_KEY, mds)) {
             if (before == 1 && mds.PCS_TAGGED > 0)
                 mds.PCS_TAGGED -= 1;
             mds.PCS_MAILED += 1;

@@ -50,7 +50,7 @@ bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc)
     mdc.SEGMENT_ID = mcl.SEGMENTID;
     mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
     mdc.CONTAINER_ID = mcl.CONTAINERID;
-    return job.MDC().fetch(QStringLiteral("SEGMENT_KEY"), mdc);
+    return job.MDC().fetch(mcont_summary::SEGMENT_KEY, mdc);
 }
 
 int32_t ChooseRunKind(PrintEnv &env)
@@ -76,7 +76,7 @@ std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int3
         QString motherPallet;
     };
     std::vector<Row> rows;
-    auto cursor = job.MCL().where(QStringLiteral("TAG = ?"), {1}, QString());
+    auto cursor = job.MCL().where(QStringLiteral("TAG = ?"), {1});
     mcont_label mcl;
     while (cursor.next(mcl)) {
         if (LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind)
@@ -167,7 +167,7 @@ bool OnePassRun::start()
         SeedTagmediaIfEmpty(env_.files->TME());
         tme_ = tagmedia{};
         tme_.NAME = text::clip(mediaName).left(10);
-        found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(QStringLiteral("NAME_KEY"), tme_);
+        found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(tagmedia::NAME_KEY, tme_);
     }
     if (!found) {
         if (ctx.messages)
@@ -215,7 +215,7 @@ bool OnePassRun::start()
         mcont_label key;
         key.SYSID = mcl.SYSID;
         int64_t row = 0;
-        if (env_.job->MCL().fetch(QStringLiteral("SYSID_KEY"), key))
+        if (env_.job->MCL().fetch(mcont_label::SYSID_KEY, key))
             row = env_.job->MCL().rowId();
         target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID));
         ++read_;
@@ -276,7 +276,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     if (imported && kind_ == TagKindPallet) {
         mds.JOB_ID = mcl.JOBID;
         mds.SEGMENT_ID = mcl.SEGMENTID;
-        if (job.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+        if (job.MDS().fetch(msegment::JOB_ID_KEY, mds))
             mdsp = &mds;
     }
     tagcontainer tcn;
@@ -286,7 +286,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         tcn.SEGMENTID = mcl.SEGMENTID;
         tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
         tcn.CONTAINERID = mcl.CONTAINERID;
-        if (job.TCN().fetch(QStringLiteral("CONTAINERID_KEY"), tcn))
+        if (job.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn))
             tcnp = &tcn;
     }
 
@@ -377,7 +377,7 @@ void OnePassRun::moveCounters(const mcont_label &mcl)
     msegment mds;
     mds.JOB_ID = mcl.JOBID;
     mds.SEGMENT_ID = mcl.SEGMENTID;
-    if (!env_.job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+    if (!env_.job->MDS().fetch(msegment::JOB_ID_KEY, mds))
         return;
     if (mds.PCS_TAGGED != 0)
         mds.PCS_TAGGED -= 1;

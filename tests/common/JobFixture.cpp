@@ -158,7 +158,7 @@ taglog JobFixture::readTaglog(int32_t sysid)
 {
     taglog tlg;
     tlg.SYSID = sysid;
-    if (!ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), tlg))
+    if (!ctx.files->TLG().fetch(taglog::SYSID_KEY, tlg))
         return taglog();
     return tlg;
 }

@@ -22,14 +22,14 @@ int32_t storedPallet(GlobalFiles &files)
 {
     MDUCFControl u;
     u.SYSID = 1;
-    return files.UCF().fetch("SYSIDKEY", u) ? u.PALLETCOUNT : -1;
+    return files.UCF().fetch(MDUCFControl::SYSIDKEY, u) ? u.PALLETCOUNT : -1;
 }
 
 int32_t storedImtb(GlobalFiles &files)
 {
     MDIMTBControl m;
     m.SYSID = 1;
-    return files.MDI().fetch("SYSIDKEY", m) ? m.IMTBCOUNT : -1;
+    return files.MDI().fetch(MDIMTBControl::SYSIDKEY, m) ? m.IMTBCOUNT : -1;
 }
 
 // Pallet counts from n on, `count` of them, stepping as the counter does.

@@ -122,9 +122,9 @@ private slots:
         for (mcont_label &m : rows)
             QVERIFY(jf->MCL().insert(m));
         // blank display ID still in the key while other components are set
-        QCOMPARE(ids(jf->MCL().inKeyOrder("DISPLAYCONTAINERID_KEY")), QStringList({"b", "d", "a"}));
+        QCOMPARE(ids(jf->MCL().inKeyOrder(mcont_label::DISPLAYCONTAINERID_KEY)), QStringList({"b", "d", "a"}));
         // left out of the key of the display ID alone
-        QCOMPARE(ids(jf->MCL().inKeyOrder("MCL:DISPLAY_KEY")), QStringList({"d", "a"}));
+        QCOMPARE(ids(jf->MCL().inKeyOrder(mcont_label::DISPLAY_KEY)), QStringList({"d", "a"}));
     }
 
     void lowerCaseIdFoundInUpperCase()
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(jf->MCL().insert(m));
         mcont_label key;
         key.CONTAINERID = QStringLiteral("ABC123");
-        QVERIFY(jf->AMC().fetch("AMC:CONTAINER_KEY", key));
+        QVERIFY(jf->AMC().fetch(mcont_label::CONTAINER_KEY, key));
         QCOMPARE(key.JOBID, QStringLiteral("job"));
     }
 
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(jf.OpenJobTables(), uint8_t(1));
         mcont_label m;
         m.SYSID = 4;
-        QVERIFY(jf.MCL().fetch("SYSID_KEY", m));
+        QVERIFY(jf.MCL().fetch(mcont_label::SYSID_KEY, m));
         QCOMPARE(m.DISPLAYCONTAINERID, QStringLiteral("000077"));
         mcont_label next;
         QVERIFY(jf.MCL().insert(next));
@@ -396,7 +396,7 @@ private slots:
         QVERIFY(files.TLG().insert(b));
         QCOMPARE(a.SYSID, 1);
         QCOMPARE(b.SYSID, 2);
-        auto c = files.TLG().inKeyOrder("JOB_ID_KEY");
+        auto c = files.TLG().inKeyOrder(taglog::JOB_ID_KEY);
         taglog t;
         QVERIFY(c.next(t));
         QCOMPARE(t.SYSID, 2);   // earlier creation date first

@@ -52,7 +52,7 @@ public:
         if (pick == 0)
             return false;
         tlg.SYSID = pick;
-        return ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), tlg);
+        return ctx.files->TLG().fetch(taglog::SYSID_KEY, tlg);
     }
     SlicedRun::Status runProgress(SlicedRun &run, const ProgressLook &) override { return run.runToEnd(); }
     std::unique_ptr<ProcessWindow> processWindow() override { return nullptr; }
@@ -266,7 +266,7 @@ void TestJobSession::newJobWhoseOldFileStaysOpensNothing()
     const taglog old = b.fx.makeJob(JobFixture::smallJob(), false, 1);
     taglog key;
     key.SYSID = old.SYSID;
-    QVERIFY(b.fx.ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key));
+    QVERIFY(b.fx.ctx.files->TLG().fetch(taglog::SYSID_KEY, key));
     QVERIFY(b.fx.ctx.files->TLG().remove());
     const QString path = b.pathOf(old);
     const qint64 size = QFileInfo(path).size();
@@ -368,7 +368,7 @@ void TestJobSession::removeJob()
     if (!recordThere) {
         taglog key;
         key.SYSID = tlg.SYSID;
-        QVERIFY(b.fx.ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key));
+        QVERIFY(b.fx.ctx.files->TLG().fetch(taglog::SYSID_KEY, key));
         QVERIFY(b.fx.ctx.files->TLG().remove());
     }
     const QString path = b.pathOf(tlg);

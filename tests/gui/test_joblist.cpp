@@ -71,7 +71,7 @@ private slots:
         QVERIFY(t.CREATION_TIME > 0);
         taglog stored;
         stored.SYSID = 1;
-        QVERIFY(f.files.TLG().fetch("SYSID_KEY", stored));
+        QVERIFY(f.files.TLG().fetch(taglog::SYSID_KEY, stored));
         QCOMPARE(stored.JOBNUMBER, QStringLiteral("N-7"));
         QCOMPARE(stored.FILENAME, QStringLiteral("00000001.tps"));
         QCOMPARE(f.files.TLG().count(), 1);
@@ -131,7 +131,7 @@ private slots:
         f.addJob("SRC", 70000, "77");
         taglog copy;
         copy.SYSID = 1;
-        QVERIFY(f.files.TLG().fetch("SYSID_KEY", copy));
+        QVERIFY(f.files.TLG().fetch(taglog::SYSID_KEY, copy));
         copy.DESCRIPTION = "the source";
         f.ctx.glo.JOBMODE = 0;
         QString title;
@@ -210,7 +210,7 @@ private slots:
         });
         taglog t;
         t.SYSID = 1;
-        QVERIFY(f.files.TLG().fetch("SYSID_KEY", t));
+        QVERIFY(f.files.TLG().fetch(taglog::SYSID_KEY, t));
         QCOMPARE(t.DESCRIPTION, QStringLiteral("edited"));
         QCOMPARE(t.CREATION_DATE, 72687);
     }

@@ -32,7 +32,7 @@ Segment readSegment(JobFixture &fx, const taglog &tlg, const QString &id)
     mds.JOB_ID = JobFixture::jobId;
     mds.SEGMENT_ID = id;
     Segment s;
-    if (jf.MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds))
+    if (jf.MDS().fetch(msegment::JOB_ID_KEY, mds))
         s = {mds.PCS_TAGGED, mds.PCS_MAILED, mds.TOTAL_PCS, mds.TAG};
     return s;
 }
@@ -43,7 +43,7 @@ QString tagsOf(JobFixture &fx, const taglog &tlg)
     jf.SetJobTableNames(tlg);
     jf.OpenJobTables();
     QString out;
-    auto cur = jf.MCL().inKeyOrder(QStringLiteral("SYSID_KEY"));
+    auto cur = jf.MCL().inKeyOrder(mcont_label::SYSID_KEY);
     mcont_label mcl;
     while (cur.next(mcl))
         out += QString::number(mcl.TAG);
@@ -582,7 +582,7 @@ void TestJobWindow::deleteFromListingKeepsCounts()
             return 2;
         mcont_label key;
         key.SYSID = mcl.SYSID;
-        if (!jf.MCL().fetch(QStringLiteral("SYSID_KEY"), key))
+        if (!jf.MCL().fetch(mcont_label::SYSID_KEY, key))
             return 2;
         return jf.deleteTagRelated(jf.MCL().rowId()) ? 1 : 2;
     };

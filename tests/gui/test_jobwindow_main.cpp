@@ -103,7 +103,7 @@ void TestJobWindowMain::newJobNeverOpensAnOldFile()
     const taglog old = fx.makeJob(JobFixture::smallJob(), false, 1);
     taglog key;
     key.SYSID = old.SYSID;
-    QVERIFY(fx.ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key));
+    QVERIFY(fx.ctx.files->TLG().fetch(taglog::SYSID_KEY, key));
     QVERIFY(fx.ctx.files->TLG().remove());
     const QString path = JobFile::queueFolder(fx.ctx.glo.DATAPATH) + QLatin1Char('/') + old.FILENAME;
     const qint64 oldSize = QFileInfo(path).size();

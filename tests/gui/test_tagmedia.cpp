@@ -110,7 +110,7 @@ private slots:
                                  TagmediaSeedNames::Act}) {
             tagmedia t;
             t.NAME = QString::fromLatin1(name);
-            QVERIFY2(rig.files->TME().fetch(QStringLiteral("NAME_KEY"), t), name);
+            QVERIFY2(rig.files->TME().fetch(tagmedia::NAME_KEY, t), name);
             QVERIFY(t.TAGSIZEX > 0 && t.TAGSIZEY > 0 && t.SHEETSIZEX > 0 && t.SHEETSIZEY > 0);
         }
         Rig other;
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(form.response(), int(TagmediaResponse::Completed));
         tagmedia stored;
         stored.NAME = QStringLiteral("S1");
-        QVERIFY(rig.files->TME().fetch(QStringLiteral("NAME_KEY"), stored));
+        QVERIFY(rig.files->TME().fetch(tagmedia::NAME_KEY, stored));
         QCOMPARE(stored.TYPE, uint8_t(1));
         QCOMPARE(stored.ISTWOINCHSACK, uint8_t(0));
     }
@@ -176,7 +176,7 @@ private slots:
         if (stored) {
             tagmedia t;
             t.NAME = name;
-            QVERIFY(rig.files->TME().fetch(QStringLiteral("NAME_KEY"), t));
+            QVERIFY(rig.files->TME().fetch(tagmedia::NAME_KEY, t));
             QCOMPARE(t.TAGSIZEX, 11000);
             QCOMPARE(t.TYPE, uint8_t(3));
         }

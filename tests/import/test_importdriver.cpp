@@ -143,7 +143,7 @@ void TestImportDriver::importsHeaderSegmentsAndJobRecord()
     QCOMPARE(b.jobRecords(), int64_t(1));
     taglog stored;
     stored.SYSID = tlg.SYSID;
-    QVERIFY(b.ctx.files->TLG().fetch("SYSID_KEY", stored));
+    QVERIFY(b.ctx.files->TLG().fetch(taglog::SYSID_KEY, stored));
     QCOMPARE(stored.JOB_ID, kJob);
     QCOMPARE(stored.JOBNUMBER, QStringLiteral("DRAFT-1"));
     QCOMPARE(stored.DESCRIPTION, QStringLiteral("Draft"));
@@ -166,7 +166,7 @@ void TestImportDriver::importsHeaderSegmentsAndJobRecord()
     msegment key;
     key.JOB_ID = kJob;
     key.SEGMENT_ID = QStringLiteral("0002");
-    QVERIFY(jf.MDS().fetch("JOB_ID_KEY", key));
+    QVERIFY(jf.MDS().fetch(msegment::JOB_ID_KEY, key));
     QCOMPARE(key.SEGMENT_DESC, QStringLiteral("Segment 2"));
 }
 

@@ -18,7 +18,7 @@ struct JobState {
 JobState readState(JobFile &jf)
 {
     JobState s;
-    auto cur = jf.MCL().inKeyOrder(QStringLiteral("SYSID_KEY"));
+    auto cur = jf.MCL().inKeyOrder(mcont_label::SYSID_KEY);
     mcont_label mcl;
     while (cur.next(mcl)) {
         s.tags += QString::number(mcl.TAG);
@@ -186,7 +186,7 @@ void TestTagMarks::deleteKeepsCounts()
     tagsegment from;
     from.JOBID = JobFixture::jobId;
     from.SEGMENTID = QStringLiteral("0001");
-    auto cur = job.jf.TSE().inKeyOrder(QStringLiteral("JOBID_KEY"), &from, 2, true);
+    auto cur = job.jf.TSE().inKeyOrder(tagsegment::JOBID_KEY, &from, 2, true);
     tagsegment tse;
     while (cur.next(tse))
         counts << QStringLiteral("%1:%2").arg(tse.CONTAINERTYPE).arg(tse.COUNT);

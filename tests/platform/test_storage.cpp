@@ -14,6 +14,10 @@ struct item {
     QString NAME;   // STRING(10)
     uint8_t KIND = 0;
     double WEIGHT = 0.0;
+
+    static constexpr Key<item> ID_KEY{"ID_KEY"};
+    static constexpr Key<item> CODE_KEY{"CODE_KEY"};
+    static constexpr Key<item> NAME_KEY{"NAME_KEY"};
 };
 
 const Layout<item> &itemLayout(int version = 3)
@@ -26,9 +30,9 @@ const Layout<item> &itemLayout(int version = 3)
                                        .byte("KIND", &item::KIND)
                                        .defaultWhenAdded(7)
                                        .real("WEIGHT", &item::WEIGHT)
-                                       .key("ID_KEY", "itm:id_key", {QStringLiteral("ID")}, Unique | Numbering)
-                                       .key("CODE_KEY", "itm:code_key", {QStringLiteral("CODE")}, Unique)
-                                       .key("NAME_KEY", "itm:name_key", {QStringLiteral("NAME"), QStringLiteral("KIND")},
+                                       .key(item::ID_KEY, "itm:id_key", {QStringLiteral("ID")}, Unique | Numbering)
+                                       .key(item::CODE_KEY, "itm:code_key", {QStringLiteral("CODE")}, Unique)
+                                       .key(item::NAME_KEY, "itm:name_key", {QStringLiteral("NAME"), QStringLiteral("KIND")},
                                             Dup | Optional);
     Q_UNUSED(version);
     return v3;
@@ -200,11 +204,11 @@ private slots:
         QVERIFY(t.insert(a));
         item key;
         key.CODE = QStringLiteral("ABC ");
-        QVERIFY(t.fetch(QStringLiteral("CODE_KEY"), key));
+        QVERIFY(t.fetch(item::CODE_KEY, key));
         QCOMPARE(key.NAME, QStringLiteral("x"));
         key = item();
         key.CODE = QStringLiteral("ABD");
-        QVERIFY(!t.fetch(QStringLiteral("itm:code_key"), key));
+        QVERIFY(!t.fetch(item::CODE_KEY, key));
         QCOMPARE(t.lastError().code, ErrorCode::RecordNotFound);
     }
 
@@ -286,7 +290,7 @@ private slots:
         QList<item> rows = {make("1", "", 0), make("2", "B", 0), make("3", "", 5), make("4", "A", 1)};
         for (item &r : rows)
             QVERIFY(t.insert(r));
-        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY")), QStringList({"3", "4", "2"}));
+        QCOMPARE(codesOf(t.inKeyOrder(item::NAME_KEY)), QStringList({"3", "4", "2"}));
         QCOMPARE(codesOf(t.inFileOrder()), QStringList({"1", "2", "3", "4"}));
     }
 
@@ -301,8 +305,8 @@ private slots:
         }
         item r = make("z", "SAME  ", 1);   // equal to the others under the key
         QVERIFY(t.insert(r));
-        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY")), QStringList({"c", "a", "b", "e", "d", "z"}));
-        QCOMPARE(codesOf(t.inKeyOrder("NAME_KEY", nullptr, 0, false, true)),
+        QCOMPARE(codesOf(t.inKeyOrder(item::NAME_KEY)), QStringList({"c", "a", "b", "e", "d", "z"}));
+        QCOMPARE(codesOf(t.inKeyOrder(item::NAME_KEY, nullptr, 0, false, true)),
                  QStringList({"z", "d", "e", "b", "a", "c"}));
     }
 
@@ -319,16 +323,16 @@ private slots:
         QVERIFY(tr.commit());
         item from = make("", "ODD", 2);
         // equal name, any kind: 500 rows in key order, file order inside a kind
-        QStringList odd = codesOf(t.inKeyOrder("NAME_KEY", &from, 1));
+        QStringList odd = codesOf(t.inKeyOrder(item::NAME_KEY, &from, 1));
         QCOMPARE(odd.size(), 500);
         QCOMPARE(odd.first(), QStringLiteral("0003")); // kind 1 first
         // from a position: name >= "odd", kind >= 2
-        QStringList fromPos = codesOf(t.inKeyOrder("NAME_KEY", &from, 0, true));
+        QStringList fromPos = codesOf(t.inKeyOrder(item::NAME_KEY, &from, 0, true));
         QCOMPARE(fromPos.size(), 500 - 167);
         QCOMPARE(codesOf(t.where("KIND = ? AND NAME = ?", {3, QStringLiteral("EVEN")})).size(), 167);
         QCOMPARE(t.countWhere("KIND = ?", {1}), 334);
         item any;
-        auto c = t.inKeyOrder("NO_SUCH_KEY");
+        auto c = t.inKeyOrder(Key<item>("NO_SUCH_KEY"));
         QVERIFY(!c.next(any));
         QVERIFY(c.failed());
     }

@@ -135,7 +135,7 @@ struct PrintRig {
         msegment mds;
         mds.JOB_ID = JobFixture::jobId;
         mds.SEGMENT_ID = id;
-        job->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds);
+        job->MDS().fetch(msegment::JOB_ID_KEY, mds);
         return mds;
     }
 

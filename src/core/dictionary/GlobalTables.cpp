@@ -12,9 +12,9 @@ const storage::Layout<taglog> &taglog::layout()
         .long_("CREATION_DATE", &taglog::CREATION_DATE)
         .long_("CREATION_TIME", &taglog::CREATION_TIME)
         .byte("SAVED", &taglog::SAVED)
-        .key("SYSID_KEY", "tlg:sysid_key", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Numbering)
-        .key("JOB_ID_KEY", "tlg:job_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("CREATION_DATE"), QStringLiteral("CREATION_TIME")}, storage::Dup)
-        .key("JOBNUMBER_KEY", "tlg:JobNumber_Key", {QStringLiteral("JOBNUMBER"), QStringLiteral("CREATION_DATE"), QStringLiteral("CREATION_TIME")}, storage::Dup);
+        .key(SYSID_KEY, "tlg:sysid_key", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Numbering)
+        .key(JOB_ID_KEY, "tlg:job_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("CREATION_DATE"), QStringLiteral("CREATION_TIME")}, storage::Dup)
+        .key(JOBNUMBER_KEY, "tlg:JobNumber_Key", {QStringLiteral("JOBNUMBER"), QStringLiteral("CREATION_DATE"), QStringLiteral("CREATION_TIME")}, storage::Dup);
     return l;
 }
 
@@ -36,8 +36,8 @@ const storage::Layout<tagprinters> &tagprinters::layout()
         .byte("OTHER2", &tagprinters::OTHER2)
         .byte("OTHER3", &tagprinters::OTHER3)
         .byte("OTHER4", &tagprinters::OTHER4)
-        .key("NUMBERKEY", "tpr:NumberKey", {QStringLiteral("PRINTERNUMBER")}, storage::Unique | storage::Numbering)
-        .key("NAMEKEY", "tpr:NameKey", {QStringLiteral("PRINTERNAME")}, storage::Dup);
+        .key(NUMBERKEY, "tpr:NumberKey", {QStringLiteral("PRINTERNUMBER")}, storage::Unique | storage::Numbering)
+        .key(NAMEKEY, "tpr:NameKey", {QStringLiteral("PRINTERNAME")}, storage::Dup);
     return l;
 }
 
@@ -64,8 +64,8 @@ const storage::Layout<tagmedia> &tagmedia::layout()
         .byte("LANDSCAPE", &tagmedia::LANDSCAPE)
         .byte("TYPE", &tagmedia::TYPE)
         .byte("ISTWOINCHSACK", &tagmedia::ISTWOINCHSACK)
-        .key("DESC_KEY", "tme:desc_key", {QStringLiteral("DESC")}, storage::Dup)
-        .key("NAME_KEY", "tme:name_key", {QStringLiteral("NAME")}, storage::Primary | storage::Unique);
+        .key(DESC_KEY, "tme:desc_key", {QStringLiteral("DESC")}, storage::Dup)
+        .key(NAME_KEY, "tme:name_key", {QStringLiteral("NAME")}, storage::Primary | storage::Unique);
     return l;
 }
 
@@ -76,7 +76,7 @@ const storage::Layout<MDUCFControl> &MDUCFControl::layout()
         .long_("PALLETCOUNT", &MDUCFControl::PALLETCOUNT)
         .long_("TRAYCOUNT", &MDUCFControl::TRAYCOUNT)
         .long_("SACKCOUNT", &MDUCFControl::SACKCOUNT)
-        .key("SYSIDKEY", "UCF:SysIDKey", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Optional);
+        .key(SYSIDKEY, "UCF:SysIDKey", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Optional);
     return l;
 }
 
@@ -85,7 +85,7 @@ const storage::Layout<MDIMTBControl> &MDIMTBControl::layout()
     static const storage::Layout<MDIMTBControl> l = storage::Layout<MDIMTBControl>(QStringLiteral("MDIMTBControl"), QStringLiteral("MDI"), 1)
         .long_("SYSID", &MDIMTBControl::SYSID)
         .long_("IMTBCOUNT", &MDIMTBControl::IMTBCOUNT)
-        .key("SYSIDKEY", "MDI:SysIDKey", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Optional);
+        .key(SYSIDKEY, "MDI:SysIDKey", {QStringLiteral("SYSID")}, storage::Primary | storage::Unique | storage::Optional);
     return l;
 }
 
@@ -96,8 +96,8 @@ const storage::Layout<QTEnclosedMailMenu> &QTEnclosedMailMenu::layout()
         .string("MAILCODEDESC", &QTEnclosedMailMenu::MAILCODEDESC, 40)
         .byte("MENUNO", &QTEnclosedMailMenu::MENUNO)
         .byte("STATUS", &QTEnclosedMailMenu::STATUS)
-        .key("MAILCODEKEY", "QTE:MailCodeKey", {QStringLiteral("MAILCODE")}, storage::Primary | storage::Unique | storage::Optional)
-        .key("MENUKEY", "QTE:MenuKey", {QStringLiteral("MENUNO")}, storage::Dup | storage::Optional);
+        .key(MAILCODEKEY, "QTE:MailCodeKey", {QStringLiteral("MAILCODE")}, storage::Primary | storage::Unique | storage::Optional)
+        .key(MENUKEY, "QTE:MenuKey", {QStringLiteral("MENUNO")}, storage::Dup | storage::Optional);
     return l;
 }
 
@@ -112,7 +112,7 @@ const storage::Layout<tagwork> &tagwork::layout()
         .string("FILENAME", &tagwork::FILENAME, 0) // full paths are never cut
         .long_("SYSID", &tagwork::SYSID)
         .byte("TAG", &tagwork::TAG)
-        .key("CTLNO_KEY", "two:ctlno_key", {QStringLiteral("CTLNO")}, storage::Dup);
+        .key(CTLNO_KEY, "two:ctlno_key", {QStringLiteral("CTLNO")}, storage::Dup);
     return l;
 }
 

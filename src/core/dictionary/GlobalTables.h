@@ -19,6 +19,10 @@ struct taglog {
     int32_t CREATION_TIME = 0;
     uint8_t SAVED = 0;
 
+    static constexpr storage::Key<taglog> SYSID_KEY{"SYSID_KEY"};
+    static constexpr storage::Key<taglog> JOB_ID_KEY{"JOB_ID_KEY"};
+    static constexpr storage::Key<taglog> JOBNUMBER_KEY{"JOBNUMBER_KEY"};
+
     static const storage::Layout<taglog> &layout();
 };
 
@@ -39,6 +43,9 @@ struct tagprinters {
     uint8_t OTHER2 = 0;
     uint8_t OTHER3 = 0;
     uint8_t OTHER4 = 0;
+
+    static constexpr storage::Key<tagprinters> NUMBERKEY{"NUMBERKEY"};
+    static constexpr storage::Key<tagprinters> NAMEKEY{"NAMEKEY"};
 
     static const storage::Layout<tagprinters> &layout();
 };
@@ -66,6 +73,9 @@ struct tagmedia {
     uint8_t TYPE = 0;
     uint8_t ISTWOINCHSACK = 0;
 
+    static constexpr storage::Key<tagmedia> DESC_KEY{"DESC_KEY"};
+    static constexpr storage::Key<tagmedia> NAME_KEY{"NAME_KEY"};
+
     static const storage::Layout<tagmedia> &layout();
 };
 
@@ -76,6 +86,8 @@ struct MDUCFControl {
     int32_t TRAYCOUNT = 0;
     int32_t SACKCOUNT = 0;
 
+    static constexpr storage::Key<MDUCFControl> SYSIDKEY{"SYSIDKEY"};
+
     static const storage::Layout<MDUCFControl> &layout();
 };
 
@@ -83,6 +95,8 @@ struct MDUCFControl {
 struct MDIMTBControl {
     int32_t SYSID = 0;
     int32_t IMTBCOUNT = 0;
+
+    static constexpr storage::Key<MDIMTBControl> SYSIDKEY{"SYSIDKEY"};
 
     static const storage::Layout<MDIMTBControl> &layout();
 };
@@ -93,6 +107,9 @@ struct QTEnclosedMailMenu {
     QString MAILCODEDESC; // STRING(40)
     uint8_t MENUNO = 0;
     uint8_t STATUS = 0;
+
+    static constexpr storage::Key<QTEnclosedMailMenu> MAILCODEKEY{"MAILCODEKEY"};
+    static constexpr storage::Key<QTEnclosedMailMenu> MENUKEY{"MENUKEY"};
 
     static const storage::Layout<QTEnclosedMailMenu> &layout();
 };
@@ -107,6 +124,8 @@ struct tagwork {
     QString FILENAME; // job file name, or the full path of a system file (not cut)
     int32_t SYSID = 0;
     uint8_t TAG = 0;
+
+    static constexpr storage::Key<tagwork> CTLNO_KEY{"CTLNO_KEY"};
 
     static const storage::Layout<tagwork> &layout();
 };

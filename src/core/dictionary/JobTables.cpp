@@ -54,17 +54,17 @@ const storage::Layout<mcont_summary> &mcont_summary::layout()
         .string("CONFIRMBARCODE", &mcont_summary::CONFIRMBARCODE, 20)
         .string("TRANSPORTATIONDUNSNO", &mcont_summary::TRANSPORTATIONDUNSNO, 15)
         .string("PHYSICALZIP", &mcont_summary::PHYSICALZIP, 9)
-        .key("SEGMENT_KEY", "mdc:segment_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("CONTAINER_ID")}, storage::Unique)
-        .key("DISPLAYKEY", "mdc:DisplayKey", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional)
-        .key("TREE_KEY", "mdc:tree_key", {QStringLiteral("BMC_ZIP"), QStringLiteral("SCF_ZIP")}, storage::Dup)
-        .key("STATEMENT_KEY", "mdc:statement_key", {QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("BMC_ZIP"), QStringLiteral("SCF_ZIP")}, storage::Dup)
-        .key("GENERATION_KEY", "mdc:generation_key", {QStringLiteral("LOT"), QStringLiteral("BMC_ZIP"), QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("SCF_ZIP")}, storage::Dup)
-        .key("LOCAL_KEY", "mdc:local_key", {QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("LOT")}, storage::Dup)
-        .key("DESTINATION_KEY", "mdc:destination_key", {QStringLiteral("BMC_DESTINATION")}, storage::Dup)
-        .key("TAG_KEY", "mdc:tag_key", {QStringLiteral("TAG")}, storage::Dup)
-        .key("CONTROL_KEY", "mdc:control_key", {QStringLiteral("PV_CTL"), QStringLiteral("CTL_NO")}, storage::Dup)
-        .key("FLAG_KEY", "mdc:flag_key", {QStringLiteral("FLAG")}, storage::Dup)
-        .key("CONTAINERID_KEY", "mdc:ContainerID_Key", {QStringLiteral("JOB_ID"), QStringLiteral("CONTAINER_ID")}, storage::Dup);
+        .key(SEGMENT_KEY, "mdc:segment_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("CONTAINER_ID")}, storage::Unique)
+        .key(DISPLAYKEY, "mdc:DisplayKey", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional)
+        .key(TREE_KEY, "mdc:tree_key", {QStringLiteral("BMC_ZIP"), QStringLiteral("SCF_ZIP")}, storage::Dup)
+        .key(STATEMENT_KEY, "mdc:statement_key", {QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("BMC_ZIP"), QStringLiteral("SCF_ZIP")}, storage::Dup)
+        .key(GENERATION_KEY, "mdc:generation_key", {QStringLiteral("LOT"), QStringLiteral("BMC_ZIP"), QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("SCF_ZIP")}, storage::Dup)
+        .key(LOCAL_KEY, "mdc:local_key", {QStringLiteral("STATEMENT_FACILITY_TYPE"), QStringLiteral("LOT")}, storage::Dup)
+        .key(DESTINATION_KEY, "mdc:destination_key", {QStringLiteral("BMC_DESTINATION")}, storage::Dup)
+        .key(TAG_KEY, "mdc:tag_key", {QStringLiteral("TAG")}, storage::Dup)
+        .key(CONTROL_KEY, "mdc:control_key", {QStringLiteral("PV_CTL"), QStringLiteral("CTL_NO")}, storage::Dup)
+        .key(FLAG_KEY, "mdc:flag_key", {QStringLiteral("FLAG")}, storage::Dup)
+        .key(CONTAINERID_KEY, "mdc:ContainerID_Key", {QStringLiteral("JOB_ID"), QStringLiteral("CONTAINER_ID")}, storage::Dup);
     return l;
 }
 
@@ -118,7 +118,7 @@ const storage::Layout<mheader> &mheader::layout()
         .string("MDSOFTWAREVERSION", &mheader::MDSOFTWAREVERSION, 10)
         .string("MDSOFTWAREVENDOREMAIL", &mheader::MDSOFTWAREVENDOREMAIL, 60)
         .string("LICENSEDUSERSEMAIL", &mheader::LICENSEDUSERSEMAIL, 60)
-        .key("JOB_ID_KEY", "mdh:job_id_key", {QStringLiteral("JOB_ID")}, storage::Dup);
+        .key(JOB_ID_KEY, "mdh:job_id_key", {QStringLiteral("JOB_ID")}, storage::Dup);
     return l;
 }
 
@@ -168,8 +168,8 @@ const storage::Layout<msegment> &msegment::layout()
         .string("EMDMAILINGGENPKGBARCODE", &msegment::EMDMAILINGGENPKGBARCODE, 20)
         .date("MOVEUPDATEDATE", &msegment::MOVEUPDATEDATE)
         .string("DETACHEDLABELINDICATOR", &msegment::DETACHEDLABELINDICATOR, 1)
-        .key("JOB_ID_KEY", "mds:job_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID")}, storage::Dup)
-        .key("TAG_KEY", "mds:tag_key", {QStringLiteral("TAG")}, storage::Dup);
+        .key(JOB_ID_KEY, "mds:job_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID")}, storage::Dup)
+        .key(TAG_KEY, "mds:tag_key", {QStringLiteral("TAG")}, storage::Dup);
     return l;
 }
 
@@ -223,13 +223,13 @@ const storage::Layout<mcont_label> &mcont_label::layout()
         .string("LABELBARCODECHAR24", &mcont_label::LABELBARCODECHAR24, 24)
         .string("LABELBARCODECHAR10", &mcont_label::LABELBARCODECHAR10, 10)
         .long_("IMTBUID", &mcont_label::IMTBUID)
-        .key("SYSID_KEY", "mcl:sysid_key", {QStringLiteral("SYSID")}, storage::Unique | storage::Numbering)
-        .key("SEGMENTID_KEY", "mcl:segmentid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID")}, storage::Dup)
-        .key("CONTAINERID_KEY", "mcl:containerid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Dup)
-        .key("TAG_KEY", "mcl:tag_key", {QStringLiteral("TAG")}, storage::Dup)
-        .key("CONTAINER_KEY", "mcl:container_key", {QStringLiteral("CONTAINERID")}, storage::Dup)
-        .key("DISPLAYCONTAINERID_KEY", "mcl:DisplayContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional)
-        .key("DISPLAY_KEY", "mcl:Display_Key", {QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional);
+        .key(SYSID_KEY, "mcl:sysid_key", {QStringLiteral("SYSID")}, storage::Unique | storage::Numbering)
+        .key(SEGMENTID_KEY, "mcl:segmentid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID")}, storage::Dup)
+        .key(CONTAINERID_KEY, "mcl:containerid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Dup)
+        .key(TAG_KEY, "mcl:tag_key", {QStringLiteral("TAG")}, storage::Dup)
+        .key(CONTAINER_KEY, "mcl:container_key", {QStringLiteral("CONTAINERID")}, storage::Dup)
+        .key(DISPLAYCONTAINERID_KEY, "mcl:DisplayContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional)
+        .key(DISPLAY_KEY, "mcl:Display_Key", {QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional);
     return l;
 }
 
@@ -246,7 +246,7 @@ const storage::Layout<tagsegment> &tagsegment::layout()
         .string("SEGMENTID", &tagsegment::SEGMENTID, 4)
         .string("CONTAINERTYPE", &tagsegment::CONTAINERTYPE, 1)
         .long_("COUNT", &tagsegment::COUNT)
-        .key("JOBID_KEY", "tse:jobid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE")}, storage::Dup);
+        .key(JOBID_KEY, "tse:jobid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE")}, storage::Dup);
     return l;
 }
 
@@ -266,7 +266,7 @@ const storage::Layout<tagcontainer> &tagcontainer::layout()
         .long_("EMMTRAYS", &tagcontainer::EMMTRAYS)
         .long_("FLATTRAYS", &tagcontainer::FLATTRAYS)
         .long_("OTHER", &tagcontainer::OTHER)
-        .key("CONTAINERID_KEY", "tcn:ContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Unique);
+        .key(CONTAINERID_KEY, "tcn:ContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Unique);
     return l;
 }
 
@@ -293,10 +293,10 @@ const storage::Layout<mcont_qty> &mcont_qty::layout()
         .string("ENTRY_ZIP", &mcont_qty::ENTRY_ZIP, 5)
         .string("LOT", &mcont_qty::LOT, 8)
         .string("DESTINATION", &mcont_qty::DESTINATION, 9)
-        .key("CONTAINER_ID_KEY", "mdq:container_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("CONTAINER_ID"), QStringLiteral("LOT")}, storage::Dup)
-        .key("DESTINATION_KEY", "mdq:destination_key", {QStringLiteral("DESTINATION"), QStringLiteral("LOT")}, storage::Dup)
-        .key("TAG_KEY", "mdq:tag_key", {QStringLiteral("TAG")}, storage::Dup)
-        .key("MPU_ID_KEY", "mdq:mpu_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("MPUID")}, storage::Dup);
+        .key(CONTAINER_ID_KEY, "mdq:container_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("CONTAINER_TYPE"), QStringLiteral("CONTAINER_ID"), QStringLiteral("LOT")}, storage::Dup)
+        .key(DESTINATION_KEY, "mdq:destination_key", {QStringLiteral("DESTINATION"), QStringLiteral("LOT")}, storage::Dup)
+        .key(TAG_KEY, "mdq:tag_key", {QStringLiteral("TAG")}, storage::Dup)
+        .key(MPU_ID_KEY, "mdq:mpu_id_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("MPUID")}, storage::Dup);
     return l;
 }
 

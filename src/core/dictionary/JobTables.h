@@ -61,6 +61,18 @@ struct mcont_summary {
     QString TRANSPORTATIONDUNSNO; // STRING(15)
     QString PHYSICALZIP; // STRING(9)
 
+    static constexpr storage::Key<mcont_summary> SEGMENT_KEY{"SEGMENT_KEY"};
+    static constexpr storage::Key<mcont_summary> DISPLAYKEY{"DISPLAYKEY"};
+    static constexpr storage::Key<mcont_summary> TREE_KEY{"TREE_KEY"};
+    static constexpr storage::Key<mcont_summary> STATEMENT_KEY{"STATEMENT_KEY"};
+    static constexpr storage::Key<mcont_summary> GENERATION_KEY{"GENERATION_KEY"};
+    static constexpr storage::Key<mcont_summary> LOCAL_KEY{"LOCAL_KEY"};
+    static constexpr storage::Key<mcont_summary> DESTINATION_KEY{"DESTINATION_KEY"};
+    static constexpr storage::Key<mcont_summary> TAG_KEY{"TAG_KEY"};
+    static constexpr storage::Key<mcont_summary> CONTROL_KEY{"CONTROL_KEY"};
+    static constexpr storage::Key<mcont_summary> FLAG_KEY{"FLAG_KEY"};
+    static constexpr storage::Key<mcont_summary> CONTAINERID_KEY{"CONTAINERID_KEY"};
+
     static const storage::Layout<mcont_summary> &layout();
 };
 
@@ -114,6 +126,8 @@ struct mheader {
     QString MDSOFTWAREVENDOREMAIL; // STRING(60)
     QString LICENSEDUSERSEMAIL; // STRING(60)
 
+    static constexpr storage::Key<mheader> JOB_ID_KEY{"JOB_ID_KEY"};
+
     static const storage::Layout<mheader> &layout();
 };
 
@@ -162,6 +176,9 @@ struct msegment {
     QString EMDMAILINGGENPKGBARCODE; // STRING(20)
     int32_t MOVEUPDATEDATE = 0; // day number
     QString DETACHEDLABELINDICATOR; // STRING(1)
+
+    static constexpr storage::Key<msegment> JOB_ID_KEY{"JOB_ID_KEY"};
+    static constexpr storage::Key<msegment> TAG_KEY{"TAG_KEY"};
 
     static const storage::Layout<msegment> &layout();
 };
@@ -216,6 +233,14 @@ struct mcont_label {
     QString LABELBARCODECHAR10; // STRING(10)
     int32_t IMTBUID = 0;
 
+    static constexpr storage::Key<mcont_label> SYSID_KEY{"SYSID_KEY"};
+    static constexpr storage::Key<mcont_label> SEGMENTID_KEY{"SEGMENTID_KEY"};
+    static constexpr storage::Key<mcont_label> CONTAINERID_KEY{"CONTAINERID_KEY"};
+    static constexpr storage::Key<mcont_label> TAG_KEY{"TAG_KEY"};
+    static constexpr storage::Key<mcont_label> CONTAINER_KEY{"CONTAINER_KEY"};
+    static constexpr storage::Key<mcont_label> DISPLAYCONTAINERID_KEY{"DISPLAYCONTAINERID_KEY"};
+    static constexpr storage::Key<mcont_label> DISPLAY_KEY{"DISPLAY_KEY"};
+
     static const storage::Layout<mcont_label> &layout();
     // The same table seen through the alias (key descriptions "AMC:...").
     static const storage::Layout<mcont_label> &aliasLayout();
@@ -227,6 +252,8 @@ struct tagsegment {
     QString SEGMENTID; // STRING(4)
     QString CONTAINERTYPE; // STRING(1)
     int32_t COUNT = 0;
+
+    static constexpr storage::Key<tagsegment> JOBID_KEY{"JOBID_KEY"};
 
     static const storage::Layout<tagsegment> &layout();
 };
@@ -246,6 +273,8 @@ struct tagcontainer {
     int32_t EMMTRAYS = 0;
     int32_t FLATTRAYS = 0;
     int32_t OTHER = 0;
+
+    static constexpr storage::Key<tagcontainer> CONTAINERID_KEY{"CONTAINERID_KEY"};
 
     static const storage::Layout<tagcontainer> &layout();
 };
@@ -272,6 +301,11 @@ struct mcont_qty {
     QString ENTRY_ZIP; // STRING(5)
     QString LOT; // STRING(8)
     QString DESTINATION; // STRING(9)
+
+    static constexpr storage::Key<mcont_qty> CONTAINER_ID_KEY{"CONTAINER_ID_KEY"};
+    static constexpr storage::Key<mcont_qty> DESTINATION_KEY{"DESTINATION_KEY"};
+    static constexpr storage::Key<mcont_qty> TAG_KEY{"TAG_KEY"};
+    static constexpr storage::Key<mcont_qty> MPU_ID_KEY{"MPU_ID_KEY"};
 
     static const storage::Layout<mcont_qty> &layout();
 };

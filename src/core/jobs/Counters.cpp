@@ -42,7 +42,7 @@ int32_t takeNext(storage::Table<R> &table, int32_t R::*counter, int32_t (*stepFn
     R rec{};
     rec.SYSID = 1;
     int32_t stored = 0;
-    if (table.fetch(QStringLiteral("SYSIDKEY"), rec)) {
+    if (table.fetch(R::SYSIDKEY, rec)) {
         stored = rec.*counter;
     } else {
         if (table.lastError().code != storage::ErrorCode::RecordNotFound || table.count() != 0)
@@ -73,7 +73,7 @@ void giveBack(storage::Table<R> &table, int32_t R::*counter, int32_t taken, int3
         return;
     R rec{};
     rec.SYSID = 1;
-    if (table.fetch(QStringLiteral("SYSIDKEY"), rec) && rec.*counter == taken) {
+    if (table.fetch(R::SYSIDKEY, rec) && rec.*counter == taken) {
         rec.*counter = back;
         if (table.update(rec))
             tr.commit();

@@ -274,7 +274,7 @@ bool JobFile::deleteTagRelated(int64_t row)
     tcn.SEGMENTID = mcl.SEGMENTID;
     tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
     tcn.CONTAINERID = mcl.CONTAINERID;
-    if (tcn_->fetch(QStringLiteral("CONTAINERID_KEY"), tcn)) {
+    if (tcn_->fetch(tagcontainer::CONTAINERID_KEY, tcn)) {
         if (!tcn_->remove())
             return false;
     } else if (tcn_->lastError().code != storage::ErrorCode::RecordNotFound) {

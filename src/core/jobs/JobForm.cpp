@@ -30,7 +30,7 @@ bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *
     }
     taglog key;
     key.SYSID = tlg.SYSID;
-    if (!table.fetch(QStringLiteral("SYSID_KEY"), key)) {
+    if (!table.fetch(taglog::SYSID_KEY, key)) {
         StandardWarning(*ctx.messages, 35, QStringLiteral("taglog"), QString(), storageErrorText(table.lastError()));
         return false;
     }

@@ -10,7 +10,6 @@
 #include "platform/Text.h"
 
 namespace {
-const QString kSysidKey = QStringLiteral("SYSID_KEY");
 const QString kSection = QStringLiteral("Crateline Setup");
 const QString kLastFile = QStringLiteral("Last File");
 } // namespace
@@ -27,7 +26,7 @@ bool RemoveJob(AppContext &ctx, const taglog &tlg, JobRemoval what)
     auto &table = ctx.files->TLG();
     taglog stored;
     stored.SYSID = tlg.SYSID;
-    if (table.fetch(kSysidKey, stored) && !table.remove()) {
+    if (table.fetch(taglog::SYSID_KEY, stored) && !table.remove()) {
         ShowJobFileFailure(*ctx.messages, table.lastError().summary());
         gone = false;
     }
@@ -97,7 +96,7 @@ bool JobSession::openTables()
     if (ctx_.glo.JOBMODE != 0) {
         taglog again;
         again.SYSID = tlg_.SYSID;
-        if (ctx_.files->TLG().fetch(kSysidKey, again))
+        if (ctx_.files->TLG().fetch(taglog::SYSID_KEY, again))
             tlg_ = again;
     }
     savedAtOpen_ = tlg_.SAVED == 1;
@@ -122,7 +121,7 @@ void JobSession::close()
         auto &table = ctx_.files->TLG();
         taglog stored;
         stored.SYSID = tlg_.SYSID;
-        const bool found = table.fetch(kSysidKey, stored);
+        const bool found = table.fetch(taglog::SYSID_KEY, stored);
         stored = tlg_;
         if (!found || !table.update(stored))
             ShowJobFileFailure(*ctx_.messages, table.lastError().summary());

@@ -16,7 +16,7 @@ void OpenLastJob(AppContext &ctx, const std::function<void(const taglog &)> &ope
         return;
     taglog tlg;
     tlg.SYSID = number;
-    if (!ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), tlg)) {
+    if (!ctx.files->TLG().fetch(taglog::SYSID_KEY, tlg)) {
         settings.put(kSection, kLastFile, QStringLiteral("00000000"));
         return;
     }

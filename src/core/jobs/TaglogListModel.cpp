@@ -14,7 +14,7 @@ bool TaglogListModel::reload()
 {
     beginResetModel();
     rows_.clear();
-    auto c = files_.TLG().inKeyOrder(QStringLiteral("JOB_ID_KEY"));
+    auto c = files_.TLG().inKeyOrder(taglog::JOB_ID_KEY);
     taglog t;
     while (c.next(t))
         rows_.emplace_back(c.rowId(), t);

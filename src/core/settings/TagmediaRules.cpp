@@ -33,7 +33,7 @@ std::vector<tagmedia> ListTagmedia(storage::Table<tagmedia> &table, uint8_t mtyp
     std::vector<tagmedia> out;
     if (!table.isOpen() && !table.open())
         return out;
-    auto cursor = table.inKeyOrder(QStringLiteral("DESC_KEY"));
+    auto cursor = table.inKeyOrder(tagmedia::DESC_KEY);
     tagmedia t;
     while (cursor.next(t))
         if (TagmediaListed(t, mtype))

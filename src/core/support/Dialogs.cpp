@@ -82,7 +82,7 @@ bool ScriptedDialogs::pickJob(AppContext &ctx, taglog &tlg)
         return false;
     taglog key;
     key.SYSID = sysid;
-    if (!ctx.files->TLG().fetch(QStringLiteral("SYSID_KEY"), key))
+    if (!ctx.files->TLG().fetch(taglog::SYSID_KEY, key))
         return false;
     tlg = key;
     return true;

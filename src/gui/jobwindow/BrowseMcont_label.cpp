@@ -1457,7 +1457,7 @@ void BrowseMcont_label::deleteTag(int64_t row)
         msegment mds;
         mds.JOB_ID = before.JOBID;
         mds.SEGMENT_ID = before.SEGMENTID;
-        const int64_t seg = job_->MDS().fetch(QStringLiteral("JOB_ID_KEY"), mds) ? job_->MDS().rowId() : 0;
+        const int64_t seg = job_->MDS().fetch(msegment::JOB_ID_KEY, mds) ? job_->MDS().rowId() : 0;
         reloadTree(2, seg);
     }
 }

@@ -182,7 +182,7 @@ void UpdateTagmedia::accept()
     if (request_ == TagmediaRequest::Delete) {
         tagmedia key;
         key.NAME = originalName_;
-        ok = table_.fetch(QStringLiteral("NAME_KEY"), key) && table_.remove();
+        ok = table_.fetch(tagmedia::NAME_KEY, key) && table_.remove();
     } else {
         store();
         const QString problem = TagmediaProblem(rec_);
@@ -195,7 +195,7 @@ void UpdateTagmedia::accept()
         } else {
             tagmedia key;
             key.NAME = originalName_;
-            ok = table_.fetch(QStringLiteral("NAME_KEY"), key) && table_.update(rec_);
+            ok = table_.fetch(tagmedia::NAME_KEY, key) && table_.update(rec_);
         }
     }
     if (!ok) {
