@@ -21,6 +21,11 @@
 
 namespace {
 
+// Read-back resolutions that draw the narrowest bar at least four pixels
+// wide: 14.8 mils on tray and sack tags, 21 mils and more on pallet tags.
+constexpr int kTrayDpi = 300;
+constexpr int kPalletDpi = 200;
+
 // Code 39 data as a scanner reports it: the data and its modulo 43 check character.
 QString code39WithCheck(const QString &data)
 {
@@ -100,8 +105,9 @@ private slots:
         PrintContainerTags(rig.env, 1);
         QCOMPARE(rig.env.response, 1);
         const auto tags = rig.tags();
-        const QString text = PdfText(rig.pdf);
-        const QStringList codes = PdfBarcodes(rig.pdf, 400);
+        PdfReadBack pdf(rig.pdf, kTrayDpi);
+        const QString text = pdf.text();
+        const QStringList codes = pdf.barcodes();
         int printed = 0;
         for (const auto &[id, mcl] : tags) {
             const bool tray = mcl.CONTAINERTYPE == QLatin1String("T") || mcl.CONTAINERTYPE == QLatin1String("O");
@@ -151,8 +157,9 @@ private slots:
         rig.fx.ctx.imb.PRINTIMCB = im ? 1 : 0;
         rig.menus.answerPopup(kind);
         PrintContainerTags(rig.env, 1);
-        const QStringList codes = PdfBarcodes(rig.pdf, 400);
-        const QString text = PdfText(rig.pdf);
+        PdfReadBack pdf(rig.pdf, kind == 3 ? kPalletDpi : kTrayDpi);
+        const QString text = pdf.text();
+        const QStringList codes = pdf.barcodes();
         int n = 0;
         for (const auto &[id, mcl] : rig.tags()) {
             if (LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind)
@@ -270,8 +277,9 @@ private slots:
         mcl.COPIES = 3;
         rig.env.mcl = &mcl;
         QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
-        QCOMPARE(PdfText(rig.pdf).count(QStringLiteral("EXTRA LINE 1")), 3);
-        QCOMPARE(PdfBarcodes(rig.pdf, 400).value(0), rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
+        PdfReadBack pdf(rig.pdf, kTrayDpi);
+        QCOMPARE(pdf.text().count(QStringLiteral("EXTRA LINE 1")), 3);
+        QCOMPARE(pdf.barcodes().value(0), rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
         QProcess info;
         info.start(QStringLiteral("/usr/bin/pdfinfo"), {rig.pdf});
         info.waitForFinished();
@@ -299,7 +307,7 @@ private slots:
         const msegment s = rig.segment(QStringLiteral("0001"));
         QCOMPARE(s.PCS_TAGGED, 25);
         QCOMPARE(s.PCS_MAILED, 5);
-        QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 5);
+        QCOMPARE(PdfBarcodes(rig.pdf, kTrayDpi).size(), 5);
     }
 
     void jobRecordOfFile()
@@ -385,7 +393,7 @@ private slots:
             rig.env.mcl = &mcl;
             QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
             stored << rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24;
-            printed << PdfBarcodes(rig.pdf, 400).value(0);
+            printed << PdfBarcodes(rig.pdf, type == QLatin1String("P") ? kPalletDpi : kTrayDpi).value(0);
             serials << rig.serial;
         }
         QCOMPARE(stored[0].size(), length);
@@ -520,7 +528,7 @@ private slots:
         QCOMPARE(named, QStringList{QStringLiteral("000002")});
         QCOMPARE(rig.fx.messages.shown().size(), size_t(printerFails ? 2 : 1));
         if (!printerFails)
-            QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 2);
+            QCOMPARE(PdfBarcodes(rig.pdf, kTrayDpi).size(), 2);
     }
 
     void kindMenus_data()
