@@ -1,6 +1,6 @@
 #include "JobFixture.h"
 
-#include "jobwindow/ContainerWords.h"
+#include "core/containers/ContainerTypes.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/StorageSession.h"
@@ -131,7 +131,7 @@ taglog JobFixture::makeJob(const std::vector<Tag> &tags, bool imported, uint8_t 
                 else if (t.tag == 2)
                     ++mds.PCS_MAILED;
             }
-            ContainerWords::updateStatus(mds);
+            UpdateSegmentTagStatus(mds);
             if (!jf.MDS().insert(mds))
                 throw std::runtime_error("segment not written");
         }

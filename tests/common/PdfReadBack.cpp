@@ -1,59 +1,78 @@
 #include "PdfReadBack.h"
 
+#include "common/BarcodeDecoding.h"
+
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-QByteArray run(const QString &program, const QStringList &args, bool *ok = nullptr)
+QByteArray run(const QString &program, const QStringList &args)
 {
     QProcess p;
     p.start(program, args);
-    const bool started = p.waitForStarted(10000);
     p.waitForFinished(120000);
-    if (ok)
-        *ok = started && p.exitStatus() == QProcess::NormalExit;
     return p.readAllStandardOutput();
 }
 
 } // namespace
 
+PdfReadBack::PdfReadBack(QString pdf, int dpi) : pdf_(std::move(pdf)), dpi_(dpi) {}
+
+const QString &PdfReadBack::text()
+{
+    if (!text_)
+        text_ = QString::fromUtf8(
+            run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf_, QStringLiteral("-")}));
+    return *text_;
+}
+
+const QList<QStringList> &PdfReadBack::pageBarcodes()
+{
+    if (pages_)
+        return *pages_;
+    pages_.emplace();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return *pages_;
+    // grey PGM pages: no compressing and uncompressing of big images
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QString::number(dpi_), QStringLiteral("-gray"), pdf_, prefix});
+    const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.pgm")}, QDir::Files, QDir::Name);
+    QStringList framed;
+    QList<int> pageOf;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QImage drawing = framedDrawing(QImage(dir.filePath(pages[i])), dpi_ / 2);
+        const QString file = dir.filePath(QStringLiteral("framed-") + pages[i]);
+        if (drawing.isNull() || !drawing.save(file))
+            continue;
+        framed << file;
+        pageOf << i;
+    }
+    pages_->resize(pages.size());
+    const QList<QStringList> found = decodeBarcodeFiles(framed);
+    for (int k = 0; k < found.size(); ++k)
+        for (const QString &code : found[k])
+            (*pages_)[pageOf[k]] << code.trimmed();
+    return *pages_;
+}
+
+QStringList PdfReadBack::barcodes()
+{
+    QStringList out;
+    for (const QStringList &page : pageBarcodes())
+        out << page;
+    return out;
+}
+
 QString PdfText(const QString &pdf)
 {
-    return QString::fromUtf8(run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    return PdfReadBack(pdf).text();
 }
 
 QStringList PdfBarcodes(const QString &pdf, int dpi)
 {
-    QStringList out;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return out;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                                              QStringLiteral("-png"), pdf, prefix});
-    QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    for (const QString &name : pages) {
-        const QImage page(dir.filePath(name));
-        if (page.isNull())
-            continue;
-        // A white border, so a barcode at the edge has its quiet zone.
-        const int pad = dpi / 2;
-        QImage padded(page.width() + 2 * pad, page.height() + 2 * pad, QImage::Format_Grayscale8);
-        padded.fill(Qt::white);
-        {
-            QPainter p(&padded);
-            p.drawImage(pad, pad, page);
-        }
-        const QString file = dir.filePath(QStringLiteral("padded-") + name);
-        padded.save(file);
-        const QString text = QString::fromUtf8(
-            run(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file}));
-        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            out << line.trimmed();
-    }
-    return out;
+    return PdfReadBack(pdf, dpi).barcodes();
 }

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include "core/support/Messages.h"
 #include "platform/LabelingLists.h"
 
 #include <QDir>
@@ -9,14 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <unistd.h>
-
-QString shownTexts(const ScriptedMessages &messages)
-{
-    QStringList t;
-    for (const auto &m : messages.shown())
-        t << m.title + QStringLiteral(": ") + m.text;
-    return t.join(QLatin1Char('\n'));
-}
 
 bool holdInPlace(const QString &file, bool hold)
 {

@@ -3,16 +3,11 @@
 #include <QString>
 #include <string_view>
 
-class ScriptedMessages;
-
 // The bytes as the record readers take them.
 inline std::string_view byteView(const QByteArray &b)
 {
     return std::string_view(b.constData(), static_cast<size_t>(b.size()));
 }
-
-// Every message shown so far, "title: text" one a line, for failure notes.
-QString shownTexts(const ScriptedMessages &messages);
 
 // Keeps a file from being removed: a read-only folder, or for root (whom
 // permissions do not bind) the immutable attribute. False when neither works.

@@ -1,4 +1,5 @@
 #include "common/JobFixture.h"
+#include "common/ShownTexts.h"
 #include "common/TestSupport.h"
 
 #include "core/dictionary/GlobalFiles.h"

@@ -402,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLabelingLookups)
+QTEST_GUILESS_MAIN(TestLabelingLookups)
 #include "test_labelinglookups.moc"

@@ -57,5 +57,5 @@ void TestOpenLastJob::reopens()
              lastFileAfter);
 }
 
-QTEST_MAIN(TestOpenLastJob)
+QTEST_GUILESS_MAIN(TestOpenLastJob)
 #include "test_openlastjob.moc"

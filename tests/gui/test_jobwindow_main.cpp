@@ -1,31 +1,21 @@
 #include "common/JobFixture.h"
+#include "common/ShownTexts.h"
 #include "common/TestSupport.h"
 
-#include "app/Main.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/JobForm.h"
 #include "jobwindow/ContainerListModel.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "platform/ProfileFile.h"
-#include "platform/SignalBridge.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-
-class QuietBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
 
 int taglogCount(JobFixture &fx)
 {
@@ -43,21 +33,6 @@ void answeringJobForm(JobFixture &fx, bool ok)
     fx.dialogs.onJobForm = [ok](taglog &, FormRequest) { return ok; };
 }
 
-// Runs fn on the job window once it is the modal window.
-void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<BrowseMcont_label *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(*w);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
 class TestJobWindowMain : public QObject {
@@ -68,7 +43,6 @@ private slots:
     void newJobNeverOpensAnOldFile();
     void newJobClosed_data();
     void newJobClosed();
-    void mainRunsTheJobCommandOnce();
     void damagedJobFileIsLeftAlone_data();
     void damagedJobFileIsLeftAlone();
 };
@@ -167,32 +141,6 @@ void TestJobWindowMain::newJobClosed()
     QCOMPARE(fx.readTaglog(job.SYSID).SAVED, uint8_t(kept ? 1 : 0));
     QCOMPARE(ProfileFile::read(fx.ctx.glo.SETTINGSFILE, "Crateline Setup", "Last File"),
              kept ? QStringLiteral("%1").arg(job.SYSID, 8, 10, QLatin1Char('0')) : QString());
-}
-
-void TestJobWindowMain::mainRunsTheJobCommandOnce()
-{
-    JobFixture fx;
-    QuietBridge bridge;
-    Main main(fx.ctx, StartupHooks{}, bridge);
-    int opened = 0;
-    answeringJobForm(fx, true);
-    main.setCommandHandler(Main::FILENEWJOB,
-                           [&] { RunBrowseMcont_label(fx.ctx, &main); });
-    main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
-
-    bool asked = false;
-    whenJobWindowShows([&](BrowseMcont_label &w) {
-        fx.messages.answer(Msg::Yes);
-        w.action(QStringLiteral("FILEOPENJOB"))->trigger();
-        asked = true;
-    });
-    main.action(Main::FILENEWJOB)->trigger();
-    QVERIFY(asked);
-    QVERIFY(fx.messages.anyContains(QStringLiteral("Do you want to save print job to file?")));
-    QTRY_COMPARE(opened, 1);
-    QTest::qWait(100);
-    QCOMPARE(opened, 1);
-    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
 }
 
 void TestJobWindowMain::damagedJobFileIsLeftAlone_data()

@@ -11,6 +11,7 @@
 #include "platform/LabelingLists.h"
 
 #include "common/JobFixture.h"
+#include "common/ShownTexts.h"
 #include "common/TestSupport.h"
 #include "common/MailDatContainerRecords.h"
 #include "common/MailDatWriter.h"
@@ -731,5 +732,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportE2e)
+QTEST_GUILESS_MAIN(TestImportE2e)
 #include "test_import_e2e.moc"

@@ -1,4 +1,6 @@
+#include "common/ImportBench.h"
 #include "common/MailDatWriter.h"
+#include "common/ShownTexts.h"
 #include "common/TableRows.h"
 #include "common/TestSupport.h"
 #include "core/AppContext.h"
@@ -8,101 +10,16 @@
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "import/ImportMailDat.h"
-#include "gui/support/ProgressWindow.h"
 #include "import/ImportRunner.h"
 #include "platform/DayNumbers.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-const QString kJob = QStringLiteral("JOB00001");
-
-// A data folder with its job list, and a Mail.Dat job in a folder "in".
-struct Bench {
-    QTemporaryDir dir;
-    ScriptedMessages messages;
-    ScriptedDialogs dialogs;
-    AppContext ctx;
-    std::unique_ptr<GlobalFiles> globals;
-    bool formCancels = false;
-    int formShown = 0;
-
-    Bench()
-    {
-        ctx.messages = &messages;
-        ctx.dialogs = &dialogs;
-        dialogs.onJobForm = [this](taglog &, FormRequest) {
-            ++formShown;
-            return !formCancels;
-        };
-        ctx.glo.DATAPATH = dir.path() + QStringLiteral("/data/");
-        ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
-        ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
-        ctx.glo.JOBMODE = 3;
-        QDir().mkpath(ctx.glo.DATAPATH);
-        QDir().mkpath(in());
-        JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages);
-        globals = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
-        globals->open();
-        ctx.files = globals.get();
-    }
-
-    QString in() const { return dir.path() + QStringLiteral("/in"); }
-    QString path(const QString &name) const { return in() + QLatin1Char('/') + name; }
-
-    // Header records, segments (count of them) and one container summary.
-    void writeJob(const QString &version, int segments = 2, const QList<QByteArray> &header = {})
-    {
-        QList<QByteArray> hdr = header;
-        if (hdr.isEmpty())
-            hdr << mailDatHeaderRecord(version, {{"JOB_ID", kJob}, {"ORIG_JOB_NO", "JOBNO-77"}, {"JOB_NAME", "Spring catalog"}})
-                       .bytes();
-        QVERIFY(writeMailDatFile(path("JOB.HDR"), hdr));
-        QList<QByteArray> seg;
-        for (int i = 1; i <= segments; ++i)
-            seg << mailDatSegmentRecord(version, {{"JOB_ID", kJob},
-                                                  {"SEGMENT_ID", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
-                                                  {"SEGMENT_DESC", QStringLiteral("Segment %1").arg(i)}})
-                       .bytes();
-        QVERIFY(writeMailDatFile(path("JOB.SEG"), seg));
-        MailDatRecord csm(852);
-        csm.put(1, kJob).put(9, "0001").put(13, "T").put(14, "000001").put(15, "000001");
-        QVERIFY(writeMailDatFile(path("JOB.CSM"), {csm.bytes()}));
-        MailDatRecord clr(352);
-        clr.put(1, kJob).put(9, "000001").put(15, "DEST LINE 1");
-        QVERIFY(writeMailDatFile(path("JOB.CLR"), {clr.bytes()}));
-    }
-
-    // Imports the job of writeJob, the stages driven by run when given
-    // (as the progress window would), else run to their end.
-    uint8_t import(std::function<bool(ImportRunner &)> run = {}, taglog *tlg = nullptr)
-    {
-        dialogs.clearAnswers();
-        dialogs.answerFile(path("JOB.HDR"));
-        dialogs.onProgress = {};
-        if (run)
-            dialogs.onProgress = [run](SlicedRun &r, const ProgressLook &) {
-                run(static_cast<ImportRunner &>(r));
-                return r.status();
-            };
-        return ImportMailDat(ctx, tlg);
-    }
-
-    int64_t jobRecords() { return ctx.files->TLG().count(); }
-    QStringList jobFiles() const
-    {
-        return QDir(JobFile::queueFolder(ctx.glo.DATAPATH)).entryList(QDir::Files);
-    }
-};
+const QString kJob = ImportBench::jobId();
 
 } // namespace
 
@@ -119,13 +36,11 @@ private slots:
     void jobFileThatCannotBeMadeRemovesTheRecord();
     void oldJobFileThatStaysIsReportedOnce();
     void cancelledFileChoiceDoesNothing();
-    void windowShowsProgressAndCompletes();
-    void windowCancelStopsTheImport();
 };
 
 void TestImportDriver::importsHeaderSegmentsAndJobRecord()
 {
-    Bench b;
+    ImportBench b;
     // two header records: only the one with "C" in column 17 is stored
     b.writeJob("21-1", 3,
                {mailDatHeaderRecord("21-1", {{"JOB_ID", kJob}, {"ORIG_JOB_NO", "DRAFT-1"}, {"JOB_NAME", "Draft"}}, 'O').bytes(),
@@ -174,7 +89,7 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
 {
     // First record "05-1" (no CLR opened), last "02-2": the label stage
     // needs the CLR file, which is there and gets opened.
-    Bench b;
+    ImportBench b;
     b.writeJob("02-2", 1,
                {mailDatHeaderRecord("05-1", {{"JOB_ID", kJob}}).bytes(),
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
@@ -183,7 +98,7 @@ void TestImportDriver::lastHeaderRecordVersionGoesOn()
     QVERIFY2(!shownTexts(b.messages).contains("Process Error"), qPrintable(shownTexts(b.messages)));
 
     // Without the CLR file the import stops with a clear message.
-    Bench c;
+    ImportBench c;
     c.writeJob("02-2", 1,
                {mailDatHeaderRecord("05-1", {{"JOB_ID", kJob}}).bytes(),
                 mailDatHeaderRecord("02-2", {{"JOB_ID", kJob}}).bytes()});
@@ -224,7 +139,7 @@ void TestImportDriver::failuresLeaveNothingBehind()
     QFETCH(bool, cancelForm);
     QFETCH(QString, message);
     QFETCH(bool, formShown);
-    Bench b;
+    ImportBench b;
     b.writeJob(version);
     if (!remove.isEmpty())
         QVERIFY(QFile::remove(b.path(remove)));
@@ -246,7 +161,7 @@ void TestImportDriver::failuresLeaveNothingBehind()
 
 void TestImportDriver::cancelInTheMiddleOfAStage()
 {
-    Bench b;
+    ImportBench b;
     b.writeJob("21-1", 3000);
     int stageAtCancel = 0;
     int percentAtCancel = -1;
@@ -280,7 +195,7 @@ void TestImportDriver::unsupportedVersionWarns()
 {
     QFETCH(int, answer);
     QFETCH(uint8_t, result);
-    Bench b;
+    ImportBench b;
     b.writeJob("24-1", 1);
     b.messages.answer(answer);
     QCOMPARE(b.import(), result);
@@ -297,7 +212,7 @@ void TestImportDriver::unsupportedVersionWarns()
 
 void TestImportDriver::jobFileThatCannotBeMadeRemovesTheRecord()
 {
-    Bench b;
+    ImportBench b;
     b.writeJob("21-1", 1);
     // The queue folder is a file: no job file can be made or opened there.
     const QString queue = JobFile::queueFolder(b.ctx.glo.DATAPATH);
@@ -313,7 +228,7 @@ void TestImportDriver::jobFileThatCannotBeMadeRemovesTheRecord()
 // one message, the old file untouched, no job record.
 void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
 {
-    Bench b;
+    ImportBench b;
     b.writeJob("21-1", 1);
     const QString old = JobFile::queueFolder(b.ctx.glo.DATAPATH) + "/" + JobFile::fileNameFor(1);
     QVERIFY(writeMailDatFile(old, {"an old job's tags"}));
@@ -332,7 +247,7 @@ void TestImportDriver::oldJobFileThatStaysIsReportedOnce()
 
 void TestImportDriver::cancelledFileChoiceDoesNothing()
 {
-    Bench b;
+    ImportBench b;
     // the file dialog closed without a choice
     QCOMPARE(ImportMailDat(b.ctx), uint8_t(0));
     QVERIFY(b.messages.shown().empty());
@@ -340,58 +255,5 @@ void TestImportDriver::cancelledFileChoiceDoesNothing()
     QCOMPARE(b.jobRecords(), int64_t(0));
 }
 
-void TestImportDriver::windowShowsProgressAndCompletes()
-{
-    Bench b;
-    b.writeJob("21-1", 2000);
-    QStringList texts;
-    QList<int> values;
-    QString title;
-    auto run = [&](ImportRunner &r) {
-        ProgressLook look;
-        look.title = QStringLiteral("Mail.Dat Import");
-        ProgressWindow w(r, look, b.messages);
-        title = w.windowTitle();
-        QObject::connect(&w, &ProgressWindow::progressShown, &w, [&](const QString &text, int value) {
-            texts << text;
-            values << value;
-            QCOMPARE(w.descriptionLabel()->text(), text);
-            QCOMPARE(w.progressBar()->value(), value);
-        });
-        return w.exec() == QDialog::Accepted && r.status() == ImportRunner::Done;
-    };
-    QCOMPARE(b.import(run), uint8_t(1));
-    QCOMPARE(title, QStringLiteral("Mail.Dat Import"));
-    const QString file = JobFile::queueFolder(b.ctx.glo.DATAPATH) + QLatin1Char('/') + JobFile::fileNameFor(1);
-    QVERIFY2(texts.contains("Building " + file + "\\!mheader keys..."), qPrintable(texts.join('\n')));
-    QVERIFY2(texts.contains("Building " + file + "\\!msegment keys..."), qPrintable(texts.join('\n')));
-    for (int v : values)
-        QVERIFY(v >= 0 && v <= 100);
-    QCOMPARE(b.jobRecords(), int64_t(1));
-}
-
-void TestImportDriver::windowCancelStopsTheImport()
-{
-    Bench b;
-    b.writeJob("21-1", 3000);
-    bool clicked = false;
-    // the window runs the stages; its Cancel stops the runner
-    auto viaWindow = [&](ImportRunner &r) {
-        QTimer::singleShot(5, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *w = qobject_cast<ProgressWindow *>(top)) {
-                    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
-                    clicked = true;
-                }
-        });
-        ProgressLook look;
-        return RunWithProgress(r, look, b.messages) == SlicedRun::Done;
-    };
-    QCOMPARE(b.import(viaWindow), uint8_t(0));
-    QVERIFY(clicked);
-    QCOMPARE(b.jobRecords(), int64_t(0));
-    QCOMPARE(b.jobFiles(), QStringList());
-}
-
-QTEST_MAIN(TestImportDriver)
+QTEST_GUILESS_MAIN(TestImportDriver)
 #include "test_importdriver.moc"

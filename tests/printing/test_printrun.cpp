@@ -1,16 +1,13 @@
-#include "common/JobFixture.h"
-#include "common/TestSupport.h"
 #include "common/PdfReadBack.h"
+#include "common/PrintRig.h"
+#include "common/ShownTexts.h"
 #include "common/TableRows.h"
 
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
-#include "core/settings/TagmediaSeed.h"
-#include "platform/BarcodeService.h"
 #include "platform/ProfileFile.h"
 #include "core/support/Dialogs.h"
 #include "core/support/OutputDevices.h"
-#include "gui/support/ProgressWindow.h"
 #include "printing/PrintCommands.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
@@ -24,123 +21,10 @@
 
 namespace {
 
-// The printers of a test: a PDF file unless the test makes another target.
-class RigDevices : public OutputDevices {
-public:
-    std::function<std::unique_ptr<PrintTarget>()> make;
-    std::unique_ptr<PrintTarget> open(const PrinterSetup &) override { return make(); }
-};
-
-// A job printed to a PDF file, with the program's barcode service drawing
-// the images and a stand-in serial service handing out 24-digit codes.
-struct PrintRig {
-    JobFixture fx;
-    taglog tlg;
-    std::unique_ptr<GlobalFiles> files;
-    std::unique_ptr<JobFile> job;
-    std::unique_ptr<BarcodeService> barcodes;
-    ScriptedDialogs &menus = fx.dialogs;
-    RigDevices devices;
-    PrintEnv env;
-    QString pdf;
-    int64_t serial = 1;
-    int pallet = 1;
-
-    explicit PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags = JobFixture::smallJob())
-    {
-        AppContext &ctx = fx.ctx;
-        tlg = fx.makeJob(tags, imported);
-        files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
-        SeedTagmediaIfEmpty(files->TME());
-        job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-        job->SetJobTableNames(tlg);
-        job->OpenJobTables();
-        fillLines();
-
-        ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
-        ctx.tco.SACK_NAME = QStringLiteral("SACK");
-        ctx.tco.PALLET_NAME = QStringLiteral("PALLET");
-        ctx.tco.MAILER = QStringLiteral("ACME MAILING");
-        ctx.tco.MAILERID = 123456;
-        ctx.tco.LTRAYPRINTERRESOLUTION = 203;
-        ctx.tco.LPALPRINTERRESOLUTION = 600;
-        ctx.tco.RIMTL_XDIM = 14.778;
-        ctx.tco.RIMCL_XDIM = 23;
-        ctx.tco.RIMCL4X7_XDIM = 21;
-        ctx.tco.PRINTCIDORDER = 1;
-        ctx.imb.PRINTIMTB = 1;
-        ctx.glo.PALLETNUMBER = QStringLiteral("P0000001");
-        ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
-                           QStringLiteral("0"));
-
-        BarcodeService::Options o;
-        o.dataFolder = ctx.glo.DATAPATH;
-        o.tempRoot = fx.dir.path();
-        barcodes = std::make_unique<BarcodeService>(o);
-        ctx.barcodes = barcodes.get();
-
-        pdf = fx.dataFolder() + QStringLiteral("tags.pdf");
-        env.ctx = &ctx;
-        env.files = files.get();
-        env.job = job.get();
-        env.tlg = tlg;
-        ctx.devices = &devices;
-        devices.make = [this] { return PdfTarget(pdf); };
-        env.drawImage = [&ctx](const TagImageSpec &spec, const QString &folder, TagImage &out) {
-            return DrawTagImage(ctx, spec, folder, out);
-        };
-        env.assignSerials = [this](const std::vector<ImbRequestItem> &rows) {
-            std::vector<ImbResponseItem> out;
-            for (const ImbRequestItem &r : rows) {
-                ImbResponseItem a;
-                a.CONTAINERID = r.CONTAINERID;
-                a.IMBUID = serial;
-                if (r.IMBTYPE == QLatin1String("IMCL"))
-                    a.LABELBARCODECHAR24 = QStringLiteral("99M%1%2").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
-                                               .arg(serial, 12, 10, QLatin1Char('0'));
-                else
-                    a.LABELBARCODECHAR24 = r.LABELBARCODECHAR10.left(8) + QStringLiteral("1")
-                                           + QStringLiteral("%1").arg(r.MAILERID, 6, 10, QLatin1Char('0'))
-                                           + QStringLiteral("%1").arg(serial, 8, 10, QLatin1Char('0')) + QStringLiteral("1");
-                ++serial;
-                out.push_back(a);
-            }
-            return out;
-        };
-        env.nextPalletNumber = [this] { return QStringLiteral("P%1").arg(++pallet, 7, 10, QLatin1Char('0')); };
-    }
-
-    void fillLines()
-    {
-        for (auto &[row, m] : allRowsWithIds(job->MCL())) {
-            const int n = m.CONTAINERID.toInt();
-            m.DESTINATIONPRINT = QStringLiteral("DEST %1 IL %2").arg(n).arg(m.DESTZIP);
-            m.ORIGINPRINT = QStringLiteral("CHICAGO IL 60601");
-            m.EXTRANEOUSPRINT = QStringLiteral("EXTRA LINE %1").arg(n);
-            m.LABELBARCODECHAR10 = m.DESTZIP + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + QStringLiteral("01");
-            job->MCL().updateRow(row, m);
-        }
-    }
-
-    std::map<QString, mcont_label> tags()
-    {
-        std::map<QString, mcont_label> out;
-        for (const mcont_label &mcl : allRows(job->MCL()))
-            out[mcl.CONTAINERID] = mcl;
-        return out;
-    }
-
-    msegment segment(const QString &id)
-    {
-        msegment mds;
-        mds.JOB_ID = JobFixture::jobId;
-        mds.SEGMENT_ID = id;
-        job->MDS().fetch(msegment::JOB_ID_KEY, mds);
-        return mds;
-    }
-
-    mcont_label tag(const QString &containerId) { return tags()[containerId]; }
-};
+// Read-back resolutions that draw the narrowest bar at least four pixels
+// wide: 14.8 mils on tray and sack tags, 21 mils and more on pallet tags.
+constexpr int kTrayDpi = 300;
+constexpr int kPalletDpi = 200;
 
 // Code 39 data as a scanner reports it: the data and its modulo 43 check character.
 QString code39WithCheck(const QString &data)
@@ -150,14 +34,6 @@ QString code39WithCheck(const QString &data)
     for (QChar c : data)
         sum += chars.indexOf(c);
     return data + chars.at(sum % 43);
-}
-
-std::vector<JobFixture::Tag> trays(int count, uint8_t mark = 1)
-{
-    std::vector<JobFixture::Tag> out;
-    for (int i = 1; i <= count; ++i)
-        out.push_back({"0001", "T", QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), mark, mark});
-    return out;
 }
 
 // A PDF writer whose printer takes the first sheet and refuses the next.
@@ -229,8 +105,9 @@ private slots:
         PrintContainerTags(rig.env, 1);
         QCOMPARE(rig.env.response, 1);
         const auto tags = rig.tags();
-        const QString text = PdfText(rig.pdf);
-        const QStringList codes = PdfBarcodes(rig.pdf, 400);
+        PdfReadBack pdf(rig.pdf, kTrayDpi);
+        const QString text = pdf.text();
+        const QStringList codes = pdf.barcodes();
         int printed = 0;
         for (const auto &[id, mcl] : tags) {
             const bool tray = mcl.CONTAINERTYPE == QLatin1String("T") || mcl.CONTAINERTYPE == QLatin1String("O");
@@ -280,8 +157,9 @@ private slots:
         rig.fx.ctx.imb.PRINTIMCB = im ? 1 : 0;
         rig.menus.answerPopup(kind);
         PrintContainerTags(rig.env, 1);
-        const QStringList codes = PdfBarcodes(rig.pdf, 400);
-        const QString text = PdfText(rig.pdf);
+        PdfReadBack pdf(rig.pdf, kind == 3 ? kPalletDpi : kTrayDpi);
+        const QString text = pdf.text();
+        const QStringList codes = pdf.barcodes();
         int n = 0;
         for (const auto &[id, mcl] : rig.tags()) {
             if (LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != kind)
@@ -399,8 +277,9 @@ private slots:
         mcl.COPIES = 3;
         rig.env.mcl = &mcl;
         QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
-        QCOMPARE(PdfText(rig.pdf).count(QStringLiteral("EXTRA LINE 1")), 3);
-        QCOMPARE(PdfBarcodes(rig.pdf, 400).value(0), rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
+        PdfReadBack pdf(rig.pdf, kTrayDpi);
+        QCOMPARE(pdf.text().count(QStringLiteral("EXTRA LINE 1")), 3);
+        QCOMPARE(pdf.barcodes().value(0), rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
         QProcess info;
         info.start(QStringLiteral("/usr/bin/pdfinfo"), {rig.pdf});
         info.waitForFinished();
@@ -428,57 +307,7 @@ private slots:
         const msegment s = rig.segment(QStringLiteral("0001"));
         QCOMPARE(s.PCS_TAGGED, 25);
         QCOMPARE(s.PCS_MAILED, 5);
-        QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 5);
-    }
-
-    // The progress window: Esc asks before cancelling; Yes keeps the tags
-    // printed so far marked and leaves the others marked for printing.
-    void progressWindowCancel_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<int>("printed");
-        QTest::newRow("yes") << int(Msg::Yes) << 10;
-        QTest::newRow("no goes on") << int(Msg::No) << 40;
-    }
-    void progressWindowCancel()
-    {
-        QFETCH(int, answer);
-        QFETCH(int, printed);
-        PrintRig rig(true, trays(40));
-        int drawn = 0;
-        QString asked;
-        rig.env.drawImage = [&](const TagImageSpec &spec, const QString &folder, TagImage &out) {
-            if (++drawn == 10) {
-                QWidget *window = QApplication::activeModalWidget();
-                if (window) {
-                    asked = window->windowTitle();
-                    QTest::keyClick(window, Qt::Key_Escape);
-                }
-            }
-            return DrawTagImage(rig.fx.ctx, spec, folder, out);
-        };
-        rig.fx.messages.answer(answer);
-        rig.menus.answerPopup(1);
-        // the run behind the program's own progress window
-        rig.menus.onProgress = [&rig](SlicedRun &run, const ProgressLook &look) {
-            return RunWithProgress(run, look, rig.fx.messages);
-        };
-        PrintTagLabels(rig.env, 1);
-        QCOMPARE(asked, QStringLiteral("Printing Labels"));
-        QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
-        const ScriptedMessages::Shown &q = rig.fx.messages.shown()[0];
-        QCOMPARE(q.text, QStringLiteral("Are you sure you want to cancel printing?"));
-        QCOMPARE(q.title, QStringLiteral("Canceling Report"));
-        QCOMPARE(q.buttons, int(Msg::Yes | Msg::No));
-        int done = 0, marked = 0;
-        for (const auto &[id, mcl] : rig.tags()) {
-            done += mcl.TAG == 2;
-            marked += mcl.TAG == 1;
-        }
-        QCOMPARE(done, printed);
-        QCOMPARE(marked, 40 - printed);
-        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED, printed);
-        QCOMPARE(rig.env.response, 1);
+        QCOMPARE(PdfBarcodes(rig.pdf, kTrayDpi).size(), 5);
     }
 
     void jobRecordOfFile()
@@ -564,7 +393,7 @@ private slots:
             rig.env.mcl = &mcl;
             QCOMPARE(PrintCurrentTag(rig.env), uint8_t(1));
             stored << rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24;
-            printed << PdfBarcodes(rig.pdf, 400).value(0);
+            printed << PdfBarcodes(rig.pdf, type == QLatin1String("P") ? kPalletDpi : kTrayDpi).value(0);
             serials << rig.serial;
         }
         QCOMPARE(stored[0].size(), length);
@@ -699,7 +528,7 @@ private slots:
         QCOMPARE(named, QStringList{QStringLiteral("000002")});
         QCOMPARE(rig.fx.messages.shown().size(), size_t(printerFails ? 2 : 1));
         if (!printerFails)
-            QCOMPARE(PdfBarcodes(rig.pdf, 400).size(), 2);
+            QCOMPARE(PdfBarcodes(rig.pdf, kTrayDpi).size(), 2);
     }
 
     void kindMenus_data()

@@ -11,11 +11,17 @@ void RestoreWindowPlacement(AppContext &ctx, QWidget &w, const QString &section,
     const ProfileFile f = ctx.windowSettingsFile();
     if (!f.contains(section, QStringLiteral("XPos")))
         return;
+    const int x = f.get(section, QStringLiteral("XPos")).toInt();
+    const int y = f.get(section, QStringLiteral("YPos")).toInt();
     const int width = f.get(section, QStringLiteral("Width")).toInt();
     const int height = f.get(section, QStringLiteral("Height")).toInt();
-    if (width > 0 && height > 0)
-        w.resize(width, height);
-    w.move(f.get(section, QStringLiteral("XPos")).toInt(), f.get(section, QStringLiteral("YPos")).toInt());
+    const QSize size = width > 0 && height > 0 ? QSize(width, height) : w.size();
+    if (form.clientArea) {
+        w.setGeometry(QRect(QPoint(x, y), size));
+    } else {
+        w.resize(size);
+        w.move(x, y);
+    }
     const QString maximized = f.get(section, QStringLiteral("Maximize"));
     const bool maximize = form.states == PlacementForm::States::YesNo
                               ? maximized.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0
@@ -39,10 +45,12 @@ void SaveWindowPlacement(AppContext &ctx, const QWidget &w, const QString &secti
         f.put(section, QStringLiteral("Maximize"), state(w.isMaximized()));
         f.put(section, QStringLiteral("Minimize"), state(w.isMinimized()));
     }
-    // the frame's position with the client area's size, or the client area's
+    // The frame's position with the client area's size, or the client
+    // area's geometry: its normal one when the states are kept beside it.
     QRect g(w.pos(), w.size());
     if (form.clientArea)
-        g = w.normalGeometry().isValid() ? w.normalGeometry() : w.geometry();
+        g = form.states != PlacementForm::States::None && w.normalGeometry().isValid() ? w.normalGeometry()
+                                                                                       : w.geometry();
     f.put(section, QStringLiteral("XPos"), QString::number(g.x()));
     f.put(section, QStringLiteral("YPos"), QString::number(g.y()));
     f.put(section, QStringLiteral("Width"), QString::number(g.width()));

@@ -1,0 +1,73 @@
+#include "common/JobFixture.h"
+
+#include "app/Main.h"
+#include "core/jobs/JobForm.h"
+#include "gui/jobwindow/BrowseMcont_label.h"
+#include "platform/SignalBridge.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+class QuietBridge : public SignalLayer {
+public:
+    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
+    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
+    void SIGNOFF() override {}
+};
+
+// Runs fn on the job window once it is the modal window.
+void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        if (auto *w = qobject_cast<BrowseMcont_label *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(*w);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+// A job command chosen in the job window goes back to the main window,
+// which runs it once the job window has closed.
+class TestMainJobCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void mainRunsTheJobCommandOnce();
+};
+
+void TestMainJobCommand::mainRunsTheJobCommandOnce()
+{
+    JobFixture fx;
+    QuietBridge bridge;
+    Main main(fx.ctx, StartupHooks{}, bridge);
+    int opened = 0;
+    fx.dialogs.onJobForm = [](taglog &, FormRequest) { return true; };
+    main.setCommandHandler(Main::FILENEWJOB,
+                           [&] { RunBrowseMcont_label(fx.ctx, &main); });
+    main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
+
+    bool asked = false;
+    whenJobWindowShows([&](BrowseMcont_label &w) {
+        fx.messages.answer(Msg::Yes);
+        w.action(QStringLiteral("FILEOPENJOB"))->trigger();
+        asked = true;
+    });
+    main.action(Main::FILENEWJOB)->trigger();
+    QVERIFY(asked);
+    QVERIFY(fx.messages.anyContains(QStringLiteral("Do you want to save print job to file?")));
+    QTRY_COMPARE(opened, 1);
+    QTest::qWait(100);
+    QCOMPARE(opened, 1);
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+}
+
+QTEST_MAIN(TestMainJobCommand)
+#include "test_mainjobcommand.moc"
