@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -60,14 +61,18 @@ int rowOf(ContainerListModel *m, const QString &displayId)
     return -1;
 }
 
-// Picks an item of the next pop-up menu by its text, once the menu is up.
+// Picks an item of the next pop-up menu by its text, once the menu is up:
+// shown on screen, not only opened. A pick that comes before the menu's
+// window is exposed leaves its activation to arrive after the menu has
+// closed, and the job window is no longer the active window whose
+// shortcuts the next keys reach.
 void pickFromNextPopup(const QString &text)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
             return;
         timer->stop();
         timer->deleteLater();
@@ -91,7 +96,8 @@ struct Window {
         w->setTagForm(std::move(form));
         if (w->launch(&tlg)) {
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            // the keys of the tests reach the window's shortcuts
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
         }
     }
 };
