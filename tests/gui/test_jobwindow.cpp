@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -67,7 +68,8 @@ struct Window {
         w->setTagForm(std::move(form));
         if (w->launch(&tlg)) {
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            // the keys of the tests reach the window's shortcuts
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
         }
     }
 };

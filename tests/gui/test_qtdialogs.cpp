@@ -5,20 +5,22 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
 
-// Runs fn on the next pop-up menu once it is up.
+// Runs fn on the next pop-up menu once it is up: exposed on screen, so
+// that nothing of its showing arrives after it has closed.
 void whenMenuShows(std::function<void(QMenu &)> fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, fn] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
             return;
         timer->stop();
         timer->deleteLater();
