@@ -196,13 +196,13 @@ void TestImportDriver::unsupportedVersionWarns()
     QFETCH(int, answer);
     QFETCH(uint8_t, result);
     ImportBench b;
-    b.writeJob("24-1", 1);
+    b.writeJob("27-1", 1);
     b.messages.answer(answer);
     QCOMPARE(b.import(), result);
     QVERIFY(!b.messages.shown().empty());
     const auto &m = b.messages.shown()[0];
     QCOMPARE(m.title, QStringLiteral("Warning"));
-    QVERIFY2(m.text.contains("\"24-1\"") && m.text.contains("not supported"), qPrintable(m.text));
+    QVERIFY2(m.text.contains("\"27-1\"") && m.text.contains("not supported"), qPrintable(m.text));
     QCOMPARE(m.buttons, int(Msg::Ok | Msg::Cancel));
     QCOMPARE(b.jobRecords(), int64_t(result));
     QCOMPARE(b.jobFiles().size(), qsizetype(result));
