@@ -31,6 +31,7 @@ private slots:
     void failuresLeaveNothingBehind_data();
     void failuresLeaveNothingBehind();
     void cancelInTheMiddleOfAStage();
+    void progressNamesTheJobFile();
     void unsupportedVersionWarns_data();
     void unsupportedVersionWarns();
     void jobFileThatCannotBeMadeRemovesTheRecord();
@@ -181,6 +182,26 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
     QCOMPARE(b.jobRecords(), int64_t(0));
     QCOMPARE(b.jobFiles(), QStringList());
     QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
+}
+
+// A reading phase names its input and the job file it builds.
+void TestImportDriver::progressNamesTheJobFile()
+{
+    ImportBench b;
+    b.writeJob("23-1", 2000); // the segment stage spans several slices
+    QStringList texts;
+    auto run = [&](ImportRunner &r) {
+        while (r.runSlice(std::chrono::milliseconds(0)) == ImportRunner::Running)
+            if (texts.isEmpty() || texts.back() != r.description())
+                texts << r.description();
+        return r.status() == ImportRunner::Done;
+    };
+    QCOMPARE(b.import(run), uint8_t(1));
+    const QString job = JobFile::queueFolder(b.ctx.glo.DATAPATH) + QLatin1Char('/') + JobFile::fileNameFor(1);
+    QVERIFY2(QFileInfo::exists(job), qPrintable(job));
+    const QString reading = "Reading " + b.path("JOB.SEG") + " into " + job + "...";
+    QVERIFY2(texts.contains(reading), qPrintable(texts.join('\n')));
+    QVERIFY2(texts.contains("Building " + job + "\\!mheader keys..."), qPrintable(texts.join('\n')));
 }
 
 void TestImportDriver::unsupportedVersionWarns_data()
