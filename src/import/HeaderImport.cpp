@@ -8,9 +8,9 @@ namespace {
 
 // "14-2" to "26-1", "02-1" to "14-1", and the old layout ("00-1", "98-1",
 // "98-2", any other code).
-constexpr VersionSet kNew9 = versionRange(V14_2, V26_1);
+constexpr VersionSet kFrom14_2 = versionRange(V14_2, V26_1);
 constexpr VersionSet kNew14 = versionRange(V02_1, V14_1);
-constexpr VersionSet kNew = kNew9 | kNew14;
+constexpr VersionSet kNew = kFrom14_2 | kNew14;
 constexpr VersionSet kOld = versionRange(V98_1, V00_1) | otherVersions();
 
 // Groups of the record counts.
@@ -47,9 +47,9 @@ const ColumnMap<mheader> &headerColumnMap()
         ROW(kNew, CONTACT_PHONE, 145, 154, Text),
         ROW(kOld, CONTACT_PHONE, 115, 124, Text),
         ROW(kOld, MAILING_FACILITY, 125, 154, Text),
-        ROW(kNew9, DATE_PREPARED, 215, 222, Date),
+        ROW(kFrom14_2, DATE_PREPARED, 215, 222, Date),
         ROW(kNew14 | kOld, DATE_PREPARED, 155, 162, Date),
-        ROW(kNew9, TIME_PREPARED, 223, 227, Time),
+        ROW(kFrom14_2, TIME_PREPARED, 223, 227, Time),
         ROW(kNew14 | kOld, TIME_PREPARED, 163, 167, Time),
         ROW(kNew14 | kOld, SEGMENT_CRITERIA, 168, 227, Text),
 
