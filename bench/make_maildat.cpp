@@ -3,11 +3,15 @@
 // BASE.hdr with BASE.SEG, BASE.CSM and, for the versions whose labels come
 // from a label file, BASE.CLR.
 //
-// The job has segments of a few thousand containers each; most containers
-// are trays and sacks that sit on mother pallets, some pallets carry
+// The job has segments of a few thousand containers each, First-Class
+// automation letters in trays or Standard automation flats in flat trays
+// and sacks; most containers sit on mother pallets, some pallets carry
 // nothing, and some trays travel loose. ZIPs come from real 3-digit areas,
-// label lines read like the labeling lists'. The columns are written here
-// on their own, apart from the import's maps.
+// content lines and CINs are the labeling lists' for the segment's class
+// and shape. Every pallet carries its own unique container ID. Tray and
+// sack codes have 24 digits: ZIP (5), CIN (3), processing code (1), mailer
+// ID (6) and serial (8) or mailer ID (9) and serial (5), label type (1).
+// The columns are written here on their own, apart from the import's maps.
 #include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -21,7 +25,8 @@ namespace {
 
 const QStringList kVersions = {"98-1", "98-2", "00-1", "02-1", "02-2", "05-1", "05-2", "07-1", "08-1",
                                "08-2", "09-1", "11-1", "11-2", "12-1", "12-2", "13-1", "14-1", "14-2",
-                               "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1"};
+                               "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1",
+                               "24-1", "25-1", "26-1"};
 
 int versionRank(const QString &v) { return int(kVersions.indexOf(v)); }
 
@@ -76,6 +81,20 @@ const Area kAreas[] = {
 };
 constexpr int kAreaCount = int(sizeof kAreas / sizeof kAreas[0]);
 
+// Segments alternate between two mailings; each has its own mailer ID, of
+// six digits (never beginning with 9) or of nine (always beginning with 9).
+struct Shape {
+    bool flats;            // Standard flats, else First-Class letters
+    const char *mailerId;
+};
+
+Shape segmentShape(int segment)
+{
+    return {segment % 3 == 2, segment % 2 ? "412345" : "901234567"};
+}
+
+constexpr const char *kProviderCode = "BNCH";
+
 struct Container {
     char type = 'T';
     std::string id;
@@ -88,6 +107,7 @@ struct Container {
     long pieces = 0;
     const Area *area = nullptr;
     bool fiveDigit = false;
+    Shape shape{};
 };
 
 std::string containerId(long n)
@@ -125,18 +145,24 @@ public:
             const Area &area = kAreas[(step / 37) % kAreaCount];
             const int kind = int((step / 7) % 10);
             const std::string seg = digits(segment, 4);
+            const Shape shape = segmentShape(segment);
+            // letters travel in 2-foot, 1-foot and EMM trays; flats in flat
+            // trays and sacks
+            const char *childTypes = shape.flats ? "FSF1F" : "TTOTE";
             if (kind < 8 && total_ - n >= 2) {
                 // a mother pallet with trays or sacks; the pallet's own
                 // record comes first or, every third pallet, after its children
                 const long children = std::min<long>(total_ - n - 1, 4 + (step % 9));
-                Container pallet = make('P', ++n, seg, area, "");
+                // an SCF pallet: its trays and sacks are for 5-digit and
+                // 3-digit areas within it
+                Container pallet = make('P', ++n, seg, shape, area, "");
+                pallet.fiveDigit = false;
+                pallet.zip = area.zip3;
                 pallet.level = (step % 3 == 0) ? "M" : "G";
-                pallet.uniqueId = (step % 4 == 0) ? std::string() : "00000" + digits(7000000 + n, 7);
                 std::vector<Container> kids;
                 for (long c = 0; c < children; ++c) {
-                    const char types[] = "TTTOEFS12T";
                     ++n;
-                    Container k = make(types[(n + c) % 10], n, seg, area, pallet.id);
+                    Container k = make(childTypes[(n + c) % 5], n, seg, shape, area, pallet.id);
                     kids.push_back(k);
                     pallet.pieces += k.pieces;
                 }
@@ -149,12 +175,12 @@ public:
                 }
                 inSegment += children + 1;
             } else if (kind == 8) {
-                Container p = make('P', ++n, seg, area, "");
+                Container p = make('P', ++n, seg, shape, area, "");
                 p.level = "J";
                 sink(p);
                 inSegment += 1;
             } else {
-                sink(make((step % 2) ? 'T' : 'O', ++n, seg, area, ""));
+                sink(make(childTypes[step % 2 ? 0 : 2], ++n, seg, shape, area, ""));
                 inSegment += 1;
             }
             if (inSegment >= perSegment) {
@@ -167,10 +193,14 @@ public:
     int segments() const { return std::max(1, segments_); }
 
 private:
-    Container make(char type, long n, const std::string &seg, const Area &area, const std::string &parent)
+    Container make(char type, long n, const std::string &seg, const Shape &shape, const Area &area,
+                   const std::string &parent)
     {
         Container c;
         c.type = type;
+        c.shape = shape;
+        if (type == 'P') // provider code, "P", the job's pallet count
+            c.uniqueId = std::string(kProviderCode) + "P" + digits(++pallets_, 7);
         c.id = containerId(n);
         c.display = digits(n % 1000000, 6);
         c.parent = parent;
@@ -188,9 +218,9 @@ private:
     QString version_;
     long total_;
     int segments_ = 1;
+    long pallets_ = 0;
 };
 
-bool isSack(char t) { return t == 'S' || t == 'V' || (t >= '1' && t <= '5'); }
 bool isPallet(char t) { return t == 'P' || t == 'M' || t == 'Z'; }
 
 std::string destLine1(const Container &c)
@@ -202,28 +232,48 @@ std::string destLine1(const Container &c)
     return c.area->scf;
 }
 
-std::string contents1(const Container &c)
+// Content line and CIN of the labeling lists for the container's class,
+// shape, level and kind.
+struct Content {
+    const char *line;
+    const char *cin;
+};
+
+Content content(const Container &c)
 {
-    if (isPallet(c.type))
-        return c.fiveDigit ? "STD FLTS 5D" : "STD FLTS SCF BMC";
-    if (isSack(c.type))
-        return c.fiveDigit ? "STD FLTS 5D" : "STD FLTS 3D";
-    return c.fiveDigit ? "FCM LTR 5D MACH" : "FCM LTR 3D MACH";
+    if (c.shape.flats) {
+        if (isPallet(c.type))
+            return c.fiveDigit ? Content{"STD FLTS BC/NBC 5D", "620"} : Content{"STD FLTS BC/NBC SCF", "622"};
+        return c.fiveDigit ? Content{"STD FLT 5D BC", "590"} : Content{"STD FLT 3D BC", "592"};
+    }
+    return c.fiveDigit ? Content{"FCM LTR 5D BC", "230"} : Content{"FCM LTR 3D BC", "231"};
 }
+
+std::string contents1(const Container &c) { return content(c).line; }
+
+// 1 letters, 2 flats: the second digit of the lists' processing code.
+char processingCode(const Container &c) { return c.shape.flats ? '2' : '1'; }
+
+std::string zip5(const Container &c) { return c.zip.size() == 5 ? c.zip : c.zip + "00"; }
 
 std::string barcode24(const Container &c, long serial)
 {
-    // ZIP (5), content identifier (3), processing code (2), mailer ID and serial (14)
-    const std::string zip5 = c.zip.size() == 5 ? c.zip : c.zip + "00";
-    const std::string cin = isSack(c.type) ? "271" : (c.fiveDigit ? "231" : "234");
-    return zip5 + cin + "11" + "901234" + digits(serial % 100000000, 8);
+    // The serial of a 6-digit mailer ID keeps "000" in front, so that its
+    // characters 16-18 tell it from a 9-digit one.
+    const std::string mailerId = c.shape.mailerId;
+    const std::string serialText = mailerId.size() == 6 ? digits(serial % 100000, 8) : digits(serial % 100000, 5);
+    const char labelType = '0'; // printed by the mailer
+    return zip5(c) + content(c).cin + processingCode(c) + mailerId + serialText + labelType;
 }
 
+// The 10-digit code: ZIP, CIN and the 2-digit processing code.
 std::string barcode10(const Container &c)
 {
-    const std::string zip5 = c.zip.size() == 5 ? c.zip : c.zip + "00";
-    return zip5 + (isSack(c.type) ? "271  " : (c.fiveDigit ? "23111" : "23411"));
+    return zip5(c) + content(c).cin + "0" + processingCode(c);
 }
+
+// Letter trays are the automation trays that print with the zebra stripe.
+bool zebra(const Container &c) { return !c.shape.flats && !isPallet(c.type); }
 
 // Columns of the container summary and label records by version; every
 // position here is absolute.
@@ -326,7 +376,7 @@ std::string csmLine(const QString &v, const std::string &job, const Container &c
             line.put(l.bc24, 24, barcode24(c, serial));
         if (l.bc10 && !isPallet(c.type))
             line.put(l.bc10, 10, barcode10(c));
-        if (l.zebraCol && c.type != 'P' && !isSack(c.type))
+        if (l.zebraCol && zebra(c))
             line.put(l.zebraCol, 1, "Z");
     }
     return line.text();
@@ -344,11 +394,11 @@ std::string clrLine(const QString &v, const std::string &job, const Container &c
         line.put(125, 30, "FROM CAROL STREAM IL 60188");
         if (v == "00-1") {
             line.put(186, 12, bc);
-            if (!bc.empty() && !isSack(c.type))
+            if (zebra(c))
                 line.put(185, 1, "B");
         } else {
             line.put(196, 12, bc);
-            if (!bc.empty() && !isSack(c.type))
+            if (zebra(c))
                 line.put(195, 1, "B");
         }
     } else {
@@ -374,6 +424,7 @@ std::string headerLine(const QString &v, const std::string &job, int segments, l
         line.put(26, 25, "BENCH-" + job);
         line.put(51, 30, "SPRING CATALOG DROP");
         line.put(81, 30, "CRATELINE BENCH");
+        line.put(111, 4, kProviderCode);
         line.put(115, 30, "PAT ROWE");
         line.put(145, 10, "6305550142");
         if (r >= versionRank("14-2")) {
@@ -396,6 +447,7 @@ std::string headerLine(const QString &v, const std::string &job, int segments, l
         line.put(13, 8, job);
         line.put(21, 30, "SPRING CATALOG DROP");
         line.put(51, 30, "CRATELINE BENCH");
+        line.put(81, 4, kProviderCode);
         line.put(85, 30, "PAT ROWE");
         line.put(115, 10, "6305550142");
         line.put(125, 30, "CAROL STREAM IL     601881234");
@@ -416,9 +468,10 @@ std::string segmentLine(const QString &v, const std::string &job, int segment)
     Line line(r >= versionRank("02-1") ? 320 : 130);
     line.put(1, 8, job);
     line.put(9, 4, digits(segment, 4));
-    line.put(13, 60, "SEGMENT " + std::to_string(segment) + " FIRST-CLASS LETTERS");
-    line.put(73, 1, segment % 3 == 2 ? "3" : "1");
-    line.put(74, 2, segment % 3 == 2 ? "FL" : "LT");
+    const bool flats = segmentShape(segment).flats;
+    line.put(13, 60, "SEGMENT " + std::to_string(segment) + (flats ? " STANDARD FLATS" : " FIRST-CLASS LETTERS"));
+    line.put(73, 1, flats ? "3" : "1");
+    line.put(74, 2, flats ? "FL" : "LT");
     if (r >= versionRank("14-2")) {
         line.put(88, 30, "CAROL STREAM P&DC");
         line.put(118, 9, "601889998");

@@ -7,7 +7,7 @@
 // with columns counting from 1, both ends included, e.g.
 //     const ColumnMap<mheader> kHeaderMap{{
 //         {allVersions(),              &mheader::JOB_ID,        1,   8, Conv::Text},
-//         {versionRange(V14_2, V23_1), &mheader::DATE_PREPARED, 215, 222, Conv::Date},
+//         {versionRange(V14_2, V26_1), &mheader::DATE_PREPARED, 215, 222, Conv::Date},
 //     }};
 // then kHeaderMap.apply(versionIndex, record, rec) fills every field whose
 // row holds that version, in the order of the rows. A field without a row

@@ -52,7 +52,7 @@ struct CsmZebra {
 
 CsmZebra csmZebra(MailDatVersion v)
 {
-    if (versionRange(V::V14_2, V::V23_1).contains(v))
+    if (versionRange(V::V14_2, V::V26_1).contains(v))
         return {0, '1'};
     if (versionRange(V::V11_2, V::V14_1).contains(v))
         return {438, '1'};
@@ -65,7 +65,7 @@ CsmZebra csmZebra(MailDatVersion v)
     return {299, 'Z'};
 }
 
-bool hasCsmLabels(MailDatVersion v) { return versionRange(V::V05_1, V::V23_1).contains(v); }
+bool hasCsmLabels(MailDatVersion v) { return versionRange(V::V05_1, V::V26_1).contains(v); }
 
 class ContainerLabelsStage : public JobTableStage {
 public:
@@ -196,7 +196,7 @@ void ContainerLabelsStage::readCsm(ImportState &state, std::string_view record, 
     const MailDatVersion v = state.versionIndex;
     if (!hasCsmLabels(v))
         return; // a new code outside the list: nothing from the record
-    const bool twoTypeColumns = versionRange(V::V11_1, V::V23_1).contains(v);
+    const bool twoTypeColumns = versionRange(V::V11_1, V::V26_1).contains(v);
     const std::string_view typeCols = mdcol::cols(record, 13, twoTypeColumns ? 14 : 13);
     const bool sack = IsSackType(QString::fromLatin1(typeCols.data(), qsizetype(typeCols.size())));
     containerLabelCsmMap().apply(v, record, mcl);

@@ -11,7 +11,7 @@ namespace {
 using V = MailDatVersion;
 using L = mcont_label;
 
-constexpr VersionSet l21 = versionRange(V::V21_1, V::V23_1);
+constexpr VersionSet l21 = versionRange(V::V21_1, V::V26_1);
 constexpr VersionSet l18 = versionRange(V::V18_1, V::V19_1);
 constexpr VersionSet l15 = versionRange(V::V15_1, V::V17_2);
 constexpr VersionSet l14_2 = versionSet({V::V14_2});
@@ -20,7 +20,7 @@ constexpr VersionSet l11_1 = versionSet({V::V11_1});
 constexpr VersionSet l09 = versionSet({V::V09_1});
 constexpr VersionSet l08 = versionRange(V::V08_1, V::V08_2);
 constexpr VersionSet l05 = versionRange(V::V05_1, V::V07_1);
-constexpr VersionSet csmVersions = versionRange(V::V05_1, V::V23_1);
+constexpr VersionSet csmVersions = versionRange(V::V05_1, V::V26_1);
 
 constexpr VersionSet o02 = versionRange(V::V02_1, V::V02_2);
 constexpr VersionSet o00 = versionSet({V::V00_1});
@@ -35,7 +35,7 @@ const ColumnMap<mcont_label> &containerLabelCsmMap()
     static const ColumnMap<L> map{{
         {csmVersions, &L::JOBID, 1, 8, Conv::Text, "JOBID"},
         {csmVersions, &L::SEGMENTID, 9, 12, Conv::Text, "SEGMENTID"},
-        {versionRange(V::V11_1, V::V23_1), &L::CONTAINERID, 15, 20, Conv::Text, "CONTAINERID"},
+        {versionRange(V::V11_1, V::V26_1), &L::CONTAINERID, 15, 20, Conv::Text, "CONTAINERID"},
         {versionRange(V::V05_1, V::V09_1), &L::CONTAINERID, 14, 19, Conv::Text, "CONTAINERID"},
 
         {l21, &L::DESTLINE1, 416, 445, Conv::Text, "DESTLINE1"},

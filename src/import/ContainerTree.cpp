@@ -23,7 +23,7 @@ constexpr TreeColumns kLayout00{13, false, 14, 20, 35, 41, 60, true};
 const TreeColumns *columnsFor(MailDatVersion v)
 {
     using V = MailDatVersion;
-    if (versionRange(V::V11_1, V::V23_1).contains(v))
+    if (versionRange(V::V11_1, V::V26_1).contains(v))
         return &kNewLayout;
     if (versionRange(V::V08_1, V::V09_1).contains(v))
         return &kLayout08;

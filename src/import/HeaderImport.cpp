@@ -6,15 +6,15 @@ using enum MailDatVersion;
 
 namespace {
 
-// "14-2" to "23-1", "02-1" to "14-1", and the old layout ("00-1", "98-1",
+// "14-2" to "26-1", "02-1" to "14-1", and the old layout ("00-1", "98-1",
 // "98-2", any other code).
-constexpr VersionSet kNew9 = versionRange(V14_2, V23_1);
+constexpr VersionSet kFrom14_2 = versionRange(V14_2, V26_1);
 constexpr VersionSet kNew14 = versionRange(V02_1, V14_1);
-constexpr VersionSet kNew = kNew9 | kNew14;
+constexpr VersionSet kNew = kFrom14_2 | kNew14;
 constexpr VersionSet kOld = versionRange(V98_1, V00_1) | otherVersions();
 
 // Groups of the record counts.
-constexpr VersionSet kCountsA = versionRange(V17_1, V23_1);
+constexpr VersionSet kCountsA = versionRange(V17_1, V26_1);
 constexpr VersionSet kCountsB = versionRange(V12_1, V15_1);
 constexpr VersionSet kCountsC = versionRange(V09_1, V11_2);
 constexpr VersionSet kCountsD = versionRange(V05_1, V08_2);
@@ -47,9 +47,9 @@ const ColumnMap<mheader> &headerColumnMap()
         ROW(kNew, CONTACT_PHONE, 145, 154, Text),
         ROW(kOld, CONTACT_PHONE, 115, 124, Text),
         ROW(kOld, MAILING_FACILITY, 125, 154, Text),
-        ROW(kNew9, DATE_PREPARED, 215, 222, Date),
+        ROW(kFrom14_2, DATE_PREPARED, 215, 222, Date),
         ROW(kNew14 | kOld, DATE_PREPARED, 155, 162, Date),
-        ROW(kNew9, TIME_PREPARED, 223, 227, Time),
+        ROW(kFrom14_2, TIME_PREPARED, 223, 227, Time),
         ROW(kNew14 | kOld, TIME_PREPARED, 163, 167, Time),
         ROW(kNew14 | kOld, SEGMENT_CRITERIA, 168, 227, Text),
 
@@ -128,12 +128,13 @@ const ColumnMap<mheader> &headerColumnMap()
 
         // User option (20 characters) and the software fields.
         ROW(versionRange(V18_1, V23_1), USER_OPTION, 773, 792, Text),
-        ROW(versionRange(V18_1, V23_1), MDPRESENTATIONCATEGORY, 471, 471, Text),
-        ROW(versionRange(V18_1, V23_1), MDSOFTWAREVENDORNAME, 602, 631, Text),
-        ROW(versionRange(V18_1, V23_1), MDSOFTWAREPRODUCTNAME, 632, 661, Text),
-        ROW(versionRange(V18_1, V23_1), MDSOFTWAREVERSION, 662, 671, Text),
-        ROW(versionRange(V18_1, V23_1), MDSOFTWAREVENDOREMAIL, 672, 731, Text),
-        ROW(versionRange(V14_2, V23_1), LICENSEDUSERSEMAIL, 155, 214, Text),
+        ROW(versionRange(V24_1, V26_1), USER_OPTION, 777, 796, Text),
+        ROW(versionRange(V18_1, V26_1), MDPRESENTATIONCATEGORY, 471, 471, Text),
+        ROW(versionRange(V18_1, V26_1), MDSOFTWAREVENDORNAME, 602, 631, Text),
+        ROW(versionRange(V18_1, V26_1), MDSOFTWAREPRODUCTNAME, 632, 661, Text),
+        ROW(versionRange(V18_1, V26_1), MDSOFTWAREVERSION, 662, 671, Text),
+        ROW(versionRange(V18_1, V26_1), MDSOFTWAREVENDOREMAIL, 672, 731, Text),
+        ROW(versionRange(V14_2, V26_1), LICENSEDUSERSEMAIL, 155, 214, Text),
 
         ROW(versionSet({V17_2}), USER_OPTION, 738, 757, Text),
         ROW(versionSet({V17_2}), MDPRESENTATIONCATEGORY, 436, 436, Text),
@@ -253,7 +254,7 @@ bool readHeaderRecord(std::string_view record, mheader &rec)
     rec = mheader();
     const MailDatVersion v = mailDatVersionIndex(mdcol::cols(record, 9, 12));
     headerColumnMap().apply(v, record, rec);
-    if (versionRange(V02_1, V23_1).contains(v))
+    if (versionRange(V02_1, V26_1).contains(v))
         return mdcol::col(record, 17) == 'C';
     if (v == V00_1)
         return mdcol::col(record, 382) == 'C';

@@ -3,7 +3,7 @@
 //
 // Every header record is read by headerColumnMap() for its own version; a
 // record is stored when it passes its version's status test ("C" in column
-// 17 for "02-1" to "23-1", in column 382 for "00-1"; no test otherwise).
+// 17 for "02-1" to "26-1", in column 382 for "00-1"; no test otherwise).
 // The last record read, stored or not, leaves its version and mailing
 // facility in the ImportState for the later stages.
 #include "core/dictionary/JobTables.h"

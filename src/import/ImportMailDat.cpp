@@ -22,7 +22,7 @@ namespace {
 const QString kProcessError = QStringLiteral("Process Error");
 
 // The versions whose job ID, number and description have their own columns.
-constexpr VersionSet kOwnJobColumns = versionRange(V02_1, V23_1);
+constexpr VersionSet kOwnJobColumns = versionRange(V02_1, V26_1);
 constexpr VersionSet kOldJobColumns = versionRange(V98_1, V00_1) | otherVersions();
 
 ProgressLook importProgressLook()

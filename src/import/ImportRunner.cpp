@@ -1,5 +1,7 @@
 #include "import/ImportRunner.h"
 
+#include "core/jobs/JobFile.h"
+
 #include <algorithm>
 
 namespace {
@@ -65,7 +67,11 @@ bool ImportRunner::startCurrent()
         fail(message);
         return false;
     }
-    description_ = QStringLiteral("Reading ") + state_.files->name(f).trimmed() + QStringLiteral("...");
+    // the job file being built, beside the input it is read from
+    description_ = QStringLiteral("Reading ") + state_.files->name(f).trimmed();
+    if (state_.job)
+        description_ += QStringLiteral(" into ") + state_.job->filePath();
+    description_ += QStringLiteral("...");
     state_.percent = 0;
     state_.bytesRead = 0;
     state_.stageSize = state_.files->MailDatFileBytes(f);

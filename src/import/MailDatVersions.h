@@ -17,11 +17,11 @@
 enum class MailDatVersion : uint8_t {
     V98_1, V98_2, V00_1, V02_1, V02_2, V05_1, V05_2, V07_1, V08_1, V08_2,
     V09_1, V11_1, V11_2, V12_1, V12_2, V13_1, V14_1, V14_2, V15_1, V17_1,
-    V17_2, V18_1, V19_1, V21_1, V22_1, V23_1,
+    V17_2, V18_1, V19_1, V21_1, V22_1, V23_1, V24_1, V25_1, V26_1,
     Other, // blank or a code outside the list
 };
 
-inline constexpr int kMailDatVersionCount = 27; // the 26 codes and Other
+inline constexpr int kMailDatVersionCount = 30; // the 29 codes and Other
 
 // The code of a known version ("98-1"), blank for Other.
 std::string_view mailDatVersionCode(MailDatVersion v);
@@ -30,7 +30,7 @@ std::string_view mailDatVersionCode(MailDatVersion v);
 MailDatVersion mailDatVersionIndex(std::string_view code);
 MailDatVersion mailDatVersionIndex(const QString &code);
 
-// True for one of the 26 known codes.
+// True for one of the 29 known codes.
 bool isKnownMailDatVersion(std::string_view code);
 
 // 1 for "98-1", "98-2", "00-1", "02-1", "02-2" and a blank code: their labels
@@ -38,7 +38,7 @@ bool isKnownMailDatVersion(std::string_view code);
 bool IsOldMailDatVersion(std::string_view code);
 bool IsOldMailDatVersion(const QString &code);
 
-// 1 for the 24 codes "00-1" to "23-1" (every known code but "98-1", "98-2").
+// 1 for the 27 codes "00-1" to "26-1" (every known code but "98-1", "98-2").
 bool MatchesLevelList(std::string_view code);
 bool MatchesLevelList(const QString &code);
 
@@ -78,5 +78,5 @@ constexpr VersionSet otherVersions() { return versionSet({MailDatVersion::Other}
 // "98-1", "98-2", "00-1", "02-1", "02-2" (a blank code is old too, but is Other).
 constexpr VersionSet oldVersions() { return versionRange(MailDatVersion::V98_1, MailDatVersion::V02_2); }
 
-// The 24 codes of MatchesLevelList.
-constexpr VersionSet levelListVersions() { return versionRange(MailDatVersion::V00_1, MailDatVersion::V23_1); }
+// The 27 codes of MatchesLevelList.
+constexpr VersionSet levelListVersions() { return versionRange(MailDatVersion::V00_1, MailDatVersion::V26_1); }

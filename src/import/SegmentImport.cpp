@@ -25,10 +25,10 @@ const ColumnMap<msegment> &segmentColumnMap()
         ROW(allVersions(), STANDARD_SACK_CRITERIA_BASIC, 80, 81, Text),
 
         // Preparation fields.
-        ROW(versionRange(V14_2, V23_1), SUB_CONT_PREP, 76, 76, Text),
-        ROW(versionRange(V14_2, V23_1), NEWSPAPER_TREATMENT, 77, 77, Text),
-        ROW(versionRange(V14_2, V23_1), CONTAINER_INDICATOR, 78, 78, Text),
-        ROW(versionRange(V14_2, V23_1), PACKAGE_INDICATOR, 79, 79, Text),
+        ROW(versionRange(V14_2, V26_1), SUB_CONT_PREP, 76, 76, Text),
+        ROW(versionRange(V14_2, V26_1), NEWSPAPER_TREATMENT, 77, 77, Text),
+        ROW(versionRange(V14_2, V26_1), CONTAINER_INDICATOR, 78, 78, Text),
+        ROW(versionRange(V14_2, V26_1), PACKAGE_INDICATOR, 79, 79, Text),
         ROW(versionRange(V98_1, V14_1), SUB_CONT_PREP, 82, 82, Text),
         ROW(versionRange(V98_1, V14_1), NEWSPAPER_TREATMENT, 83, 83, Text),
         ROW(versionRange(V98_1, V14_1), CONTAINER_INDICATOR, 84, 84, Text),
@@ -40,7 +40,8 @@ const ColumnMap<msegment> &segmentColumnMap()
         ROW(versionRange(V08_1, V14_1), PRODUCTION_SETUP_CODE, 86, 97, Text),
         ROW(versionRange(V98_1, V07_1), PRODUCTION_SETUP_CODE, 87, 98, Text),
 
-        ROW(versionRange(V21_1, V23_1), USER_OPTION, 227, 246, Text),
+        ROW(versionRange(V21_1, V25_1), USER_OPTION, 227, 246, Text),
+        ROW(versionSet({V26_1}), USER_OPTION, 239, 258, Text),
         ROW(versionRange(V14_2, V19_1), USER_OPTION, 218, 237, Text),
         ROW(versionRange(V12_2, V14_1), USER_OPTION, 293, 312, Text),
         ROW(versionSet({V11_2, V12_1}), USER_OPTION, 271, 290, Text),
@@ -53,10 +54,10 @@ const ColumnMap<msegment> &segmentColumnMap()
         ROW(kOther, USER_OPTION, 95, 114, Text),
 
         // Verification and confirm fields.
-        ROW(versionRange(V14_2, V23_1), VERIFICATIONFACILITY, 88, 117, Text),
-        ROW(versionRange(V14_2, V23_1), VERIFICATIONFACILITYZIP, 118, 126, Text),
-        ROW(versionRange(V14_2, V23_1), LOTDIRECTIONINDICATOR, 127, 127, Text),
-        ROW(versionRange(V14_2, V23_1), BARCODEVERIFIERINDICATOR, 128, 128, Text),
+        ROW(versionRange(V14_2, V26_1), VERIFICATIONFACILITY, 88, 117, Text),
+        ROW(versionRange(V14_2, V26_1), VERIFICATIONFACILITYZIP, 118, 126, Text),
+        ROW(versionRange(V14_2, V26_1), LOTDIRECTIONINDICATOR, 127, 127, Text),
+        ROW(versionRange(V14_2, V26_1), BARCODEVERIFIERINDICATOR, 128, 128, Text),
         ROW(versionRange(V08_1, V14_1), VERIFICATIONFACILITY, 107, 136, Text),
         ROW(versionRange(V08_1, V14_1), VERIFICATIONFACILITYZIP, 137, 145, Text),
         ROW(versionRange(V08_1, V14_1), CONFIRMINDICATOR, 146, 146, Text),
@@ -72,12 +73,12 @@ const ColumnMap<msegment> &segmentColumnMap()
         ROW(versionSet({V02_1}), MAILOWNERSREFERENCEID, 163, 186, Text),
 
         // Packaging, coding dates and indicators.
-        ROW(versionRange(V14_2, V23_1), PKGSERVPACKAGINGCRITERIA, 129, 130, Text),
-        ROW(versionRange(V14_2, V23_1), AUTOMATIONCODINGDATE, 131, 138, Date),
-        ROW(versionRange(V14_2, V23_1), CARRIERROUTECODINGDATE, 139, 146, Date),
-        ROW(versionRange(V14_2, V23_1), CARRIERROUTESEQDATE, 147, 154, Date),
-        ROW(versionRange(V14_2, V23_1), MOVEUPDATEDATE, 155, 162, Date),
-        ROW(versionRange(V14_2, V23_1), DETACHEDLABELINDICATOR, 163, 163, Text),
+        ROW(versionRange(V14_2, V26_1), PKGSERVPACKAGINGCRITERIA, 129, 130, Text),
+        ROW(versionRange(V14_2, V26_1), AUTOMATIONCODINGDATE, 131, 138, Date),
+        ROW(versionRange(V14_2, V26_1), CARRIERROUTECODINGDATE, 139, 146, Date),
+        ROW(versionRange(V14_2, V26_1), CARRIERROUTESEQDATE, 147, 154, Date),
+        ROW(versionRange(V14_2, V26_1), MOVEUPDATEDATE, 155, 162, Date),
+        ROW(versionRange(V14_2, V26_1), DETACHEDLABELINDICATOR, 163, 163, Text),
         ROW(versionRange(V09_1, V14_1), PKGSERVPACKAGINGCRITERIA, 164, 165, Text),
         ROW(versionRange(V09_1, V14_1), AUTOMATIONCODINGDATE, 166, 173, Date),
         ROW(versionRange(V09_1, V14_1), CARRIERROUTECODINGDATE, 174, 181, Date),

@@ -46,7 +46,8 @@ QByteArray csmRecord(const QString &v, const CsmFields &f)
     putColumns(l, 1, 8, f.job);
     putColumns(l, 9, 4, f.segment);
 
-    const bool v11plus = in(v, "11-1 11-2 12-1 12-2 13-1 14-1 14-2 15-1 17-1 17-2 18-1 19-1 21-1 22-1 23-1");
+    const bool v11plus = in(v, "11-1 11-2 12-1 12-2 13-1 14-1 14-2 15-1 17-1 17-2 18-1 19-1 21-1 22-1 23-1 "
+                                  "24-1 25-1 26-1");
     const bool v08 = in(v, "08-1 08-2 09-1");
     const bool v00to07 = in(v, "00-1 02-1 02-2 05-1 05-2 07-1");
     if (v11plus) {
@@ -78,7 +79,7 @@ QByteArray csmRecord(const QString &v, const CsmFields &f)
 
     // ship date, copies, pieces, weight (width), unique ID, upgradeable
     int ship = 0, copies = 0, pieces = 0, weight = 0, weightWidth = 0, unique = 0, upgr = 0;
-    if (in(v, "21-1 22-1 23-1")) {
+    if (in(v, "21-1 22-1 23-1 24-1 25-1 26-1")) {
         ship = 113; copies = 200; pieces = 208; weight = 216; weightWidth = 12; unique = 228;
     } else if (in(v, "18-1 19-1")) {
         ship = 103; copies = 190; pieces = 198; weight = 206; weightWidth = 12; unique = 218;
@@ -108,7 +109,7 @@ QByteArray csmRecord(const QString &v, const CsmFields &f)
 
     // label part: first destination line, barcode 24, barcode 10 (0 = derived), zebra column
     int dest = 0, bc24 = 0, bc10 = 0, zebraCol = 0;
-    if (in(v, "21-1 22-1 23-1")) {
+    if (in(v, "21-1 22-1 23-1 24-1 25-1 26-1")) {
         dest = 416; bc24 = 368;
     } else if (in(v, "18-1 19-1")) {
         dest = 406; bc24 = 358;

@@ -71,7 +71,8 @@ bool in(const QString &v, std::initializer_list<const char *> codes)
 
 const std::initializer_list<const char *> kAllCodes = {
     "98-1", "98-2", "00-1", "02-1", "02-2", "05-1", "05-2", "07-1", "08-1", "08-2", "09-1", "11-1", "11-2",
-    "12-1", "12-2", "13-1", "14-1", "14-2", "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1"};
+    "12-1", "12-2", "13-1", "14-1", "14-2", "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1",
+    "24-1", "25-1", "26-1"};
 
 bool other(const QString &v)
 {
@@ -96,7 +97,8 @@ QList<MailDatField> mailDatHeaderLayout(const QString &v)
     auto add = [&](const char *name, int from, int to, K::Kind kind = K::Text) {
         l.append({QString::fromLatin1(name), from, to, kind});
     };
-    const bool nine = in(v, {"14-2", "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1"});
+    const bool nine = in(v, {"14-2", "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1", "24-1",
+                             "25-1", "26-1"});
     const bool fourteen = in(v, {"02-1", "02-2", "05-1", "05-2", "07-1", "08-1", "08-2", "09-1", "11-1", "11-2",
                                  "12-1", "12-2", "13-1", "14-1"});
     const bool oldLayout = !nine && !fourteen;
@@ -137,7 +139,7 @@ QList<MailDatField> mailDatHeaderLayout(const QString &v)
         add(name, from, from + 7, K::Count);
         add(status, from + 8, from + 8);
     };
-    if (in(v, {"17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1"})) {
+    if (in(v, {"17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1", "24-1", "25-1", "26-1"})) {
         count("SEGMENT_REC_COUNT", "SEGMENT_FILE_STATUS", 233);
         count("MPU_REC_COUNT", "MPU_FILE_STATUS", 240);
         count("MPU_C_RELATIONSHIP_REC_COUNT", "MPU_C_RELATIONSHIP_FILE_STATUS", 247);
@@ -212,7 +214,9 @@ QList<MailDatField> mailDatHeaderLayout(const QString &v)
         add("MDSOFTWAREVENDOREMAIL", s.vendorMail, s.vendorMail + 59);
         add("LICENSEDUSERSEMAIL", s.licensedMail, s.licensedMail + 59);
     };
-    if (in(v, {"18-1", "19-1", "21-1", "22-1", "23-1"}))
+    if (in(v, {"24-1", "25-1", "26-1"}))
+        soft({777, 471, 602, 632, 662, 672, 155});
+    else if (in(v, {"18-1", "19-1", "21-1", "22-1", "23-1"}))
         soft({773, 471, 602, 632, 662, 672, 155});
     else if (v == QLatin1String("17-2"))
         soft({738, 436, 567, 597, 627, 637, 155});
@@ -270,7 +274,7 @@ QList<MailDatField> mailDatSegmentLayout(const QString &v)
     add("STANDARD_SACK_CRITERIA_3_5", 78, 79);
     add("STANDARD_SACK_CRITERIA_BASIC", 80, 81);
 
-    const bool v21 = in(v, {"21-1", "22-1", "23-1"});
+    const bool v21 = in(v, {"21-1", "22-1", "23-1", "24-1", "25-1", "26-1"});
     const bool v14 = in(v, {"14-2", "15-1", "17-1", "17-2", "18-1", "19-1"});
     if (v21 || v14) {
         // these overlap the sack criteria columns on purpose
@@ -278,7 +282,8 @@ QList<MailDatField> mailDatSegmentLayout(const QString &v)
         add("NEWSPAPER_TREATMENT", 77, 77);
         add("CONTAINER_INDICATOR", 78, 78);
         add("PACKAGE_INDICATOR", 79, 79);
-        add("USER_OPTION", v21 ? 227 : 218, v21 ? 246 : 237);
+        const int uo = v == QLatin1String("26-1") ? 239 : v21 ? 227 : 218;
+        add("USER_OPTION", uo, uo + 19);
     } else if (other(v)) {
         add("SUB_CONT_PREP", 92, 92);
         add("NEWSPAPER_TREATMENT", 93, 93);
@@ -392,7 +397,7 @@ MailDatRecord mailDatHeaderRecord(const QString &version, const QMap<QString, QS
     const char s[1] = {status};
     if (in(version, {"02-1", "02-2", "05-1", "05-2", "07-1", "08-1", "08-2", "09-1", "11-1", "11-2", "12-1",
                      "12-2", "13-1", "14-1", "14-2", "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1",
-                     "23-1"}))
+                     "23-1", "24-1", "25-1", "26-1"}))
         r.put(17, std::string_view(s, 1));
     else if (version == QLatin1String("00-1"))
         r.put(382, std::string_view(s, 1));

@@ -52,9 +52,12 @@ void TestColumnMap::versions_data()
     QTest::newRow("05-1") << "05-1" << true << false << true;
     QTest::newRow("14-2") << "14-2" << true << false << true;
     QTest::newRow("23-1") << "23-1" << true << false << true;
+    QTest::newRow("24-1") << "24-1" << true << false << true;
+    QTest::newRow("25-1") << "25-1" << true << false << true;
+    QTest::newRow("26-1") << "26-1" << true << false << true;
     QTest::newRow("blank") << "    " << false << true << false;
     QTest::newRow("empty (clipped blank)") << "" << false << true << false;
-    QTest::newRow("outside the list") << "24-1" << false << false << false;
+    QTest::newRow("outside the list") << "27-1" << false << false << false;
     QTest::newRow("lower-case lookalike") << "o5-1" << false << false << false;
     QTest::newRow("not exact length") << "05-1 " << false << false << false;
 }
@@ -78,7 +81,7 @@ void TestColumnMap::codeIndexRoundTrip()
 {
     const char *codes[] = {"98-1", "98-2", "00-1", "02-1", "02-2", "05-1", "05-2", "07-1", "08-1",
                            "08-2", "09-1", "11-1", "11-2", "12-1", "12-2", "13-1", "14-1", "14-2",
-                           "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1"};
+                           "15-1", "17-1", "17-2", "18-1", "19-1", "21-1", "22-1", "23-1", "24-1", "25-1", "26-1"};
     QSet<int> seen;
     for (const char *c : codes) {
         const MailDatVersion v = mailDatVersionIndex(std::string_view(c));
@@ -86,7 +89,7 @@ void TestColumnMap::codeIndexRoundTrip()
         QCOMPARE(mailDatVersionCode(v), std::string_view(c));
         seen.insert(static_cast<int>(v));
     }
-    QCOMPARE(seen.size(), 26);
+    QCOMPARE(seen.size(), 29);
     QVERIFY(versionRange(V::V02_1, V::V14_1).contains(V::V09_1));
     QVERIFY(!versionRange(V::V02_1, V::V14_1).contains(V::V14_2));
     QVERIFY(!versionRange(V::V02_1, V::V14_1).contains(V::V00_1));

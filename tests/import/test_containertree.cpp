@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("98-1") << "98-1";
         QTest::newRow("98-2") << "98-2";
         QTest::newRow("blank") << "";
-        QTest::newRow("24-1") << "24-1";
+        QTest::newRow("outside the list") << "27-1";
     }
     void versionsWithoutTree()
     {

@@ -12,7 +12,8 @@ namespace {
 
 const QStringList kVersions = {"98-1", "98-2", "00-1", "02-1", "02-2", "05-1", "05-2", "07-1", "08-1", "08-2",
                                "09-1", "11-1", "11-2", "12-1", "12-2", "13-1", "14-1", "14-2", "15-1", "17-1",
-                               "17-2", "18-1", "19-1", "21-1", "22-1", "23-1", "24-1", "    "};
+                               "17-2", "18-1", "19-1", "21-1", "22-1", "23-1", "24-1", "25-1", "26-1",
+                               "27-1", "    "};
 
 // A distinct value for every field, fitting its columns.
 QMap<QString, QString> valuesFor(const QList<MailDatField> &layout)
@@ -170,7 +171,9 @@ void TestHeaderSegment::headerStatusTest_data()
     QTest::newRow("00-1 C in 17 only") << "00-1" << 17 << "C" << false;
     QTest::newRow("98-1 always") << "98-1" << 17 << "X" << true;
     QTest::newRow("98-2 always") << "98-2" << 17 << " " << true;
-    QTest::newRow("outside the list always") << "24-1" << 17 << "X" << true;
+    QTest::newRow("26-1 C") << "26-1" << 17 << "C" << true;
+    QTest::newRow("24-1 other letter") << "24-1" << 17 << "D" << false;
+    QTest::newRow("outside the list always") << "27-1" << 17 << "X" << true;
 }
 
 void TestHeaderSegment::headerStatusTest()
@@ -290,7 +293,9 @@ void TestHeaderSegment::jobRecordByVersion_data()
     QTest::newRow("98-1") << "98-1" << "OLDNO123" << "OLDNO123" << "OLD DNEW JOB NUMBER";
     QTest::newRow("00-1") << "00-1" << "OLDNO123" << "OLDNO123" << "OLD DNEW JOB NUMBER";
     QTest::newRow("blank") << "    " << "OLDNO123" << "OLDNO123" << "OLD DNEW JOB NUMBER";
-    QTest::newRow("outside the list") << "24-1" << "OLDNO123" << "OLDNO123" << "OLD DNEW JOB NUMBER";
+    QTest::newRow("24-1") << "24-1" << "MDJOB001" << "NEW JOB NUMBER" << "NEW DESCRIPTION";
+    QTest::newRow("26-1") << "26-1" << "MDJOB001" << "NEW JOB NUMBER" << "NEW DESCRIPTION";
+    QTest::newRow("outside the list") << "27-1" << "OLDNO123" << "OLDNO123" << "OLD DNEW JOB NUMBER";
 }
 
 void TestHeaderSegment::jobRecordByVersion()

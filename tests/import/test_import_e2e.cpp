@@ -29,6 +29,7 @@ struct Tables {
     std::vector<tagcontainer> contents;
     std::vector<tagsegment> counts;
     std::vector<msegment> segments;
+    std::vector<mheader> headers;
 
     const mcont_label *tag(const QString &id) const
     {
@@ -85,21 +86,28 @@ public:
 
     QString inputPath(const QString &name) const { return fx.dir.path() + QStringLiteral("/in/") + name; }
 
+    // header and segment fields beyond the bench's own
+    QMap<QString, QString> headerValues, segmentValues;
+
     void writeJob(const QString &version, const QList<QByteArray> &csm, const QList<QByteArray> &clr = {},
                   const QStringList &segments = {QStringLiteral("0001")})
     {
         QDir().mkpath(fx.dir.path() + QStringLiteral("/in"));
-        QVERIFY(writeMailDatFile(inputPath("JOB.hdr"),
-                                 {mailDatHeaderRecord(version, {{"JOB_ID", kJob}, {"ORIG_JOB_NO", "BENCH-42"}}).bytes()}));
+        QMap<QString, QString> header = headerValues;
+        header.insert(QStringLiteral("JOB_ID"), kJob);
+        header.insert(QStringLiteral("ORIG_JOB_NO"), QStringLiteral("BENCH-42"));
+        QVERIFY(writeMailDatFile(inputPath("JOB.hdr"), {mailDatHeaderRecord(version, header).bytes()}));
         QList<QByteArray> seg;
-        for (const QString &id : segments)
-            seg << mailDatSegmentRecord(version, {{"JOB_ID", kJob},
-                                                  {"SEGMENT_ID", id},
-                                                  {"CLASS_DEF_PREP", "1"},
-                                                  {"PROCESSING_CATEGORY", "LT"},
-                                                  {"VERIFICATIONFACILITY", "CAROL STREAM P&DC"},
-                                                  {"VERIFICATIONFACILITYZIP", "601889998"}})
-                       .bytes();
+        for (const QString &id : segments) {
+            QMap<QString, QString> values = segmentValues;
+            values.insert({{"JOB_ID", kJob},
+                           {"SEGMENT_ID", id},
+                           {"CLASS_DEF_PREP", "1"},
+                           {"PROCESSING_CATEGORY", "LT"},
+                           {"VERIFICATIONFACILITY", "CAROL STREAM P&DC"},
+                           {"VERIFICATIONFACILITYZIP", "601889998"}});
+            seg << mailDatSegmentRecord(version, values).bytes();
+        }
         QVERIFY(writeMailDatFile(inputPath("JOB.SEG"), seg));
         QVERIFY(writeMailDatFile(inputPath("JOB.CSM"), csm));
         if (!clr.isEmpty())
@@ -142,6 +150,7 @@ public:
         t.contents = allRows(jf.TCN());
         t.counts = allRows(jf.TSE());
         t.segments = allRows(jf.MDS());
+        t.headers = allRows(jf.MDH());
         jf.CloseJobTables();
         return t;
     }
@@ -207,6 +216,9 @@ private slots:
         QTest::newRow("23-1") << "23-1" << false;
         QTest::newRow("23-1 children first") << "23-1" << true;
         QTest::newRow("21-1") << "21-1" << false;
+        QTest::newRow("24-1") << "24-1" << false;
+        QTest::newRow("25-1 children first") << "25-1" << true;
+        QTest::newRow("26-1") << "26-1" << false;
         QTest::newRow("11-2") << "11-2" << false;
         QTest::newRow("05-1") << "05-1" << true;
     }
@@ -240,6 +252,7 @@ private slots:
 
         bench.writeJob(version, lines(version, recs), {}, {"0001", "0002"});
         QVERIFY2(bench.import(), qPrintable(shownTexts(bench.fx.messages)));
+        QVERIFY2(bench.fx.messages.shown().empty(), qPrintable(shownTexts(bench.fx.messages)));
         const Tables t = bench.read();
 
         QCOMPARE(t.tags.size(), size_t(6));
@@ -291,7 +304,7 @@ private slots:
         QCOMPARE(tray->ORIGINPRINT, QStringLiteral("FROM CAROL STREAM IL 60188"));
         QCOMPARE(tray->ORIGIN_ZIP, QStringLiteral("60188"));
         QCOMPARE(tray->LABELBARCODECHAR24, QStringLiteral("606012341190123400000017"));
-        const bool derived = version == QLatin1String("23-1") || version == QLatin1String("21-1");
+        const bool derived = version != QLatin1String("11-2") && version != QLatin1String("05-1");
         QCOMPARE(tray->LABELBARCODECHAR10, derived ? QStringLiteral("6060123401") : QStringLiteral("6060123411"));
         QCOMPARE(tray->CONTBARCODE, tray->LABELBARCODECHAR10);
         QCOMPARE(tray->BARCODEPRINT, tray->LABELBARCODECHAR10);
@@ -317,6 +330,67 @@ private slots:
         QCOMPARE(t.tagCount("0001", "P"), 1);
         QCOMPARE(t.tagCount("0002", "O"), 1);
         QCOMPARE(t.counts.size(), size_t(5));
+    }
+
+    // The versions after 23-1 read as 23-1 but for the user options, which
+    // are filled at their own columns and nowhere else.
+    void currentVersions_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("headerOption");
+        QTest::addColumn<int>("segmentOption");
+        QTest::newRow("23-1") << "23-1" << 773 << 227;
+        QTest::newRow("24-1") << "24-1" << 777 << 227;
+        QTest::newRow("25-1") << "25-1" << 777 << 227;
+        QTest::newRow("26-1") << "26-1" << 777 << 239;
+    }
+    void currentVersions()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, headerOption);
+        QFETCH(int, segmentOption);
+        ImportBench bench;
+        // The job record's columns, and the user options placed by hand so
+        // that the other versions' option columns hold something else.
+        QByteArray hdr = mailDatHeaderRecord(version, {{"JOB_ID", kJob},
+                                                       {"ORIG_JOB_NO", "BENCH-42"},
+                                                       {"JOB_NAME", "SPRING CATALOG"}})
+                             .bytes();
+        hdr.resize(2000, ' ');
+        for (int c : {773, 777})
+            hdr.replace(c - 1, 20, QByteArray("OPTION AT ") + QByteArray::number(c).leftJustified(10, ' '));
+        hdr.replace(headerOption - 1, 20, QByteArray("HEADER OPTION").leftJustified(20, ' '));
+        CsmFields f = csm("T", "000001");
+        bench.writeJob(version, lines(version, {f}));
+        QVERIFY(writeMailDatFile(bench.inputPath("JOB.hdr"), {hdr}));
+        MailDatRecord seg = mailDatSegmentRecord(version, {{"JOB_ID", kJob},
+                                                           {"SEGMENT_ID", "0001"},
+                                                           {"CLASS_DEF_PREP", "1"},
+                                                           {"PROCESSING_CATEGORY", "LT"}});
+        seg.put(227, 258, "SEGMENT OPTION AT 227 PADDING    ");
+        seg.put(segmentOption, segmentOption + 19, "SEGMENT OPTION");
+        QVERIFY(writeMailDatFile(bench.inputPath("JOB.SEG"), {seg.bytes()}));
+
+        QVERIFY2(bench.import(), qPrintable(shownTexts(bench.fx.messages)));
+        QVERIFY2(bench.fx.messages.shown().empty(), qPrintable(shownTexts(bench.fx.messages)));
+        QCOMPARE(bench.tlg.JOB_ID, kJob);
+        QCOMPARE(bench.tlg.JOBNUMBER, QStringLiteral("BENCH-42"));
+        QCOMPARE(bench.tlg.DESCRIPTION, QStringLiteral("SPRING CATALOG"));
+
+        const Tables t = bench.read();
+        QCOMPARE(t.headers.size(), size_t(1));
+        QCOMPARE(t.headers[0].GCA_VERSION, version);
+        QCOMPARE(t.headers[0].USER_OPTION, QStringLiteral("HEADER OPTION"));
+        QCOMPARE(t.segments.size(), size_t(1));
+        QCOMPARE(t.segments[0].USER_OPTION, QStringLiteral("SEGMENT OPTION"));
+        QCOMPARE(t.segments[0].TOTAL_PCS, 1);
+        QCOMPARE(t.tags.size(), size_t(1));
+        const mcont_label &tag = t.tags[0];
+        QCOMPARE(tag.JOBID, kJob);
+        QCOMPARE(tag.CONTAINERID, QStringLiteral("000001"));
+        QCOMPARE(tag.DESTINATIONPRINT, QStringLiteral("CHICAGO IL 60601"));
+        QCOMPARE(tag.DISPLAYCONTAINERID, QStringLiteral("900001"));
+        QCOMPARE(tag.CLS, QStringLiteral("First Class"));
     }
 
     // The derived barcode's zebra mark follows its tenth character.
@@ -644,7 +718,7 @@ private slots:
     {
         ImportBench bench;
         // container IDs where the declared layout has them
-        bench.writeJob(QStringLiteral("24-1"), lines(QStringLiteral("98-1"), {csm("T", "000001"), csm("T", "000002")}));
+        bench.writeJob(QStringLiteral("27-1"), lines(QStringLiteral("98-1"), {csm("T", "000001"), csm("T", "000002")}));
         bench.fx.messages.answer(Msg::Ok);
         QVERIFY(bench.import());
         const Tables t = bench.read();

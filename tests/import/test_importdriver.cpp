@@ -31,6 +31,7 @@ private slots:
     void failuresLeaveNothingBehind_data();
     void failuresLeaveNothingBehind();
     void cancelInTheMiddleOfAStage();
+    void progressNamesTheJobFile();
     void unsupportedVersionWarns_data();
     void unsupportedVersionWarns();
     void jobFileThatCannotBeMadeRemovesTheRecord();
@@ -183,6 +184,26 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
     QVERIFY2(b.messages.shown().empty(), qPrintable(shownTexts(b.messages)));
 }
 
+// A reading phase names its input and the job file it builds.
+void TestImportDriver::progressNamesTheJobFile()
+{
+    ImportBench b;
+    b.writeJob("23-1", 2000); // the segment stage spans several slices
+    QStringList texts;
+    auto run = [&](ImportRunner &r) {
+        while (r.runSlice(std::chrono::milliseconds(0)) == ImportRunner::Running)
+            if (texts.isEmpty() || texts.back() != r.description())
+                texts << r.description();
+        return r.status() == ImportRunner::Done;
+    };
+    QCOMPARE(b.import(run), uint8_t(1));
+    const QString job = JobFile::queueFolder(b.ctx.glo.DATAPATH) + QLatin1Char('/') + JobFile::fileNameFor(1);
+    QVERIFY2(QFileInfo::exists(job), qPrintable(job));
+    const QString reading = "Reading " + b.path("JOB.SEG") + " into " + job + "...";
+    QVERIFY2(texts.contains(reading), qPrintable(texts.join('\n')));
+    QVERIFY2(texts.contains("Building " + job + "\\!mheader keys..."), qPrintable(texts.join('\n')));
+}
+
 void TestImportDriver::unsupportedVersionWarns_data()
 {
     QTest::addColumn<int>("answer");
@@ -196,13 +217,13 @@ void TestImportDriver::unsupportedVersionWarns()
     QFETCH(int, answer);
     QFETCH(uint8_t, result);
     ImportBench b;
-    b.writeJob("24-1", 1);
+    b.writeJob("27-1", 1);
     b.messages.answer(answer);
     QCOMPARE(b.import(), result);
     QVERIFY(!b.messages.shown().empty());
     const auto &m = b.messages.shown()[0];
     QCOMPARE(m.title, QStringLiteral("Warning"));
-    QVERIFY2(m.text.contains("\"24-1\"") && m.text.contains("not supported"), qPrintable(m.text));
+    QVERIFY2(m.text.contains("\"27-1\"") && m.text.contains("not supported"), qPrintable(m.text));
     QCOMPARE(m.buttons, int(Msg::Ok | Msg::Cancel));
     QCOMPARE(b.jobRecords(), int64_t(result));
     QCOMPARE(b.jobFiles().size(), qsizetype(result));

@@ -82,7 +82,7 @@ private slots:
         f.destLine1 = QStringLiteral("CHICAGO IL 60601");
         const QByteArray line = csmRecord(QStringLiteral("23-1"), f);
         mcont_label mcl;
-        containerLabelCsmMap().apply(mailDatVersionIndex(QStringLiteral("24-1")), byteView(line), mcl);
+        containerLabelCsmMap().apply(mailDatVersionIndex(QStringLiteral("27-1")), byteView(line), mcl);
         QVERIFY(mcl.JOBID.isEmpty());
         QVERIFY(mcl.CONTAINERID.isEmpty());
         QVERIFY(mcl.DESTLINE1.isEmpty());

@@ -113,7 +113,7 @@ void TestMailDatFiles::opening_data()
 
     QTest::newRow("new version, no CLR needed") << "05-1" << QStringList{"CLR"} << QStringList{} << true << ""
                                                 << "";
-    QTest::newRow("outside the list counts as new") << "24-1" << QStringList{"CLR"} << QStringList{} << true
+    QTest::newRow("outside the list counts as new") << "27-1" << QStringList{"CLR"} << QStringList{} << true
                                                     << "" << "";
     QTest::newRow("old version with CLR") << "02-2" << QStringList{} << QStringList{} << true << "" << "";
     QTest::newRow("missing header") << "21-1" << QStringList{"HDR"} << QStringList{} << false
