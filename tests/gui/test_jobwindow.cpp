@@ -8,9 +8,12 @@
 #include "platform/ProfileFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +66,9 @@ struct Window {
     explicit Window(JobFixture &fx, const taglog &tlg, BrowseMcont_label::TagForm form = {})
     {
         fx.ctx.glo.JOBMODE = 69;
+        // as a main window that runs every job command
+        if (fx.ctx.glo.CMD_RUNNABLE.isEmpty())
+            fx.ctx.glo.CMD_RUNNABLE = {3, 4, 5, 6, 8};
         w = std::make_unique<BrowseMcont_label>(fx.ctx);
         w->setTagForm(std::move(form));
         if (w->launch(&tlg)) {
@@ -84,6 +90,9 @@ private slots:
     void savedJobClosesWithoutAsking();
     void jobCommandLeavesPendingCommand_data();
     void jobCommandLeavesPendingCommand();
+    void jobCommandsFollowTheMainWindow_data();
+    void jobCommandsFollowTheMainWindow();
+    void searchIsDisabledEverywhere();
     void plainJobHasNoTree();
     void emptyListingDisablesMarks();
     void treeShowsSegmentsWithCounts();
@@ -256,6 +265,76 @@ void TestJobWindow::jobCommandLeavesPendingCommand()
     QCOMPARE(fx.messages.shown().size(), size_t(1));
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), command);
     QVERIFY(fx.taglogExists(tlg.SYSID));
+}
+
+void TestJobWindow::jobCommandsFollowTheMainWindow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("runnable");
+    QTest::newRow("new job") << "FILENEWJOB" << "NEWJOBBUTTON" << true;
+    QTest::newRow("open job") << "FILEOPENJOB" << "OPENJOBBUTTON" << true;
+    QTest::newRow("copy job") << "FILECOPYJOB" << "COPYJOBBUTTON" << false;
+    QTest::newRow("delete job") << "FILEDELETEJOB" << "DELETEJOBBUTTON" << false;
+    QTest::newRow("import") << "FILEIMPORTMAILDATFILE" << "IMPORTMAILDATBUTTON" << true;
+}
+
+// A main window without Copy Job and Delete Job: the job window offers
+// neither, and their item, button and key leave it open with nothing pending.
+void TestJobWindow::jobCommandsFollowTheMainWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, tool);
+    QFETCH(bool, runnable);
+    JobFixture fx;
+    fx.ctx.glo.CMD_RUNNABLE = {3, 4, 8};
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QCOMPARE(w.action(item)->isEnabled(), runnable);
+    QCOMPARE(w.action(tool)->isEnabled(), runnable);
+    if (runnable)
+        return;
+    w.press(tool);
+    w.listing()->setFocus();
+    QTest::keySequence(w.listing(), w.action(item)->shortcut());
+    QTest::qWait(50);
+    QVERIFY(w.isVisible());
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+    QVERIFY(fx.messages.shown().empty());
+    w.close();
+}
+
+// The search procedure has no body: its button, its item and the item of
+// both pop-ups are disabled.
+void TestJobWindow::searchIsDisabledEverywhere()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QVERIFY(!w.button("QBE")->isEnabled());
+    QVERIFY(!w.action("JOBSEARCH")->isEnabled());
+    QStringList states;
+    auto readPopup = [&states] {
+        QTimer::singleShot(50, [&states] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->text() == QLatin1String("Search"))
+                    states << (a->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+            menu->close();
+        });
+    };
+    readPopup();
+    emit w.listing()->customContextMenuRequested(w.listing()->visualRect(w.model()->index(0, 0)).center());
+    w.tabs()->setCurrentIndex(1);
+    readPopup();
+    QTreeWidget *tree = w.tree();
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+    QCOMPARE(states, (QStringList{QStringLiteral("off"), QStringLiteral("off")}));
+    w.close();
 }
 
 void TestJobWindow::plainJobHasNoTree()

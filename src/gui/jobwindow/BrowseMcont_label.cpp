@@ -428,6 +428,17 @@ void BrowseMcont_label::connectCommands()
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
     buttons_.value(QStringLiteral("HELP"))->setEnabled(false);
+    // A job command is left for the main window: it is offered only when the
+    // main window can run it.
+    for (auto [item, tool, command] : {std::tuple{"FILENEWJOB", "NEWJOBBUTTON", ctx_.glo.CMD_NEWJOB},
+                                       std::tuple{"FILEOPENJOB", "OPENJOBBUTTON", ctx_.glo.CMD_OPENJOB},
+                                       std::tuple{"FILECOPYJOB", "COPYJOBBUTTON", ctx_.glo.CMD_COPYJOB},
+                                       std::tuple{"FILEDELETEJOB", "DELETEJOBBUTTON", ctx_.glo.CMD_DELETEJOB},
+                                       std::tuple{"FILEIMPORTMAILDATFILE", "IMPORTMAILDATBUTTON", ctx_.glo.CMD_IMPORT}}) {
+        const bool runnable = ctx_.glo.CMD_RUNNABLE.contains(command);
+        actions_.value(QString::fromLatin1(item))->setEnabled(runnable);
+        actions_.value(QString::fromLatin1(tool))->setEnabled(runnable);
+    }
 
     connect(listing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { listingSelectionChanged(); });
