@@ -1,6 +1,7 @@
 #include "common/JobFixture.h"
 
 #include "core/jobs/JobFile.h"
+#include "platform/StorageFile.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/MailDatTree.h"
@@ -61,6 +62,12 @@ int rowOf(ContainerListModel *m, const QString &displayId)
     return -1;
 }
 
+// The style may shade a fill a little.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+}
+
 struct Window {
     std::unique_ptr<BrowseMcont_label> w;
     explicit Window(JobFixture &fx, const taglog &tlg, BrowseMcont_label::TagForm form = {})
@@ -93,6 +100,11 @@ private slots:
     void jobCommandsFollowTheMainWindow_data();
     void jobCommandsFollowTheMainWindow();
     void searchIsDisabledEverywhere();
+    void doubleClickChangesOnlyTags_data();
+    void doubleClickChangesOnlyTags();
+    void selectedTreeRowsTakeTheirColours_data();
+    void selectedTreeRowsTakeTheirColours();
+    void treeReadErrorClosesTheWindow();
     void plainJobHasNoTree();
     void emptyListingDisablesMarks();
     void treeShowsSegmentsWithCounts();
@@ -335,6 +347,96 @@ void TestJobWindow::searchIsDisabledEverywhere()
     emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
     QCOMPARE(states, (QStringList{QStringLiteral("off"), QStringLiteral("off")}));
     w.close();
+}
+
+void TestJobWindow::doubleClickChangesOnlyTags_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("header") << 1;
+    QTest::newRow("segment") << 2;
+    QTest::newRow("tag") << 3;
+}
+
+// Double click is Change: on a header or segment row it does nothing, not
+// even open or close the node.
+void TestJobWindow::doubleClickChangesOnlyTags()
+{
+    QFETCH(int, depth);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    QList<int> requests;
+    Window win(fx, tlg, [&requests](int request, mcont_label &) {
+        requests << request;
+        return 2;
+    });
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    w.press(QStringLiteral("EXPAND"));
+    QTreeWidgetItem *item = tree->topLevelItem(0);
+    for (int d = 1; d < depth; ++d)
+        item = item->child(0);
+    QVERIFY(item);
+    const bool open = item->isExpanded();
+    const int lines = int(w.treeData()->rows().size());
+    const QRect at = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+    QCOMPARE(item->isExpanded(), open);
+    QCOMPARE(int(w.treeData()->rows().size()), lines);
+    QCOMPARE(requests, depth == 3 ? QList<int>{2} : QList<int>{});
+    w.close();
+}
+
+void TestJobWindow::selectedTreeRowsTakeTheirColours_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("header") << 1 << QColor(0, 0, 255);
+    QTest::newRow("segment") << 2 << QColor(255, 0, 0);
+}
+
+void TestJobWindow::selectedTreeRowsTakeTheirColours()
+{
+    QFETCH(int, depth);
+    QFETCH(QColor, background);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    w.press(QStringLiteral("EXPAND"));
+    QTreeWidgetItem *segment = tree->topLevelItem(0)->child(0);
+    auto colourAtEnd = [tree](QTreeWidgetItem *item) {
+        tree->setCurrentItem(item);
+        const QRect at = tree->visualItemRect(item);
+        // the right end of the line, past its text
+        return tree->viewport()->grab().toImage().pixelColor(at.right() - 4, at.center().y());
+    };
+    QVERIFY(near(colourAtEnd(depth == 1 ? tree->topLevelItem(0) : segment), background));
+    // a tag keeps the usual highlight
+    const QColor tag = colourAtEnd(segment->child(0));
+    QVERIFY(near(tag, tree->palette().color(QPalette::Active, QPalette::Highlight))
+            || near(tag, tree->palette().color(QPalette::Inactive, QPalette::Highlight)));
+    w.close();
+}
+
+// A tree that cannot be read any more: the window shows the error and closes.
+void TestJobWindow::treeReadErrorClosesTheWindow()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    const QString table = w.job()->MDS().name();
+    QVERIFY(w.job()->dataFile()->exec(QStringLiteral("DROP TABLE \"%1\"").arg(table)));
+    fx.messages.clear();
+    w.press(QStringLiteral("CONTRACT"));
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(fx.messages.shown().size(), size_t(1));
+    QVERIFY(fx.taglogExists(tlg.SYSID));
 }
 
 void TestJobWindow::plainJobHasNoTree()

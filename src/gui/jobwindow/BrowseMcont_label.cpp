@@ -37,6 +37,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,6 +57,29 @@ const QString kDesignEntry = QStringLiteral("Container Listing");
 const QString kCustomEntry = QStringLiteral("<custom view...>");
 
 enum Request { InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3 };
+
+constexpr int kSelectedFgRole = Qt::UserRole + 3;
+constexpr int kSelectedBgRole = Qt::UserRole + 4;
+
+// A tree line selected shows its own selected colours where it has them.
+class TreeRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor fg = index.data(kSelectedFgRole).value<QColor>();
+        const QColor bg = index.data(kSelectedBgRole).value<QColor>();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            if (fg.isValid())
+                option->palette.setColor(g, QPalette::HighlightedText, fg);
+            if (bg.isValid())
+                option->palette.setColor(g, QPalette::Highlight, bg);
+        }
+    }
+};
 enum Response { Completed = 1, Cancelled = 2 };
 
 } // namespace
@@ -322,6 +346,8 @@ void BrowseMcont_label::buildWindow()
     tree_->setColumnCount(1);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setExpandsOnDoubleClick(false); // double click is Change, on tags only
+    tree_->setItemDelegate(new TreeRowDelegate(tree_));
     tree_->installEventFilter(this);
     tv->addWidget(tree_, 1);
     auto *tb = new QHBoxLayout;
@@ -406,13 +432,13 @@ void BrowseMcont_label::connectCommands()
         const int r = currentTreeRow();
         const TreeRow keep = r >= 0 ? treeData_->rows()[size_t(r)] : TreeRow();
         if (!treeData_->expandAll())
-            failed(QStringLiteral("tree"));
+            treeReadFailed();
         fillTree();
         selectTreeRow(r >= 0 ? treeData_->find(keep.depth(), keep.position) : 0);
     });
     click("CONTRACT", [this] {
         if (!treeData_->contractAll())
-            failed(QStringLiteral("tree"));
+            treeReadFailed();
         fillTree();
         selectTreeRow(0);
     });
@@ -514,7 +540,8 @@ void BrowseMcont_label::showEvent(QShowEvent *e)
         firstShow_ = false;
         // The tree opens on its header, expanded.
         if (tlg_.IMPORTED == 1 && !treeData_->rows().empty()) {
-            treeData_->expand(0);
+            if (!treeData_->expand(0))
+                return treeReadFailed();
             fillTree();
             selectTreeRow(0);
         }
@@ -1013,6 +1040,10 @@ void BrowseMcont_label::fillTree()
         item->setIcon(0, JobIcons::markIcon(r.icon));
         if (r.fg.isValid())
             item->setForeground(0, r.fg);
+        if (r.bg.isValid())
+            item->setBackground(0, r.bg);
+        item->setData(0, kSelectedFgRole, r.selectedFg);
+        item->setData(0, kSelectedBgRole, r.selectedBg);
         item->setData(0, Qt::UserRole, depth);
         item->setData(0, Qt::UserRole + 1, qint64(r.position));
         item->setData(0, Qt::UserRole + 2, r.icon);
@@ -1057,7 +1088,7 @@ void BrowseMcont_label::selectTreeRow(int index)
 void BrowseMcont_label::reloadTree(int level, int64_t position)
 {
     if (!treeData_->reload()) {
-        failed(QStringLiteral("tree"));
+        treeReadFailed();
         return;
     }
     fillTree();
@@ -1074,7 +1105,7 @@ void BrowseMcont_label::treeItemOpened(QTreeWidgetItem *item, bool open)
         return;
     const TreeRow keep = treeData_->rows()[size_t(idx)];
     if (!(open ? treeData_->expand(idx) : treeData_->contract(idx)))
-        failed(QStringLiteral("tree"));
+        return treeReadFailed();
     fillTree();
     selectTreeRow(treeData_->find(keep.depth(), keep.position));
 }
@@ -1161,7 +1192,8 @@ void BrowseMcont_label::treeInsert()
     mcl.JOBID = mds.JOB_ID;
     mcl.SEGMENTID = mds.SEGMENT_ID;
     if (runUpdate(InsertRecord, mcl) == Completed) {
-        treeData_->reload();
+        if (!treeData_->reload())
+            return treeReadFailed();
         fillTree();
         const int at = treeData_->find(3, job_->MCL().rowId());
         selectTreeRow(at >= 0 ? at : seg);
@@ -1237,6 +1269,15 @@ void BrowseMcont_label::failed(const QString &what)
     ShowJobFileFailure(*ctx_.messages, what);
 }
 
+// The tree cannot be read: the window says why and closes.
+void BrowseMcont_label::treeReadFailed()
+{
+    if (closing_)
+        return;
+    failed(job_->lastError().summary());
+    QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+}
+
 void BrowseMcont_label::markCurrent()
 {
     if (currentTab_ == 1) {
@@ -1258,7 +1299,8 @@ void BrowseMcont_label::markCurrent()
         if (tlg_.IMPORTED == 1) {
             const int t = currentTreeRow();
             const TreeRow keep = t >= 0 ? treeData_->rows()[size_t(t)] : TreeRow();
-            treeData_->reload();
+            if (!treeData_->reload())
+                return treeReadFailed();
             fillTree();
             if (t >= 0) {
                 treeFilling_ = true;
