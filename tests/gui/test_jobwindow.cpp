@@ -3,6 +3,8 @@
 #include "core/jobs/JobFile.h"
 #include "platform/StorageFile.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/ViewDesigner.h"
+#include "jobwindow/ListingFields.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/ViewStore.h"
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTimer>
 #include <QPushButton>
@@ -105,6 +108,7 @@ private slots:
     void selectedTreeRowsTakeTheirColours_data();
     void selectedTreeRowsTakeTheirColours();
     void treeReadErrorClosesTheWindow();
+    void designerOffersEveryFieldAndKey();
     void plainJobHasNoTree();
     void emptyListingDisablesMarks();
     void treeShowsSegmentsWithCounts();
@@ -437,6 +441,60 @@ void TestJobWindow::treeReadErrorClosesTheWindow()
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(fx.messages.shown().size(), size_t(1));
     QVERIFY(fx.taglogExists(tlg.SYSID));
+}
+
+// The designer offers every field of the tag as a column and every key as
+// an order; its view shows an added field and sorts by the key chosen.
+void TestJobWindow::designerOffersEveryFieldAndKey()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    const QString key =
+        QStringLiteral("UPPER(mcl:JobID),UPPER(mcl:SegmentID),UPPER(mcl:ContainerType),UPPER(mcl:ContainerID)");
+    QStringList fields;
+    int keys = 0;
+    bool seen = false;
+    auto *timer = new QTimer(this);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, this, [&] {
+        auto *d = qobject_cast<ViewDesigner *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        timer->stop();
+        seen = true;
+        for (int i = 0; i < d->columns()->count(); ++i) {
+            QListWidgetItem *item = d->columns()->item(i);
+            fields << item->data(Qt::UserRole).toString().toUpper();
+            if (item->data(Qt::UserRole).toString().compare(QLatin1String("mcl:DestLine1"), Qt::CaseInsensitive) == 0)
+                item->setCheckState(Qt::Checked);
+        }
+        for (int i = 0; i < d->sortColumn()->count(); ++i)
+            keys += d->sortColumn()->itemText(i).startsWith(QLatin1String("Key: ")) ? 1 : 0;
+        d->sortColumn()->setCurrentIndex(d->sortColumn()->findData(key));
+        d->sortOrder()->setCurrentIndex(1);
+        d->accept();
+    });
+    timer->start();
+    w.press(QStringLiteral("DEFINEVIEW"));
+    QVERIFY(seen);
+    QCOMPARE(fields.size(), 48);
+    for (const ListingField &f : listingFields())
+        QVERIFY2(fields.contains(f.expression), qPrintable(f.expression));
+    QVERIFY(fields.contains(QStringLiteral("LOC:CONTAINER")));
+    QCOMPARE(keys, 7);
+    const int column = ContainerListModel::columnOf(QStringLiteral("mcl:DestLine1"));
+    QVERIFY(!w.listing()->horizontalHeader()->isSectionHidden(column));
+    QCOMPARE(w.model()->customSortExpression(), key);
+    QCOMPARE(w.model()->customSortOrder(), Qt::DescendingOrder);
+    QCOMPARE(w.model()->rowAt(0)->CONTAINERID, QStringLiteral("000009"));
+    // an added column is hidden in the design view
+    w.viewList()->setCurrentIndex(0);
+    emit w.viewList()->activated(0);
+    QVERIFY(w.listing()->horizontalHeader()->isSectionHidden(column));
+    QVERIFY(!w.model()->hasCustomSort());
+    w.close();
 }
 
 void TestJobWindow::plainJobHasNoTree()

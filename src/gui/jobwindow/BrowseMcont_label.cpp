@@ -13,6 +13,7 @@
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/DmmLookup.h"
 #include "jobwindow/JobIcons.h"
+#include "jobwindow/ListingFields.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/MarkRules.h"
 #include "jobwindow/TagMarks.h"
@@ -326,6 +327,9 @@ void BrowseMcont_label::buildWindow()
     const int widths[] = {96, 100, 60, 50, 200, 160, 220};
     for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
         listing_->setColumnWidth(c, widths[c]);
+    // the other fields show only in views that ask for them
+    for (int c = ContainerListModel::ColumnCount; c < model_->columnCount(); ++c)
+        listing_->setColumnHidden(c, true);
     lv->addWidget(listing_, 1);
     auto *lb = new QHBoxLayout;
     lb->addStretch(1);
@@ -836,8 +840,8 @@ ListView BrowseMcont_label::currentArrangement() const
         v.columns << exprs[logical];
         v.widths << h->sectionSize(logical);
     }
-    if (model_->customSortColumn() >= 0) {
-        v.sortColumn = exprs[model_->customSortColumn()];
+    if (model_->hasCustomSort()) {
+        v.sortColumn = model_->customSortExpression();
         v.sortOrder = model_->customSortOrder();
     }
     return v;
@@ -849,7 +853,7 @@ void BrowseMcont_label::applyView(const ListView &v)
     const bool wasOpened = opened_;
     opened_ = false; // column changes here are not the user's
     int visual = 0;
-    for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
+    for (int c = 0; c < model_->columnCount(); ++c)
         h->setSectionHidden(c, true);
     for (int i = 0; i < v.columns.size(); ++i) {
         const int logical = ContainerListModel::columnOf(v.columns[i]);
@@ -861,10 +865,11 @@ void BrowseMcont_label::applyView(const ListView &v)
             h->resizeSection(logical, v.widths[i]);
     }
     opened_ = wasOpened;
-    const int sortColumn = ContainerListModel::columnOf(v.sortColumn);
-    if (sortColumn != model_->customSortColumn() || (sortColumn >= 0 && v.sortOrder != model_->customSortOrder())) {
+    const QString sort = orderFields(v.sortColumn).isEmpty() ? QString() : v.sortColumn;
+    if (sort.compare(model_->customSortExpression(), Qt::CaseInsensitive) != 0
+        || (!sort.isEmpty() && v.sortOrder != model_->customSortOrder())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        model_->setCustomSort(sortColumn, v.sortOrder);
+        model_->setCustomOrder(sort, v.sortOrder);
         QApplication::restoreOverrideCursor();
         if (model_->rowCount() > 0)
             selectListingRow(0);
@@ -874,7 +879,7 @@ void BrowseMcont_label::applyView(const ListView &v)
 static ListView designArrangement()
 {
     ListView v;
-    v.columns = ContainerListModel::columnExpressions();
+    v.columns = ContainerListModel::columnExpressions().mid(0, ContainerListModel::ColumnCount);
     v.widths = {70, 100, 60, 50, 200, 160, 220};
     return v;
 }
@@ -980,7 +985,7 @@ void BrowseMcont_label::headerPopup(const QPoint &pos)
     QAction *hide = menu.addAction(QStringLiteral("Hide Column"));
     hide->setEnabled(logical >= 0);
     QMenu *show = menu.addMenu(QStringLiteral("Show Column..."));
-    for (int c = 0; c < ContainerListModel::ColumnCount; ++c) {
+    for (int c = 0; c < model_->columnCount(); ++c) {
         if (!h->isSectionHidden(c))
             continue;
         QAction *a = show->addAction(model_->headerData(c, Qt::Horizontal).toString());
@@ -996,12 +1001,12 @@ void BrowseMcont_label::headerPopup(const QPoint &pos)
     QAction *remove = menu.addAction(QStringLiteral("Remove Custom Sort"));
     asc->setEnabled(logical >= 0);
     desc->setEnabled(logical >= 0);
-    remove->setEnabled(model_->customSortColumn() >= 0);
+    remove->setEnabled(model_->hasCustomSort());
     QAction *chosen = menu.exec(h->mapToGlobal(pos));
     if (chosen == hide) {
         // At least one column stays shown.
         int shown = 0;
-        for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
+        for (int c = 0; c < model_->columnCount(); ++c)
             shown += h->isSectionHidden(c) ? 0 : 1;
         if (shown > 1)
             h->setSectionHidden(logical, true);
