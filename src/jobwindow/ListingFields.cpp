@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
