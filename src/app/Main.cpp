@@ -56,6 +56,7 @@ Main::Main(AppContext &ctx, StartupHooks hooks, SignalLayer &bridge, QWidget *pa
     background->setAlignment(Qt::AlignCenter);
     setCentralWidget(background);
     resize(800, 560);
+    publishRunnableJobCommands();
 }
 
 Main::~Main() = default;
@@ -173,6 +174,16 @@ void Main::setCommandHandler(int control, std::function<void()> handler)
     for (const auto &[button, target] : buttonTargets_)
         if (target == control)
             updateEnabled(button);
+    publishRunnableJobCommands();
+}
+
+void Main::publishRunnableJobCommands()
+{
+    QList<int16_t> &runnable = ctx_.glo.CMD_RUNNABLE;
+    runnable.clear();
+    for (int control : {FILENEWJOB, FILEOPENJOB, FILECOPYJOB, FILEDELETEJOB, FILEIMPORTMAILDATFILE})
+        if (hasCommandHandler(control))
+            runnable << int16_t(control);
 }
 
 bool Main::hasCommandHandler(int control) const

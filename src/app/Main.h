@@ -13,7 +13,8 @@
 // Import Mail.Dat File (3). Toolbar buttons press their menu item. A window
 // that leaves a control number in glo.PENDINGCOMMAND (New Job 3, Open Job 4,
 // Copy Job 5, Delete Job 6, Import 8) gets it pressed once after its
-// handler has returned. Exit, Order Tag Stock and the web site are Main's
+// handler has returned; glo.CMD_RUNNABLE lists those of them that have a
+// handler, so that such a window offers only those. Exit, Order Tag Stock and the web site are Main's
 // own; "&Update From Internet" stays disabled.
 //
 // The calls made while starting and ending (queue folder, services,
@@ -124,6 +125,7 @@ private:
     QAction *addItem(QMenu *menu, int control, const char *text, const QKeySequence &key);
     void addButton(int control, int target, const char *image, const char *tip, const char *theme);
     void updateEnabled(int control);
+    void publishRunnableJobCommands();
     void firstOpen();
     void stopStartUp(const QString &title, const QString &text);
     void Kill();

@@ -39,6 +39,7 @@ struct Glo {
     int16_t CMD_DELETEJOB = 6;
     int16_t CMD_IMPORT = 8;
     int16_t PENDINGCOMMAND = 0;
+    QList<int16_t> CMD_RUNNABLE; // the job commands above that the main window can run
     QString DELIVERYDAY;
     uint8_t BFORCEMANUALQNLLDATAUPDATE = 0;
     QString PALLETNUMBER;

@@ -3,6 +3,7 @@
 #include "core/jobs/JobFile.h"
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/JobIcons.h"
+#include "jobwindow/ListingFields.h"
 #include "jobwindow/MarkRules.h"
 #include "platform/Text.h"
 
@@ -14,10 +15,27 @@ const char *const kHeaders[ContainerListModel::ColumnCount] = {
     "Container ID", "Container", "Zipcode", "Copies", "Destination", "Presort Level", "Preparation",
 };
 
-// The stored field each column shows (the container word sorts by its type).
-const char *const kFields[ContainerListModel::ColumnCount] = {
-    "DISPLAYCONTAINERID", "CONTAINERTYPE", "DESTZIP", "COPIES", "DESTINATIONPRINT", "SORTATION", "SUBTYPE",
+const char *const kDesignExpressions[ContainerListModel::ColumnCount] = {
+    "mcl:DisplayContainerID", "loc:container", "mcl:destzip", "mcl:Copies",
+    "mcl:destinationprint",   "mcl:sortation", "mcl:subtype",
 };
+
+// The fields of the columns after the listing's own.
+const std::vector<const ListingField *> &addedFields()
+{
+    static const std::vector<const ListingField *> added = [] {
+        std::vector<const ListingField *> out;
+        for (const ListingField &f : listingFields()) {
+            bool own = false;
+            for (const char *e : kDesignExpressions)
+                own = own || f.expression.compare(QLatin1String(e), Qt::CaseInsensitive) == 0;
+            if (!own)
+                out.push_back(&f);
+        }
+        return out;
+    }();
+    return added;
+}
 
 QString containerWord(const QString &type, bool imported)
 {
@@ -51,6 +69,7 @@ ListingRow listingRowOf(const mcont_label &mcl, int64_t row, bool imported)
     r.cells[ContainerListModel::PresortLevel] = ContainerWords::ndcWording(mcl.SORTATION);
     r.cells[ContainerListModel::Preparation] = ContainerWords::ndcWording(mcl.SUBTYPE);
     r.icon = MarkRules::tagIcon(mcl.TAG);
+    r.record = mcl;
     return r;
 }
 
@@ -61,12 +80,14 @@ ContainerListModel::ContainerListModel(JobFile &job, bool imported, QObject *par
 
 const QStringList &ContainerListModel::columnExpressions()
 {
-    static const QStringList e = {
-        QStringLiteral("mcl:DisplayContainerID"), QStringLiteral("loc:container"),
-        QStringLiteral("mcl:destzip"),            QStringLiteral("mcl:Copies"),
-        QStringLiteral("mcl:destinationprint"),   QStringLiteral("mcl:sortation"),
-        QStringLiteral("mcl:subtype"),
-    };
+    static const QStringList e = [] {
+        QStringList out;
+        for (const char *x : kDesignExpressions)
+            out << QString::fromLatin1(x);
+        for (const ListingField *f : addedFields())
+            out << f->expression;
+        return out;
+    }();
     return e;
 }
 
@@ -79,6 +100,14 @@ int ContainerListModel::columnOf(const QString &expression)
     return -1;
 }
 
+QString ContainerListModel::columnTitle(int column)
+{
+    if (column >= 0 && column < ColumnCount)
+        return QString::fromLatin1(kHeaders[column]);
+    const size_t added = size_t(column - ColumnCount);
+    return column >= ColumnCount && added < addedFields().size() ? addedFields()[added]->description : QString();
+}
+
 int ContainerListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
@@ -86,7 +115,15 @@ int ContainerListModel::rowCount(const QModelIndex &parent) const
 
 int ContainerListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : allColumns();
+}
+
+QString ContainerListModel::cellText(const ListingRow &r, int column) const
+{
+    if (column < ColumnCount)
+        return r.cells[column];
+    const size_t added = size_t(column - ColumnCount);
+    return added < addedFields().size() ? fieldText(r.record, addedFields()[added]->field) : QString();
 }
 
 QVariant ContainerListModel::data(const QModelIndex &index, int role) const
@@ -96,13 +133,14 @@ QVariant ContainerListModel::data(const QModelIndex &index, int role) const
     const ListingRow &r = rows_[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return r.cells[index.column()];
+        return cellText(r, index.column());
     case Qt::DecorationRole:
         if (index.column() == DisplayId)
             return JobIcons::markIcon(r.icon);
         return {};
     case Qt::TextAlignmentRole:
-        if (index.column() == Copies)
+        if (index.column() == Copies
+            || (index.column() >= ColumnCount && !addedFields()[size_t(index.column() - ColumnCount)]->text))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case Qt::UserRole:
@@ -116,8 +154,8 @@ QVariant ContainerListModel::data(const QModelIndex &index, int role) const
 
 QVariant ContainerListModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return QString::fromLatin1(kHeaders[section]);
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < allColumns())
+        return columnTitle(section);
     return QAbstractTableModel::headerData(section, o, role);
 }
 
@@ -140,16 +178,21 @@ bool ContainerListModel::loadOrder()
     storage::DataFile *file = job_.dataFile();
     if (!file)
         return false;
-    const QString field = QString::fromLatin1(kFields[sortColumn_]);
-    const int f = job_.MCL().decl().fieldIndex(field);
-    if (f < 0)
+    const QStringList fields = orderFields(sortExpression_);
+    if (fields.isEmpty())
         return false;
-    const bool text = job_.MCL().decl().fields[size_t(f)].type == storage::FieldType::String;
     const QString dir = sortOrder_ == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString();
     // Column and table names come from the declaration, never from the user.
-    const QString sql = QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY \"%2\"%3%4, rowid%4")
-                            .arg(job_.MCL().name(), field,
-                                 text ? QStringLiteral(" COLLATE KEYTEXT") : QString(), dir);
+    QStringList terms;
+    for (const QString &field : fields) {
+        const int f = job_.MCL().decl().fieldIndex(field);
+        if (f < 0)
+            return false;
+        const bool text = job_.MCL().decl().fields[size_t(f)].type == storage::FieldType::String;
+        terms << QStringLiteral("\"%1\"%2%3").arg(field, text ? QStringLiteral(" COLLATE KEYTEXT") : QString(), dir);
+    }
+    const QString sql = QStringLiteral("SELECT rowid FROM \"%1\" ORDER BY %2, rowid%3")
+                            .arg(job_.MCL().name(), terms.join(QStringLiteral(", ")), dir);
     sqlite3_stmt *s = file->statement(sql);
     if (!s)
         return false;
@@ -165,7 +208,7 @@ bool ContainerListModel::fetchPage()
     if (atEnd_ || failed_)
         return false;
     std::vector<ListingRow> page;
-    if (sortColumn_ < 0) {
+    if (sortExpression_.isEmpty()) {
         storage::CursorSpec spec;
         spec.key = job_.MCL().keyIndex(mcont_label::DISPLAY_KEY);
         spec.pageSize = pageSize_;
@@ -208,7 +251,12 @@ bool ContainerListModel::fetchPage()
 
 void ContainerListModel::setCustomSort(int column, Qt::SortOrder order)
 {
-    sortColumn_ = column >= 0 && column < ColumnCount ? column : -1;
+    setCustomOrder(column >= 0 && column < allColumns() ? columnExpressions()[column] : QString(), order);
+}
+
+void ContainerListModel::setCustomOrder(const QString &expression, Qt::SortOrder order)
+{
+    sortExpression_ = orderFields(expression).isEmpty() ? QString() : expression;
     sortOrder_ = order;
     restart();
     fetchPage();
@@ -228,7 +276,7 @@ void ContainerListModel::restart()
     rows_.clear();
     atEnd_ = false;
     failed_ = false;
-    if (sortColumn_ >= 0 && !loadOrder()) {
+    if (!sortExpression_.isEmpty() && !loadOrder()) {
         failed_ = true;
         errorText_ = job_.lastError().summary();
     }
@@ -263,13 +311,21 @@ int ContainerListModel::locate(const QString &textIn)
     const QString text = textIn.trimmed();
     if (text.isEmpty())
         return rows_.empty() ? -1 : 0;
-    const int column = sortColumn_ < 0 ? int(DisplayId) : sortColumn_;
-    const bool descending = sortColumn_ >= 0 && sortOrder_ == Qt::DescendingOrder;
+    // The column of the order's first field.
+    int column = int(DisplayId);
+    if (!sortExpression_.isEmpty()) {
+        const QString first = sortExpression_.section(QLatin1Char(','), 0, 0).trimmed();
+        const int direct = columnOf(first);
+        column = direct >= 0 ? direct : columnOf(QStringLiteral("mcl:") + orderFields(first).value(0));
+        if (column < 0)
+            column = int(DisplayId);
+    }
+    const bool descending = !sortExpression_.isEmpty() && sortOrder_ == Qt::DescendingOrder;
     for (size_t i = 0;; ++i) {
         if (i >= rows_.size() && !fetchPage())
             return -1;
-        const int c = text::compareKey(rows_[i].cells[column].toUtf8().constData(),
-                                              int(rows_[i].cells[column].toUtf8().size()),
+        const QByteArray cell = cellText(rows_[i], column).toUtf8();
+        const int c = text::compareKey(cell.constData(), int(cell.size()),
                                               text.toUtf8().constData(), int(text.toUtf8().size()));
         if (descending ? c <= 0 : c >= 0)
             return int(i);

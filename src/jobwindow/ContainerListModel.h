@@ -1,4 +1,6 @@
 #pragma once
+#include "core/dictionary/JobTables.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -6,7 +8,6 @@
 #include <vector>
 
 class JobFile;
-struct mcont_label;
 
 // One row of the container listing, as shown.
 struct ListingRow {
@@ -19,6 +20,7 @@ struct ListingRow {
     QString CONTAINERTYPE;
     QString cells[7];           // the listing's columns, as shown
     int icon = 1;               // 1 blank, 2 marked, 3 printed
+    mcont_label record;         // the other fields, for the columns a view adds
 };
 
 // The shown row of a tag: NDC wording, the container word, the icon.
@@ -26,7 +28,8 @@ ListingRow listingRowOf(const mcont_label &mcl, int64_t row, bool imported);
 
 // The container listing of the open job. Rows are read in pages as the
 // view scrolls to them: by MCL:DISPLAY_KEY, or, with a custom sort, in the
-// order of one column.
+// order of a column or a key. The first ColumnCount columns are the
+// listing's own; a column for every other field of the tag follows.
 class ContainerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +40,8 @@ public:
     // The columns by their field expressions, as views name them.
     static const QStringList &columnExpressions();
     static int columnOf(const QString &expression); // -1 when unknown
+    static int allColumns() { return int(columnExpressions().size()); }
+    static QString columnTitle(int column);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -47,7 +52,12 @@ public:
 
     // Column -1: the key order. Re-reads the listing from its start.
     void setCustomSort(int column, Qt::SortOrder order);
-    int customSortColumn() const { return sortColumn_; }
+    // By a column's expression or a key's (listingKeys()); empty: the key order.
+    void setCustomOrder(const QString &expression, Qt::SortOrder order);
+    // The column sorted by, -1 for the key order or a key.
+    int customSortColumn() const { return columnOf(sortExpression_); }
+    const QString &customSortExpression() const { return sortExpression_; }
+    bool hasCustomSort() const { return !sortExpression_.isEmpty(); }
     Qt::SortOrder customSortOrder() const { return sortOrder_; }
 
     // Reads the listing again from the start, as far as it was read before.
@@ -78,7 +88,9 @@ private:
     bool failed_ = false;
     QString errorText_;
     int pageSize_ = 200;
-    int sortColumn_ = -1;
+    QString cellText(const ListingRow &r, int column) const;
+
+    QString sortExpression_;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::vector<int64_t> order_;   // custom sort: every row, in order
     size_t orderPos_ = 0;          // next of order_ to read

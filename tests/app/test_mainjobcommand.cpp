@@ -41,6 +41,7 @@ class TestMainJobCommand : public QObject {
     Q_OBJECT
 private slots:
     void mainRunsTheJobCommandOnce();
+    void jobWindowOffersWhatMainRuns();
 };
 
 void TestMainJobCommand::mainRunsTheJobCommandOnce()
@@ -67,6 +68,27 @@ void TestMainJobCommand::mainRunsTheJobCommandOnce()
     QTest::qWait(100);
     QCOMPARE(opened, 1);
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+}
+
+// Copy Job has no handler: the job window opened from Main disables it.
+void TestMainJobCommand::jobWindowOffersWhatMainRuns()
+{
+    JobFixture fx;
+    QuietBridge bridge;
+    Main main(fx.ctx, StartupHooks{}, bridge);
+    fx.dialogs.onJobForm = [](taglog &, FormRequest) { return true; };
+    main.setCommandHandler(Main::FILENEWJOB, [&] { RunBrowseMcont_label(fx.ctx, &main); });
+    main.setCommandHandler(Main::FILEDELETEJOB, [] {});
+    QStringList offered;
+    whenJobWindowShows([&](BrowseMcont_label &w) {
+        for (const char *item : {"FILENEWJOB", "FILEOPENJOB", "FILECOPYJOB", "FILEDELETEJOB", "FILEIMPORTMAILDATFILE"})
+            if (w.action(QString::fromLatin1(item))->isEnabled())
+                offered << QString::fromLatin1(item);
+        fx.messages.answer(Msg::No);
+        w.close();
+    });
+    main.action(Main::FILENEWJOB)->trigger();
+    QCOMPARE(offered, (QStringList{QStringLiteral("FILENEWJOB"), QStringLiteral("FILEDELETEJOB")}));
 }
 
 QTEST_MAIN(TestMainJobCommand)

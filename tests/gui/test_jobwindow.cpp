@@ -1,16 +1,23 @@
 #include "common/JobFixture.h"
 
 #include "core/jobs/JobFile.h"
+#include "platform/StorageFile.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
+#include "gui/jobwindow/ViewDesigner.h"
+#include "jobwindow/ListingFields.h"
 #include "jobwindow/ContainerListModel.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/ViewStore.h"
 #include "platform/ProfileFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -59,11 +66,20 @@ int rowOf(ContainerListModel *m, const QString &displayId)
     return -1;
 }
 
+// The style may shade a fill a little.
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+}
+
 struct Window {
     std::unique_ptr<BrowseMcont_label> w;
     explicit Window(JobFixture &fx, const taglog &tlg, BrowseMcont_label::TagForm form = {})
     {
         fx.ctx.glo.JOBMODE = 69;
+        // as a main window that runs every job command
+        if (fx.ctx.glo.CMD_RUNNABLE.isEmpty())
+            fx.ctx.glo.CMD_RUNNABLE = {3, 4, 5, 6, 8};
         w = std::make_unique<BrowseMcont_label>(fx.ctx);
         w->setTagForm(std::move(form));
         if (w->launch(&tlg)) {
@@ -86,6 +102,15 @@ private slots:
     void savedJobClosesWithoutAsking();
     void jobCommandLeavesPendingCommand_data();
     void jobCommandLeavesPendingCommand();
+    void jobCommandsFollowTheMainWindow_data();
+    void jobCommandsFollowTheMainWindow();
+    void searchIsDisabledEverywhere();
+    void doubleClickChangesOnlyTags_data();
+    void doubleClickChangesOnlyTags();
+    void selectedTreeRowsTakeTheirColours_data();
+    void selectedTreeRowsTakeTheirColours();
+    void treeReadErrorClosesTheWindow();
+    void designerOffersEveryFieldAndKey();
     void plainJobHasNoTree();
     void emptyListingDisablesMarks();
     void treeShowsSegmentsWithCounts();
@@ -258,6 +283,220 @@ void TestJobWindow::jobCommandLeavesPendingCommand()
     QCOMPARE(fx.messages.shown().size(), size_t(1));
     QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), command);
     QVERIFY(fx.taglogExists(tlg.SYSID));
+}
+
+void TestJobWindow::jobCommandsFollowTheMainWindow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("runnable");
+    QTest::newRow("new job") << "FILENEWJOB" << "NEWJOBBUTTON" << true;
+    QTest::newRow("open job") << "FILEOPENJOB" << "OPENJOBBUTTON" << true;
+    QTest::newRow("copy job") << "FILECOPYJOB" << "COPYJOBBUTTON" << false;
+    QTest::newRow("delete job") << "FILEDELETEJOB" << "DELETEJOBBUTTON" << false;
+    QTest::newRow("import") << "FILEIMPORTMAILDATFILE" << "IMPORTMAILDATBUTTON" << true;
+}
+
+// A main window without Copy Job and Delete Job: the job window offers
+// neither, and their item, button and key leave it open with nothing pending.
+void TestJobWindow::jobCommandsFollowTheMainWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, tool);
+    QFETCH(bool, runnable);
+    JobFixture fx;
+    fx.ctx.glo.CMD_RUNNABLE = {3, 4, 8};
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QCOMPARE(w.action(item)->isEnabled(), runnable);
+    QCOMPARE(w.action(tool)->isEnabled(), runnable);
+    if (runnable)
+        return;
+    w.press(tool);
+    w.listing()->setFocus();
+    QTest::keySequence(w.listing(), w.action(item)->shortcut());
+    QTest::qWait(50);
+    QVERIFY(w.isVisible());
+    QCOMPARE(int(fx.ctx.glo.PENDINGCOMMAND), 0);
+    QVERIFY(fx.messages.shown().empty());
+    w.close();
+}
+
+// The search procedure has no body: its button, its item and the item of
+// both pop-ups are disabled.
+void TestJobWindow::searchIsDisabledEverywhere()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    QVERIFY(!w.button("QBE")->isEnabled());
+    QVERIFY(!w.action("JOBSEARCH")->isEnabled());
+    QStringList states;
+    auto readPopup = [&states] {
+        QTimer::singleShot(50, [&states] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (a->text() == QLatin1String("Search"))
+                    states << (a->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+            menu->close();
+        });
+    };
+    readPopup();
+    emit w.listing()->customContextMenuRequested(w.listing()->visualRect(w.model()->index(0, 0)).center());
+    w.tabs()->setCurrentIndex(1);
+    readPopup();
+    QTreeWidget *tree = w.tree();
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+    QCOMPARE(states, (QStringList{QStringLiteral("off"), QStringLiteral("off")}));
+    w.close();
+}
+
+void TestJobWindow::doubleClickChangesOnlyTags_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("header") << 1;
+    QTest::newRow("segment") << 2;
+    QTest::newRow("tag") << 3;
+}
+
+// Double click is Change: on a header or segment row it does nothing, not
+// even open or close the node.
+void TestJobWindow::doubleClickChangesOnlyTags()
+{
+    QFETCH(int, depth);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    QList<int> requests;
+    Window win(fx, tlg, [&requests](int request, mcont_label &) {
+        requests << request;
+        return 2;
+    });
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    w.press(QStringLiteral("EXPAND"));
+    QTreeWidgetItem *item = tree->topLevelItem(0);
+    for (int d = 1; d < depth; ++d)
+        item = item->child(0);
+    QVERIFY(item);
+    const bool open = item->isExpanded();
+    const int lines = int(w.treeData()->rows().size());
+    const QRect at = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at.center());
+    QCOMPARE(item->isExpanded(), open);
+    QCOMPARE(int(w.treeData()->rows().size()), lines);
+    QCOMPARE(requests, depth == 3 ? QList<int>{2} : QList<int>{});
+    w.close();
+}
+
+void TestJobWindow::selectedTreeRowsTakeTheirColours_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("header") << 1 << QColor(0, 0, 255);
+    QTest::newRow("segment") << 2 << QColor(255, 0, 0);
+}
+
+void TestJobWindow::selectedTreeRowsTakeTheirColours()
+{
+    QFETCH(int, depth);
+    QFETCH(QColor, background);
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    w.press(QStringLiteral("EXPAND"));
+    QTreeWidgetItem *segment = tree->topLevelItem(0)->child(0);
+    auto colourAtEnd = [tree](QTreeWidgetItem *item) {
+        tree->setCurrentItem(item);
+        const QRect at = tree->visualItemRect(item);
+        // the right end of the line, past its text
+        return tree->viewport()->grab().toImage().pixelColor(at.right() - 4, at.center().y());
+    };
+    QVERIFY(near(colourAtEnd(depth == 1 ? tree->topLevelItem(0) : segment), background));
+    // a tag keeps the usual highlight
+    const QColor tag = colourAtEnd(segment->child(0));
+    QVERIFY(near(tag, tree->palette().color(QPalette::Active, QPalette::Highlight))
+            || near(tag, tree->palette().color(QPalette::Inactive, QPalette::Highlight)));
+    w.close();
+}
+
+// A tree that cannot be read any more: the window shows the error and closes.
+void TestJobWindow::treeReadErrorClosesTheWindow()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    w.tabs()->setCurrentIndex(1);
+    const QString table = w.job()->MDS().name();
+    QVERIFY(w.job()->dataFile()->exec(QStringLiteral("DROP TABLE \"%1\"").arg(table)));
+    fx.messages.clear();
+    w.press(QStringLiteral("CONTRACT"));
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(fx.messages.shown().size(), size_t(1));
+    QVERIFY(fx.taglogExists(tlg.SYSID));
+}
+
+// The designer offers every field of the tag as a column and every key as
+// an order; its view shows an added field and sorts by the key chosen.
+void TestJobWindow::designerOffersEveryFieldAndKey()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true, 1);
+    Window win(fx, tlg);
+    BrowseMcont_label &w = *win.w;
+    const QString key =
+        QStringLiteral("UPPER(mcl:JobID),UPPER(mcl:SegmentID),UPPER(mcl:ContainerType),UPPER(mcl:ContainerID)");
+    QStringList fields;
+    int keys = 0;
+    bool seen = false;
+    auto *timer = new QTimer(this);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, this, [&] {
+        auto *d = qobject_cast<ViewDesigner *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        timer->stop();
+        seen = true;
+        for (int i = 0; i < d->columns()->count(); ++i) {
+            QListWidgetItem *item = d->columns()->item(i);
+            fields << item->data(Qt::UserRole).toString().toUpper();
+            if (item->data(Qt::UserRole).toString().compare(QLatin1String("mcl:DestLine1"), Qt::CaseInsensitive) == 0)
+                item->setCheckState(Qt::Checked);
+        }
+        for (int i = 0; i < d->sortColumn()->count(); ++i)
+            keys += d->sortColumn()->itemText(i).startsWith(QLatin1String("Key: ")) ? 1 : 0;
+        d->sortColumn()->setCurrentIndex(d->sortColumn()->findData(key));
+        d->sortOrder()->setCurrentIndex(1);
+        d->accept();
+    });
+    timer->start();
+    w.press(QStringLiteral("DEFINEVIEW"));
+    QVERIFY(seen);
+    QCOMPARE(fields.size(), 48);
+    for (const ListingField &f : listingFields())
+        QVERIFY2(fields.contains(f.expression), qPrintable(f.expression));
+    QVERIFY(fields.contains(QStringLiteral("LOC:CONTAINER")));
+    QCOMPARE(keys, 7);
+    const int column = ContainerListModel::columnOf(QStringLiteral("mcl:DestLine1"));
+    QVERIFY(!w.listing()->horizontalHeader()->isSectionHidden(column));
+    QCOMPARE(w.model()->customSortExpression(), key);
+    QCOMPARE(w.model()->customSortOrder(), Qt::DescendingOrder);
+    QCOMPARE(w.model()->rowAt(0)->CONTAINERID, QStringLiteral("000009"));
+    // an added column is hidden in the design view
+    w.viewList()->setCurrentIndex(0);
+    emit w.viewList()->activated(0);
+    QVERIFY(w.listing()->horizontalHeader()->isSectionHidden(column));
+    QVERIFY(!w.model()->hasCustomSort());
+    w.close();
 }
 
 void TestJobWindow::plainJobHasNoTree()

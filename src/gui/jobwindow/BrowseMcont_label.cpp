@@ -13,6 +13,7 @@
 #include "jobwindow/ContainerWords.h"
 #include "jobwindow/DmmLookup.h"
 #include "jobwindow/JobIcons.h"
+#include "jobwindow/ListingFields.h"
 #include "jobwindow/MailDatTree.h"
 #include "jobwindow/MarkRules.h"
 #include "jobwindow/TagMarks.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,6 +58,29 @@ const QString kDesignEntry = QStringLiteral("Container Listing");
 const QString kCustomEntry = QStringLiteral("<custom view...>");
 
 enum Request { InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3 };
+
+constexpr int kSelectedFgRole = Qt::UserRole + 3;
+constexpr int kSelectedBgRole = Qt::UserRole + 4;
+
+// A tree line selected shows its own selected colours where it has them.
+class TreeRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QColor fg = index.data(kSelectedFgRole).value<QColor>();
+        const QColor bg = index.data(kSelectedBgRole).value<QColor>();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            if (fg.isValid())
+                option->palette.setColor(g, QPalette::HighlightedText, fg);
+            if (bg.isValid())
+                option->palette.setColor(g, QPalette::Highlight, bg);
+        }
+    }
+};
 enum Response { Completed = 1, Cancelled = 2 };
 
 } // namespace
@@ -302,6 +327,9 @@ void BrowseMcont_label::buildWindow()
     const int widths[] = {96, 100, 60, 50, 200, 160, 220};
     for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
         listing_->setColumnWidth(c, widths[c]);
+    // the other fields show only in views that ask for them
+    for (int c = ContainerListModel::ColumnCount; c < model_->columnCount(); ++c)
+        listing_->setColumnHidden(c, true);
     lv->addWidget(listing_, 1);
     auto *lb = new QHBoxLayout;
     lb->addStretch(1);
@@ -322,6 +350,8 @@ void BrowseMcont_label::buildWindow()
     tree_->setColumnCount(1);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setExpandsOnDoubleClick(false); // double click is Change, on tags only
+    tree_->setItemDelegate(new TreeRowDelegate(tree_));
     tree_->installEventFilter(this);
     tv->addWidget(tree_, 1);
     auto *tb = new QHBoxLayout;
@@ -406,13 +436,13 @@ void BrowseMcont_label::connectCommands()
         const int r = currentTreeRow();
         const TreeRow keep = r >= 0 ? treeData_->rows()[size_t(r)] : TreeRow();
         if (!treeData_->expandAll())
-            failed(QStringLiteral("tree"));
+            treeReadFailed();
         fillTree();
         selectTreeRow(r >= 0 ? treeData_->find(keep.depth(), keep.position) : 0);
     });
     click("CONTRACT", [this] {
         if (!treeData_->contractAll())
-            failed(QStringLiteral("tree"));
+            treeReadFailed();
         fillTree();
         selectTreeRow(0);
     });
@@ -428,6 +458,17 @@ void BrowseMcont_label::connectCommands()
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
     buttons_.value(QStringLiteral("HELP"))->setEnabled(false);
+    // A job command is left for the main window: it is offered only when the
+    // main window can run it.
+    for (auto [item, tool, command] : {std::tuple{"FILENEWJOB", "NEWJOBBUTTON", ctx_.glo.CMD_NEWJOB},
+                                       std::tuple{"FILEOPENJOB", "OPENJOBBUTTON", ctx_.glo.CMD_OPENJOB},
+                                       std::tuple{"FILECOPYJOB", "COPYJOBBUTTON", ctx_.glo.CMD_COPYJOB},
+                                       std::tuple{"FILEDELETEJOB", "DELETEJOBBUTTON", ctx_.glo.CMD_DELETEJOB},
+                                       std::tuple{"FILEIMPORTMAILDATFILE", "IMPORTMAILDATBUTTON", ctx_.glo.CMD_IMPORT}}) {
+        const bool runnable = ctx_.glo.CMD_RUNNABLE.contains(command);
+        actions_.value(QString::fromLatin1(item))->setEnabled(runnable);
+        actions_.value(QString::fromLatin1(tool))->setEnabled(runnable);
+    }
 
     connect(listing_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { listingSelectionChanged(); });
@@ -503,7 +544,8 @@ void BrowseMcont_label::showEvent(QShowEvent *e)
         firstShow_ = false;
         // The tree opens on its header, expanded.
         if (tlg_.IMPORTED == 1 && !treeData_->rows().empty()) {
-            treeData_->expand(0);
+            if (!treeData_->expand(0))
+                return treeReadFailed();
             fillTree();
             selectTreeRow(0);
         }
@@ -798,8 +840,8 @@ ListView BrowseMcont_label::currentArrangement() const
         v.columns << exprs[logical];
         v.widths << h->sectionSize(logical);
     }
-    if (model_->customSortColumn() >= 0) {
-        v.sortColumn = exprs[model_->customSortColumn()];
+    if (model_->hasCustomSort()) {
+        v.sortColumn = model_->customSortExpression();
         v.sortOrder = model_->customSortOrder();
     }
     return v;
@@ -811,7 +853,7 @@ void BrowseMcont_label::applyView(const ListView &v)
     const bool wasOpened = opened_;
     opened_ = false; // column changes here are not the user's
     int visual = 0;
-    for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
+    for (int c = 0; c < model_->columnCount(); ++c)
         h->setSectionHidden(c, true);
     for (int i = 0; i < v.columns.size(); ++i) {
         const int logical = ContainerListModel::columnOf(v.columns[i]);
@@ -823,10 +865,11 @@ void BrowseMcont_label::applyView(const ListView &v)
             h->resizeSection(logical, v.widths[i]);
     }
     opened_ = wasOpened;
-    const int sortColumn = ContainerListModel::columnOf(v.sortColumn);
-    if (sortColumn != model_->customSortColumn() || (sortColumn >= 0 && v.sortOrder != model_->customSortOrder())) {
+    const QString sort = orderFields(v.sortColumn).isEmpty() ? QString() : v.sortColumn;
+    if (sort.compare(model_->customSortExpression(), Qt::CaseInsensitive) != 0
+        || (!sort.isEmpty() && v.sortOrder != model_->customSortOrder())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        model_->setCustomSort(sortColumn, v.sortOrder);
+        model_->setCustomOrder(sort, v.sortOrder);
         QApplication::restoreOverrideCursor();
         if (model_->rowCount() > 0)
             selectListingRow(0);
@@ -836,7 +879,7 @@ void BrowseMcont_label::applyView(const ListView &v)
 static ListView designArrangement()
 {
     ListView v;
-    v.columns = ContainerListModel::columnExpressions();
+    v.columns = ContainerListModel::columnExpressions().mid(0, ContainerListModel::ColumnCount);
     v.widths = {70, 100, 60, 50, 200, 160, 220};
     return v;
 }
@@ -942,7 +985,7 @@ void BrowseMcont_label::headerPopup(const QPoint &pos)
     QAction *hide = menu.addAction(QStringLiteral("Hide Column"));
     hide->setEnabled(logical >= 0);
     QMenu *show = menu.addMenu(QStringLiteral("Show Column..."));
-    for (int c = 0; c < ContainerListModel::ColumnCount; ++c) {
+    for (int c = 0; c < model_->columnCount(); ++c) {
         if (!h->isSectionHidden(c))
             continue;
         QAction *a = show->addAction(model_->headerData(c, Qt::Horizontal).toString());
@@ -958,12 +1001,12 @@ void BrowseMcont_label::headerPopup(const QPoint &pos)
     QAction *remove = menu.addAction(QStringLiteral("Remove Custom Sort"));
     asc->setEnabled(logical >= 0);
     desc->setEnabled(logical >= 0);
-    remove->setEnabled(model_->customSortColumn() >= 0);
+    remove->setEnabled(model_->hasCustomSort());
     QAction *chosen = menu.exec(h->mapToGlobal(pos));
     if (chosen == hide) {
         // At least one column stays shown.
         int shown = 0;
-        for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
+        for (int c = 0; c < model_->columnCount(); ++c)
             shown += h->isSectionHidden(c) ? 0 : 1;
         if (shown > 1)
             h->setSectionHidden(logical, true);
@@ -1002,6 +1045,10 @@ void BrowseMcont_label::fillTree()
         item->setIcon(0, JobIcons::markIcon(r.icon));
         if (r.fg.isValid())
             item->setForeground(0, r.fg);
+        if (r.bg.isValid())
+            item->setBackground(0, r.bg);
+        item->setData(0, kSelectedFgRole, r.selectedFg);
+        item->setData(0, kSelectedBgRole, r.selectedBg);
         item->setData(0, Qt::UserRole, depth);
         item->setData(0, Qt::UserRole + 1, qint64(r.position));
         item->setData(0, Qt::UserRole + 2, r.icon);
@@ -1046,7 +1093,7 @@ void BrowseMcont_label::selectTreeRow(int index)
 void BrowseMcont_label::reloadTree(int level, int64_t position)
 {
     if (!treeData_->reload()) {
-        failed(QStringLiteral("tree"));
+        treeReadFailed();
         return;
     }
     fillTree();
@@ -1063,7 +1110,7 @@ void BrowseMcont_label::treeItemOpened(QTreeWidgetItem *item, bool open)
         return;
     const TreeRow keep = treeData_->rows()[size_t(idx)];
     if (!(open ? treeData_->expand(idx) : treeData_->contract(idx)))
-        failed(QStringLiteral("tree"));
+        return treeReadFailed();
     fillTree();
     selectTreeRow(treeData_->find(keep.depth(), keep.position));
 }
@@ -1150,7 +1197,8 @@ void BrowseMcont_label::treeInsert()
     mcl.JOBID = mds.JOB_ID;
     mcl.SEGMENTID = mds.SEGMENT_ID;
     if (runUpdate(InsertRecord, mcl) == Completed) {
-        treeData_->reload();
+        if (!treeData_->reload())
+            return treeReadFailed();
         fillTree();
         const int at = treeData_->find(3, job_->MCL().rowId());
         selectTreeRow(at >= 0 ? at : seg);
@@ -1226,6 +1274,15 @@ void BrowseMcont_label::failed(const QString &what)
     ShowJobFileFailure(*ctx_.messages, what);
 }
 
+// The tree cannot be read: the window says why and closes.
+void BrowseMcont_label::treeReadFailed()
+{
+    if (closing_)
+        return;
+    failed(job_->lastError().summary());
+    QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection);
+}
+
 void BrowseMcont_label::markCurrent()
 {
     if (currentTab_ == 1) {
@@ -1247,7 +1304,8 @@ void BrowseMcont_label::markCurrent()
         if (tlg_.IMPORTED == 1) {
             const int t = currentTreeRow();
             const TreeRow keep = t >= 0 ? treeData_->rows()[size_t(t)] : TreeRow();
-            treeData_->reload();
+            if (!treeData_->reload())
+                return treeReadFailed();
             fillTree();
             if (t >= 0) {
                 treeFilling_ = true;

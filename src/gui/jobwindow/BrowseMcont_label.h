@@ -141,6 +141,7 @@ private:
     void restorePosition();
     int popupChoice(const QStringList &items);
     void failed(const QString &what);
+    void treeReadFailed();
 
     AppContext &ctx_;
     TagForm tagForm_;

@@ -1,6 +1,7 @@
 #include "gui/jobwindow/ViewDesigner.h"
 
 #include "jobwindow/ContainerListModel.h"
+#include "jobwindow/ListingFields.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,9 +13,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const kTitles[] = {"Container ID", "Container", "Zipcode", "Copies", "Destination", "Presort Level",
-                               "Preparation"};
+// "Dest Line 1 (MCL:DESTLINE1)": two fields may share a description.
+QString entryText(int column)
+{
+    return ContainerListModel::columnTitle(column) + QStringLiteral(" (")
+           + ContainerListModel::columnExpressions()[column].toUpper() + u')';
 }
+} // namespace
 
 ViewDesigner::ViewDesigner(const ListView &start, QWidget *parent) : QDialog(parent)
 {
@@ -31,7 +36,7 @@ ViewDesigner::ViewDesigner(const ListView &start, QWidget *parent) : QDialog(par
         const int c = ContainerListModel::columnOf(e);
         if (c < 0)
             continue;
-        auto *item = new QListWidgetItem(QString::fromLatin1(kTitles[c]), list_);
+        auto *item = new QListWidgetItem(entryText(c), list_);
         item->setData(Qt::UserRole, exprs[c]);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(start.columns.contains(e, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
@@ -51,9 +56,14 @@ ViewDesigner::ViewDesigner(const ListView &start, QWidget *parent) : QDialog(par
     auto *form = new QFormLayout;
     sort_ = new QComboBox(this);
     sort_->addItem(QStringLiteral("(key order)"), QString());
-    for (int c = 0; c < ContainerListModel::ColumnCount; ++c)
-        sort_->addItem(QString::fromLatin1(kTitles[c]), exprs[c]);
-    const int at = sort_->findData(exprs.value(ContainerListModel::columnOf(start.sortColumn)));
+    for (const QString &key : listingKeys())
+        sort_->addItem(QStringLiteral("Key: ") + key.toUpper(), key);
+    for (int c = 0; c < ContainerListModel::allColumns(); ++c)
+        sort_->addItem(entryText(c), exprs[c]);
+    int at = -1;
+    for (int i = 1; i < sort_->count() && at < 0; ++i)
+        if (sort_->itemData(i).toString().compare(start.sortColumn, Qt::CaseInsensitive) == 0)
+            at = i;
     sort_->setCurrentIndex(start.sortColumn.isEmpty() || at < 0 ? 0 : at);
     order_ = new QComboBox(this);
     order_->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
