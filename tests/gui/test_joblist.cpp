@@ -295,6 +295,22 @@ private slots:
         QCOMPARE(chosen.JOB_ID, QStringLiteral("bravo"));
     }
 
+    void enterInTheJobFormIsOk()
+    {
+        Fixture f;
+        f.ctx.glo.JOBMODE = 1;
+        taglog t;
+        QVERIFY(UpdateTaglog(f.ctx, t, FormRequest::Insert, nullptr, [&](QDialog &d) {
+            d.show();
+            auto *id = d.findChild<QLineEdit *>("jobId");
+            id->setFocus();
+            QTest::keyClicks(id, "ENTERED");
+            QTest::keyClick(id, Qt::Key_Return);
+            return d.result();
+        }));
+        QCOMPARE(t.JOB_ID, QStringLiteral("ENTERED"));
+    }
+
     void columnsFitTheirContents()
     {
         Fixture f;

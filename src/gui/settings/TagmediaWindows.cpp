@@ -117,7 +117,7 @@ UpdateTagmedia::UpdateTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     for (QWidget *w : findChildren<QWidget *>())
         if (w != ok && w != cancel && w != help && (qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w)
                                                     || qobject_cast<QAbstractButton *>(w)))
-            w->setEnabled(!readOnly && w != help);
+            w->setEnabled(!readOnly);
     if (!readOnly)
         typeAccepted();
     restorePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
