@@ -58,7 +58,7 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
     setDefault("NewTagPrint", QStringLiteral("0"));
 
     GlobalFiles files(ctx.glo.DATAPATH);
-    SeedTagmediaIfEmpty(files.TME());
+    SeedTagmediaIfNew(files.TME());
     taglog tlg;
     if (!files.TLG().prime(tlg))
         return fail(QStringLiteral("no job number"));

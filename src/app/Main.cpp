@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 const QEvent::Type kSignalEventType = QEvent::Type(QEvent::User + Main::kSignalEvent);
@@ -237,6 +239,30 @@ bool Main::hasArgument(const QString &flag) const
     return false;
 }
 
+namespace {
+
+// The maker's web site in the browser; says why when it cannot be shown.
+void openWebSite(AppContext &ctx)
+{
+    const QString where = QStringLiteral("WebSite in section [Quennell] of ") + ctx.folders.installFile();
+    const QString title = QStringLiteral("Quennell Web Site");
+    if (ctx.glo.WEBSITE.trimmed().isEmpty()) {
+        ctx.messages->show(QStringLiteral("No web site address is set up.|The address is the setting ") + where
+                               + QStringLiteral("."),
+                           title, Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        return;
+    }
+    const QString address = Shell::webAddress(ctx.glo.WEBSITE);
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
+        return;
+    ctx.messages->show(QStringLiteral("The web site %1 could not be opened: no web browser took the address.|"
+                                      "The address is the setting %2.")
+                           .arg(address, where),
+                       title, Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+}
+
+} // namespace
+
 bool Main::Init()
 {
     initDone_ = true;
@@ -247,8 +273,8 @@ bool Main::Init()
     glo.COMPANY = ProfileFile::read(install, QStringLiteral("Quennell"), QStringLiteral("Company"),
                                     QStringLiteral("Quennell")).left(45);
     glo.PHONE = ProfileFile::read(install, QStringLiteral("Quennell"), QStringLiteral("Phone")).left(16);
-    glo.WEBSITE = ProfileFile::read(install, QStringLiteral("Quennell"), QStringLiteral("WebSite"),
-                                    QStringLiteral("www.quennell.com")).left(50);
+    // no address of our own: the installation sets it
+    glo.WEBSITE = ProfileFile::read(install, QStringLiteral("Quennell"), QStringLiteral("WebSite")).left(50);
     // Only ever from the program folder, by its full name.
     orderProgram_ = AppendBackslash(ctx_.folders.ProgramFolderOf(1)) + QStringLiteral("ordtag.exe");
     if (!QFileInfo(orderProgram_).isAbsolute())
@@ -408,7 +434,7 @@ void Main::press(int control)
         orderTagStock();
         return;
     case UTILITIESQUENNELLWEBSITE:
-        Shell::OpenWebPage(ctx_.glo.WEBSITE);
+        openWebSite(ctx_);
         return;
     case FILENEWJOB:
         ctx_.glo.JOBMODE = 1;

@@ -21,8 +21,11 @@ bool Tracer::debugSwitch(const QStringList &arguments, const QString &currentFol
         QString name = a.left(eq).trimmed();
         if (name.startsWith(QLatin1Char('/')))
             name.remove(0, 1);
-        if (name.compare(QLatin1String("debug"), Qt::CaseInsensitive) == 0)
-            return a.mid(eq + 1).trimmed().toLower() == QLatin1String("y");
+        if (name.compare(QLatin1String("debug"), Qt::CaseInsensitive) == 0) {
+            if (a.mid(eq + 1).trimmed().toLower() == QLatin1String("y"))
+                return true;
+            break; // another value leaves the decision to "debug.txt"
+        }
     }
     return QFileInfo::exists(QDir(currentFolder).filePath(QStringLiteral("debug.txt")));
 }

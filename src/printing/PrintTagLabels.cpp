@@ -164,7 +164,7 @@ bool OnePassRun::start()
     const QString mediaName = kind_ == TagKindTray ? tco.TRAY_NAME : kind_ == TagKindSack ? tco.SACK_NAME : tco.PALLET_NAME;
     bool found = false;
     if (env_.files) {
-        SeedTagmediaIfEmpty(env_.files->TME());
+        SeedTagmediaIfNew(env_.files->TME());
         tme_ = tagmedia{};
         tme_.NAME = text::clip(mediaName).left(10);
         found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(tagmedia::NAME_KEY, tme_);

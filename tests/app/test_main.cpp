@@ -1,14 +1,18 @@
 #include "app/Main.h"
 #include "core/AppContext.h"
 #include "core/support/Messages.h"
+#include "platform/ProfileFile.h"
 #include "platform/SignalBridge.h"
 
 #include "common/TestSupport.h"
 #include "common/XdgSandbox.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -130,6 +134,14 @@ struct Fixture {
     QString dataFile(const QString &name) const { return xdg.dataFolder() + QLatin1Char('/') + name; }
 };
 
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 QStringList actionTexts(QMenu *menu)
 {
     QStringList out;
@@ -154,6 +166,7 @@ private slots:
     void toolbarButtonPressesMenuItem();
     void pendingCommandPressedOnce();
     void orderProgramOnlyFromProgramFolder();
+    void webSiteSaysWhyItDidNotOpen();
     void signalsFetchedOnePerEvent();
     void windowPositionRestored();
 };
@@ -386,6 +399,39 @@ void TestMain::pendingCommandPressedOnce()
     QCOMPARE(opened, 1);
     QCOMPARE(newJobs, 1);
     QCOMPARE(f.ctx.glo.PENDINGCOMMAND, int16_t(0));
+}
+
+void TestMain::webSiteSaysWhyItDidNotOpen()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    {
+        Fixture f;
+        QVERIFY(f.start());
+        f.window->press(Main::UTILITIESQUENNELLWEBSITE);
+        QCOMPARE(f.messages.shown().size(), size_t(1));
+        QVERIFY(f.messages.shown().front().text.startsWith(QStringLiteral("No web site address is set up.")));
+        QVERIFY(f.messages.shown().front().text.contains(QStringLiteral("QNIInstall.ini")));
+        QCOMPARE(f.messages.shown().front().title, QStringLiteral("Quennell Web Site"));
+        QVERIFY(catcher.urls.isEmpty());
+    }
+    {
+        Fixture f;
+        QDir().mkpath(QFileInfo(f.ctx.folders.installFile()).path());
+        QVERIFY(ProfileFile::write(f.ctx.folders.installFile(), QStringLiteral("Quennell"), QStringLiteral("WebSite"),
+                                   QStringLiteral("www.example.org")));
+        QVERIFY(f.start());
+        f.window->press(Main::QNIWEBSITE);
+        QCOMPARE(catcher.urls, QList<QUrl>({QUrl(QStringLiteral("http://www.example.org"))}));
+        QVERIFY(f.messages.shown().empty());
+        // a browser that does not take the address
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "missing");
+        f.window->press(Main::UTILITIESQUENNELLWEBSITE);
+        QCOMPARE(f.messages.shown().size(), size_t(1));
+        QVERIFY(f.messages.shown().front().text.startsWith(
+            QStringLiteral("The web site http://www.example.org could not be opened")));
+    }
 }
 
 void TestMain::orderProgramOnlyFromProgramFolder()

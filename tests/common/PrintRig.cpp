@@ -9,7 +9,7 @@ PrintRig::PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags)
     AppContext &ctx = fx.ctx;
     tlg = fx.makeJob(tags, imported);
     files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
-    SeedTagmediaIfEmpty(files->TME());
+    SeedTagmediaIfNew(files->TME());
     job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
     job->SetJobTableNames(tlg);
     job->OpenJobTables();

@@ -6,6 +6,7 @@
 #include "core/support/Messages.h"
 
 #include <QTemporaryDir>
+#include <map>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -376,6 +377,67 @@ private slots:
                                .arg(table, k)) == 1,
                      qPrintable(k));
         sqlite3_close(db);
+    }
+
+    void declaredTablesOpenWithTheirVersions_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("taglookup") << "taglookup" << "tagtlk.tps" << 1 << 10
+                                   << QStringList{"tlk:main_key", "tlk:state_key"};
+        QTest::newRow("taglookupa") << "taglookupa" << "tagtlk.tps" << 1 << 10
+                                    << QStringList{"alk:main_key", "alk:state_key"};
+        QTest::newRow("QTTypeMenu") << "QTTypeMenu" << "qtmenu.tps" << 0 << 4
+                                    << QStringList{"QTT:ClassKey", "QTT:MenuKey"};
+        QTest::newRow("QTSortMenu") << "QTSortMenu" << "qtmenu.tps" << 0 << 5
+                                    << QStringList{"QTS:ClassKey", "QTS:MenuKey"};
+        QTest::newRow("QTClassMenu") << "QTClassMenu" << "qtmenu.tps" << 0 << 3
+                                     << QStringList{"qtc:ClassKey", "qtc:MenuKey"};
+        QTest::newRow("mmpu") << "mmpu" << "queue/xxxmpu.tps" << 1 << 23 << QStringList{"mpu:mpuid_key"};
+    }
+    void declaredTablesOpenWithTheirVersions()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, file);
+        QFETCH(int, version);
+        QFETCH(int, fields);
+        QFETCH(QStringList, keys);
+        QTemporaryDir data;
+        QDir().mkpath(JobFile::queueFolder(data.path()));
+        GlobalFiles files(data.path());
+        QVERIFY(files.open());
+        const std::map<QString, storage::TableCore *> tables = {
+            {"taglookup", &files.TLK()}, {"taglookupa", &files.ALK()}, {"QTTypeMenu", &files.QTT()},
+            {"QTSortMenu", &files.QTS()}, {"QTClassMenu", &files.QTC()}, {"mmpu", &files.MPU()}};
+        storage::TableCore &t = *tables.at(table);
+        QVERIFY2(t.open(), qPrintable(t.lastError().summary()));
+        QCOMPARE(QFileInfo(t.file().path()).canonicalFilePath(),
+                 QFileInfo(QDir(data.path()).filePath(file)).canonicalFilePath());
+        QCOMPARE(t.file().storedVersion(t.name()), version);
+        QCOMPARE(int(t.decl().fields.size()), fields);
+        QStringList described;
+        for (const storage::KeyDecl &k : t.decl().keys)
+            described << k.description;
+        QCOMPARE(described, keys);
+    }
+
+    void lookupAliasSharesItsTable()
+    {
+        QTemporaryDir data;
+        GlobalFiles files(data.path());
+        taglookup row;
+        row.FILE = QStringLiteral("L001");
+        row.ZIPKEY = QStringLiteral("303");
+        row.CITY = QStringLiteral("ATLANTA");
+        QVERIFY(files.TLK().insert(row));
+        taglookup back;
+        back.FILE = QStringLiteral("l001");
+        back.ZIPKEY = QStringLiteral("303");
+        QVERIFY(files.ALK().fetch(taglookup::MAIN_KEY, back));
+        QCOMPARE(back.CITY, QStringLiteral("ATLANTA"));
     }
 
     void globalFilesAreCreatedWithTheirTables()

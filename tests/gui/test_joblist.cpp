@@ -7,12 +7,14 @@
 #include "platform/DayNumbers.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -213,6 +215,122 @@ private slots:
         QVERIFY(f.files.TLG().fetch(taglog::SYSID_KEY, t));
         QCOMPARE(t.DESCRIPTION, QStringLiteral("edited"));
         QCOMPARE(t.CREATION_DATE, 72687);
+    }
+
+    void failedEditIsShown_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date") << int(TaglogListModel::Date) << "13/45/2000" << false
+                              << "The date must be entered as MM/DD/YYYY.";
+        QTest::newRow("time") << int(TaglogListModel::Time) << "noon" << false
+                              << "The time must be entered as h:mmAM or h:mmPM.";
+        QTest::newRow("table gone") << int(TaglogListModel::Description) << "edited" << true << "";
+    }
+    void failedEditIsShown()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(bool, removed);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.addJob("A", 80000);
+        bool written = true;
+        QString cell;
+        BrowseTaglogImported(f.ctx, nullptr, [&](QDialog &d) {
+            auto *view = d.findChild<QTableView *>("list");
+            QAbstractItemModel *m = view->model();
+            if (removed) {
+                // another program takes the table away under the list
+                sqlite3 *db = nullptr;
+                sqlite3_open(f.files.TLG().file().path().toUtf8().constData(), &db);
+                sqlite3_exec(db, "DROP TABLE taglog", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+            }
+            written = m->setData(m->index(0, column), value);
+            cell = m->index(0, column).data().toString();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(!written);
+        QVERIFY(cell != value);
+        QCOMPARE(f.messages.shown().size(), size_t(1));
+        if (!shown.isEmpty())
+            QCOMPARE(f.messages.shown().front().text, shown);
+        else
+            QCOMPARE(f.messages.shown().front().title, QStringLiteral("Process PUT Error"));
+    }
+
+    void listingInsertDeleteAndHelpAreOff()
+    {
+        Fixture f;
+        QStringList enabled;
+        BrowseTaglogImported(f.ctx, nullptr, [&](QDialog &d) {
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->isEnabled())
+                    enabled << b->objectName();
+            return int(QDialog::Accepted);
+        });
+        enabled.sort();
+        QCOMPARE(enabled, QStringList({"change", "close"}));
+    }
+
+    void enterOpensTheHighlightedJob()
+    {
+        Fixture f;
+        f.addJob("alpha", 80000);
+        f.addJob("bravo", 80000);
+        f.ctx.glo.JOBMODE = 2;
+        taglog chosen;
+        QVERIFY(SelectTaglog(f.ctx, chosen, nullptr, [&](QDialog &d) {
+            d.show();
+            auto *view = d.findChild<QTableView *>("list");
+            view->setFocus();
+            view->selectRow(1);
+            view->setCurrentIndex(view->model()->index(1, 0));
+            QTest::keyClick(view, Qt::Key_Return);
+            return d.result();
+        }));
+        QCOMPARE(chosen.JOB_ID, QStringLiteral("bravo"));
+    }
+
+    void enterInTheJobFormIsOk()
+    {
+        Fixture f;
+        f.ctx.glo.JOBMODE = 1;
+        taglog t;
+        QVERIFY(UpdateTaglog(f.ctx, t, FormRequest::Insert, nullptr, [&](QDialog &d) {
+            d.show();
+            auto *id = d.findChild<QLineEdit *>("jobId");
+            id->setFocus();
+            QTest::keyClicks(id, "ENTERED");
+            QTest::keyClick(id, Qt::Key_Return);
+            return d.result();
+        }));
+        QCOMPARE(t.JOB_ID, QStringLiteral("ENTERED"));
+    }
+
+    void columnsFitTheirContents()
+    {
+        Fixture f;
+        taglog t;
+        t.JOB_ID = "J1";
+        t.JOBNUMBER = "A JOB NUMBER OF 25 CHARS";
+        t.DESCRIPTION = "A description that runs to forty chars";
+        QVERIFY(f.files.TLG().insert(t));
+        int number = 0, wanted = 0;
+        bool stretches = false;
+        BrowseTaglogImported(f.ctx, nullptr, [&](QDialog &d) {
+            d.show();
+            auto *view = d.findChild<QTableView *>("list");
+            number = view->horizontalHeader()->sectionSize(TaglogListModel::JobNumber);
+            wanted = view->fontMetrics().horizontalAdvance(t.JOBNUMBER);
+            stretches = view->horizontalHeader()->stretchLastSection();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY2(number > wanted, qPrintable(QStringLiteral("%1 <= %2").arg(number).arg(wanted)));
+        QVERIFY(stretches);
     }
 
     void pickerOrdersLocatesAndSelects()

@@ -5,7 +5,11 @@
 #include "gui/settings/TagmediaWindows.h"
 #include "core/support/Messages.h"
 
+#include "core/jobs/StorageSession.h"
+
 #include <QButtonGroup>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -101,10 +105,10 @@ private slots:
         QCOMPARE(t.ISTWOINCHSACK, uint8_t(allowed ? 1 : 0));
     }
 
-    void seedOnlyWhenEmpty()
+    void seedOnlyWhenCreated()
     {
         Rig rig;
-        QVERIFY(SeedTagmediaIfEmpty(rig.files->TME()));
+        QVERIFY(SeedTagmediaIfNew(rig.files->TME()));
         QCOMPARE(rig.files->TME().count(), int64_t(TagmediaSeedRows().size()));
         for (const char *name : {TagmediaSeedNames::Tray, TagmediaSeedNames::Sack, TagmediaSeedNames::Pallet,
                                  TagmediaSeedNames::Act}) {
@@ -115,8 +119,137 @@ private slots:
         }
         Rig other;
         other.add({stock("MINE", "My stock", 1)});
-        QVERIFY(SeedTagmediaIfEmpty(other.files->TME()));
+        QVERIFY(SeedTagmediaIfNew(other.files->TME()));
         QCOMPARE(other.files->TME().count(), int64_t(1));
+    }
+
+    void deletedSeedRowsStayDeleted()
+    {
+        QTemporaryDir dir;
+        AppContext ctx;
+        ScriptedMessages messages;
+        ctx.messages = &messages;
+        ctx.glo.DATAPATH = dir.path() + QLatin1Char('/');
+        QVERIFY(openStorage(ctx));
+        QCOMPARE(ctx.files->TME().count(), int64_t(TagmediaSeedRows().size()));
+        QVERIFY(ctx.files->TME().removeAll());
+        closeStorage(ctx);
+        // the next start, the list and a print start find the file as left
+        QVERIFY(openStorage(ctx));
+        QCOMPARE(ctx.files->TME().count(), int64_t(0));
+        BrowseTagmedia browse(ctx, ctx.files->TME(), 0, 0);
+        QCOMPARE(browse.list()->rowCount(), 0);
+        QVERIFY(SeedTagmediaIfNew(ctx.files->TME()));
+        QCOMPARE(ctx.files->TME().count(), int64_t(0));
+        closeStorage(ctx);
+        GlobalFiles again(ctx.glo.DATAPATH);
+        QVERIFY(SeedTagmediaIfNew(again.TME()));
+        QCOMPARE(again.TME().count(), int64_t(0));
+    }
+
+    void recordCheckRefusesUnknownKinds_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("all") << 0 << true;
+        QTest::newRow("act") << 4 << true;
+        QTest::newRow("5") << 5 << false;
+        QTest::newRow("7") << 7 << false;
+    }
+    void recordCheckRefusesUnknownKinds()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, stored);
+        Rig rig;
+        tagmedia t = stock("ODD", "Odd stock", static_cast<uint8_t>(type));
+        rig.add({t});
+        // a change that leaves the stored kind alone still meets the check
+        UpdateTagmedia form(rig.ctx, rig.files->TME(), TagmediaRequest::Change, t);
+        form.descEdit()->setText(QStringLiteral("Changed"));
+        form.accept();
+        QCOMPARE(form.response() == TagmediaResponse::Completed, stored);
+        tagmedia back;
+        back.NAME = QStringLiteral("ODD");
+        QVERIFY(rig.files->TME().fetch(tagmedia::NAME_KEY, back));
+        QCOMPARE(back.DESC, stored ? QStringLiteral("Changed") : QStringLiteral("Odd stock"));
+        if (stored) {
+            QVERIFY(rig.messages.shown().empty());
+        } else {
+            QCOMPARE(rig.messages.shown().size(), size_t(1));
+            QCOMPARE(rig.messages.shown().front().text,
+                     QStringLiteral("The value of tme:Type must be in the list : 'All','Tray','Sack','Pallet','ACT'."));
+            QCOMPARE(rig.messages.shown().front().title, QStringLiteral("Value Error"));
+        }
+        // and so does a direct save
+        tagmedia odd = stock("ODD2", "Other", static_cast<uint8_t>(type));
+        rig.messages.clear();
+        QCOMPARE(SaveTagmedia(rig.files->TME(), TagmediaRequest::Insert, odd, QString(), &rig.messages), stored);
+        QCOMPARE(rig.messages.shown().empty(), stored);
+    }
+
+    void duplicateCodeUsesTheKeyText()
+    {
+        Rig rig;
+        rig.add({stock("T1", "Tray stock", 1)});
+        UpdateTagmedia form(rig.ctx, rig.files->TME(), TagmediaRequest::Insert, tagmedia{});
+        form.nameEdit()->setText(QStringLiteral("t1"));
+        form.accept();
+        QCOMPARE(form.response(), int(TagmediaResponse::Cancelled));
+        QCOMPARE(rig.messages.shown().size(), size_t(1));
+        QCOMPARE(rig.messages.shown().front().text,
+                 QStringLiteral("Adding this record creates a duplicate entry for the key: tme:name_key"));
+    }
+
+    void helpIsOffAndEnterHasItsButton_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::newRow("select") << int(TagmediaRequest::Select) << "select";
+        QTest::newRow("maintain") << 0 << "change";
+        QTest::newRow("view") << int(TagmediaRequest::View) << "";
+    }
+    void helpIsOffAndEnterHasItsButton()
+    {
+        QFETCH(int, request);
+        QFETCH(QString, defaultButton);
+        Rig rig;
+        rig.add(kStocks);
+        BrowseTagmedia browse(rig.ctx, rig.files->TME(), 0, request);
+        QVERIFY(!browse.findChild<QPushButton *>("help")->isEnabled());
+        QString isDefault;
+        for (QPushButton *b : browse.findChildren<QPushButton *>())
+            if (b->isDefault())
+                isDefault = b->objectName();
+        QCOMPARE(isDefault, defaultButton);
+        UpdateTagmedia form(rig.ctx, rig.files->TME(), TagmediaRequest::Change, kStocks.front());
+        QVERIFY(!form.findChild<QPushButton *>("help")->isEnabled());
+        QVERIFY(form.findChild<QPushButton *>("ok")->isDefault());
+    }
+
+    void enterSelectsTheHighlightedStock()
+    {
+        Rig rig;
+        rig.add(kStocks);
+        BrowseTagmedia browse(rig.ctx, rig.files->TME(), 2, TagmediaRequest::Select);
+        browse.show();
+        browse.list()->selectRow(2);
+        browse.list()->setFocus();
+        QTest::keyClick(browse.list(), Qt::Key_Return);
+        QCOMPARE(browse.response(), int(TagmediaResponse::Completed));
+        QCOMPARE(browse.selected().NAME, QStringLiteral("S1"));
+    }
+
+    void columnsFitTheirContents()
+    {
+        Rig rig;
+        rig.add({stock("LONG", "A very long description of a tag stock 40", 1)});
+        BrowseTagmedia browse(rig.ctx, rig.files->TME(), 0, 0);
+        browse.resize(200, 300);
+        browse.show();
+        QHeaderView *h = browse.list()->horizontalHeader();
+        const int text = browse.list()->fontMetrics().horizontalAdvance(QStringLiteral("A very long description"));
+        QVERIFY2(h->sectionSize(0) > text, qPrintable(QString::number(h->sectionSize(0))));
+        QVERIFY(h->stretchLastSection());
     }
 
     void formTypeRule()

@@ -44,6 +44,9 @@ void TestTrace::debugTxtInFolder()
     QVERIFY(!Tracer::debugSwitch({"crateline"}, dir.path()));
     QVERIFY(writeTextFile(dir.filePath(QStringLiteral("debug.txt")), QByteArray()));
     QVERIFY(Tracer::debugSwitch({"crateline"}, dir.path()));
+    // another value of the parameter does not stop the file's test
+    QVERIFY(Tracer::debugSwitch({"crateline", "debug=n"}, dir.path()));
+    QVERIFY(Tracer::debugSwitch({"crateline", "debug=yes"}, dir.path()));
 }
 
 void TestTrace::traceWritesWhateverTheSwitch()

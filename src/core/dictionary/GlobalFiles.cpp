@@ -13,6 +13,8 @@ struct GlobalFiles::Files {
           qteF(pathOf(dataPath, QStringLiteral("qtmenu.tps"))),
           twoF(pathOf(dataPath, QStringLiteral("tagtwo.tps"))),
           mdqF(pathOf(dataPath, QStringLiteral("queue/xxxcqt.tps"))),
+          tlkF(pathOf(dataPath, QStringLiteral("tagtlk.tps"))),
+          mpuF(pathOf(dataPath, QStringLiteral("queue/xxxmpu.tps"))),
           tlg(tlgF, taglog::layout()),
           tpr(tprF, tagprinters::layout()),
           tme(tmeF, tagmedia::layout()),
@@ -20,10 +22,16 @@ struct GlobalFiles::Files {
           mdi(mdiF, MDIMTBControl::layout()),
           qte(qteF, QTEnclosedMailMenu::layout()),
           two(twoF, tagwork::layout()),
-          mdq(mdqF, mcont_qty::layout())
+          mdq(mdqF, mcont_qty::layout()),
+          tlk(tlkF, taglookup::layout()),
+          alk(tlkF, taglookup::aliasLayout()),
+          qtt(qteF, QTTypeMenu::layout()),
+          qts(qteF, QTSortMenu::layout()),
+          qtc(qteF, QTClassMenu::layout()),
+          mpu(mpuF, mmpu::layout())
     {
     }
-    storage::DataFile tlgF, tprF, tmeF, ucfF, mdiF, qteF, twoF, mdqF;
+    storage::DataFile tlgF, tprF, tmeF, ucfF, mdiF, qteF, twoF, mdqF, tlkF, mpuF;
     storage::Table<taglog> tlg;
     storage::Table<tagprinters> tpr;
     storage::Table<tagmedia> tme;
@@ -32,6 +40,12 @@ struct GlobalFiles::Files {
     storage::Table<QTEnclosedMailMenu> qte;
     storage::Table<tagwork> two;
     storage::Table<mcont_qty> mdq;
+    storage::Table<taglookup> tlk;
+    storage::Table<taglookup> alk;
+    storage::Table<QTTypeMenu> qtt;
+    storage::Table<QTSortMenu> qts;
+    storage::Table<QTClassMenu> qtc;
+    storage::Table<mmpu> mpu;
     bool seeded = false;
 };
 
@@ -63,10 +77,10 @@ bool GlobalFiles::open()
 
 void GlobalFiles::close()
 {
-    storage::DataFile *files[] = {&f_->tlgF, &f_->tprF, &f_->tmeF, &f_->ucfF,
-                                  &f_->mdiF, &f_->qteF, &f_->twoF, &f_->mdqF};
-    storage::TableCore *tables[] = {&f_->tlg, &f_->tpr, &f_->tme, &f_->ucf,
-                                    &f_->mdi, &f_->qte, &f_->two, &f_->mdq};
+    storage::DataFile *files[] = {&f_->tlgF, &f_->tprF, &f_->tmeF, &f_->ucfF, &f_->mdiF,
+                                  &f_->qteF, &f_->twoF, &f_->mdqF, &f_->tlkF, &f_->mpuF};
+    storage::TableCore *tables[] = {&f_->tlg, &f_->tpr, &f_->tme, &f_->ucf, &f_->mdi, &f_->qte, &f_->two,
+                                    &f_->mdq, &f_->tlk, &f_->alk, &f_->qtt, &f_->qts, &f_->qtc, &f_->mpu};
     for (storage::TableCore *t : tables)
         t->close();
     for (storage::DataFile *f : files)
@@ -80,6 +94,12 @@ storage::Table<MDUCFControl> &GlobalFiles::UCF() { return f_->ucf; }
 storage::Table<MDIMTBControl> &GlobalFiles::MDI() { return f_->mdi; }
 storage::Table<tagwork> &GlobalFiles::TWO() { return f_->two; }
 storage::Table<mcont_qty> &GlobalFiles::MDQ() { return f_->mdq; }
+storage::Table<taglookup> &GlobalFiles::TLK() { return f_->tlk; }
+storage::Table<taglookup> &GlobalFiles::ALK() { return f_->alk; }
+storage::Table<QTTypeMenu> &GlobalFiles::QTT() { return f_->qtt; }
+storage::Table<QTSortMenu> &GlobalFiles::QTS() { return f_->qts; }
+storage::Table<QTClassMenu> &GlobalFiles::QTC() { return f_->qtc; }
+storage::Table<mmpu> &GlobalFiles::MPU() { return f_->mpu; }
 
 storage::Table<QTEnclosedMailMenu> &GlobalFiles::QTE()
 {

@@ -9,9 +9,11 @@
 // The global data files of the data folder, each an SQLite file under its
 // own name: "tagtlg.tps" (taglog), "tagprint.tps" (tagprinters),
 // "tagtme.tps" (tagmedia), "MDUCFCON.tps", "MDIMTBCO.tps", "qtmenu.tps"
-// (QTEnclosedMailMenu, seeded when empty), "tagtwo.tps" (tagwork) and
-// "queue/xxxcqt.tps" (mcont_qty). Tables open on first use; open() opens
-// (creating) them all, as start-up does.
+// (QTEnclosedMailMenu, seeded when empty, beside the unused QTTypeMenu,
+// QTSortMenu and QTClassMenu), "tagtwo.tps" (tagwork), "tagtlk.tps"
+// (taglookup and its alias taglookupa), "queue/xxxcqt.tps" (mcont_qty) and
+// "queue/xxxmpu.tps" (mmpu). Tables open on first use; open() opens
+// (creating) those that start-up opens.
 class GlobalFiles {
 public:
     explicit GlobalFiles(const QString &dataPath);
@@ -32,6 +34,12 @@ public:
     storage::Table<QTEnclosedMailMenu> &QTE();
     storage::Table<tagwork> &TWO();
     storage::Table<mcont_qty> &MDQ();
+    storage::Table<taglookup> &TLK();
+    storage::Table<taglookup> &ALK();   // the alias taglookupa
+    storage::Table<QTTypeMenu> &QTT();
+    storage::Table<QTSortMenu> &QTS();
+    storage::Table<QTClassMenu> &QTC();
+    storage::Table<mmpu> &MPU();
 
     // Removes tagtwo.tps (the purge and reindex windows start and end empty).
     bool removeWorkFile();

@@ -116,6 +116,75 @@ const storage::Layout<tagwork> &tagwork::layout()
     return l;
 }
 
+namespace {
+
+storage::Layout<taglookup> taglookupLayout(const char *prefix, const char *mainKey, const char *stateKey)
+{
+    return storage::Layout<taglookup>(QStringLiteral("taglookup"), QString::fromLatin1(prefix), 1)
+        .string("FILE", &taglookup::FILE, 8)
+        .string("ZIPKEY", &taglookup::ZIPKEY, 3)
+        .string("RESERVED", &taglookup::RESERVED, 20)
+        .string("CITY", &taglookup::CITY, 30)
+        .string("STATE", &taglookup::STATE, 2)
+        .string("ZIP", &taglookup::ZIP, 5)
+        .string("ZIPTAG", &taglookup::ZIPTAG, 20)
+        .string("CONDITION", &taglookup::CONDITION, 2)
+        .string("TABLE", &taglookup::TABLE, 2)
+        .string("LINK", &taglookup::LINK, 8)
+        .key(taglookup::MAIN_KEY, mainKey, {QStringLiteral("FILE"), QStringLiteral("ZIPKEY"), QStringLiteral("CONDITION")}, storage::Dup)
+        .key(taglookup::STATE_KEY, stateKey, {QStringLiteral("FILE"), QStringLiteral("STATE"), QStringLiteral("CITY"), QStringLiteral("ZIPKEY")}, storage::Dup);
+}
+
+} // namespace
+
+const storage::Layout<taglookup> &taglookup::layout()
+{
+    static const storage::Layout<taglookup> l = taglookupLayout("TLK", "tlk:main_key", "tlk:state_key");
+    return l;
+}
+
+const storage::Layout<taglookup> &taglookup::aliasLayout()
+{
+    static const storage::Layout<taglookup> l = taglookupLayout("ALK", "alk:main_key", "alk:state_key");
+    return l;
+}
+
+const storage::Layout<QTTypeMenu> &QTTypeMenu::layout()
+{
+    static const storage::Layout<QTTypeMenu> l = storage::Layout<QTTypeMenu>(QStringLiteral("QTTypeMenu"), QStringLiteral("QTT"), 0)
+        .string("CLS", &QTTypeMenu::CLS, 40)
+        .string("TYP", &QTTypeMenu::TYP, 40)
+        .byte("MENUNO", &QTTypeMenu::MENUNO)
+        .byte("STATUS", &QTTypeMenu::STATUS)
+        .key(CLASSKEY, "QTT:ClassKey", {QStringLiteral("CLS"), QStringLiteral("TYP")}, storage::Primary | storage::Unique | storage::Optional)
+        .key(MENUKEY, "QTT:MenuKey", {QStringLiteral("CLS"), QStringLiteral("MENUNO"), QStringLiteral("TYP")}, storage::Dup | storage::Optional);
+    return l;
+}
+
+const storage::Layout<QTSortMenu> &QTSortMenu::layout()
+{
+    static const storage::Layout<QTSortMenu> l = storage::Layout<QTSortMenu>(QStringLiteral("QTSortMenu"), QStringLiteral("QTS"), 0)
+        .string("CLS", &QTSortMenu::CLS, 40)
+        .string("TYP", &QTSortMenu::TYP, 40)
+        .string("SORTATION", &QTSortMenu::SORTATION, 40)
+        .byte("MENUNO", &QTSortMenu::MENUNO)
+        .byte("STATUS", &QTSortMenu::STATUS)
+        .key(CLASSKEY, "QTS:ClassKey", {QStringLiteral("CLS"), QStringLiteral("TYP"), QStringLiteral("SORTATION")}, storage::Primary | storage::Unique | storage::Optional)
+        .key(MENUKEY, "QTS:MenuKey", {QStringLiteral("CLS"), QStringLiteral("TYP"), QStringLiteral("MENUNO"), QStringLiteral("SORTATION")}, storage::Dup | storage::Optional);
+    return l;
+}
+
+const storage::Layout<QTClassMenu> &QTClassMenu::layout()
+{
+    static const storage::Layout<QTClassMenu> l = storage::Layout<QTClassMenu>(QStringLiteral("QTClassMenu"), QStringLiteral("QTC"), 0)
+        .string("CLS", &QTClassMenu::CLS, 40)
+        .byte("MENUNO", &QTClassMenu::MENUNO)
+        .byte("STATUS", &QTClassMenu::STATUS)
+        .key(CLASSKEY, "qtc:ClassKey", {QStringLiteral("CLS")}, storage::Primary | storage::Unique | storage::Optional)
+        .key(MENUKEY, "qtc:MenuKey", {QStringLiteral("MENUNO"), QStringLiteral("CLS")}, storage::Dup | storage::Optional);
+    return l;
+}
+
 template class storage::Table<taglog>;
 template class storage::Table<tagprinters>;
 template class storage::Table<tagmedia>;
@@ -123,3 +192,7 @@ template class storage::Table<MDUCFControl>;
 template class storage::Table<MDIMTBControl>;
 template class storage::Table<QTEnclosedMailMenu>;
 template class storage::Table<tagwork>;
+template class storage::Table<taglookup>;
+template class storage::Table<QTTypeMenu>;
+template class storage::Table<QTSortMenu>;
+template class storage::Table<QTClassMenu>;

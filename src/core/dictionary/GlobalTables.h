@@ -114,6 +114,67 @@ struct QTEnclosedMailMenu {
     static const storage::Layout<QTEnclosedMailMenu> &layout();
 };
 
+// A ZIP lookup table of the labeling lists (alias taglookupa: a second
+// buffer over the same table). Opened with the tag form's files; no record
+// is read or written.
+struct taglookup {
+    QString FILE; // STRING(8)
+    QString ZIPKEY; // STRING(3)
+    QString RESERVED; // STRING(20)
+    QString CITY; // STRING(30)
+    QString STATE; // STRING(2)
+    QString ZIP; // STRING(5)
+    QString ZIPTAG; // STRING(20)
+    QString CONDITION; // STRING(2)
+    QString TABLE; // STRING(2)
+    QString LINK; // STRING(8)
+
+    static constexpr storage::Key<taglookup> MAIN_KEY{"MAIN_KEY"};
+    static constexpr storage::Key<taglookup> STATE_KEY{"STATE_KEY"};
+
+    static const storage::Layout<taglookup> &layout();
+    // The same table seen through the alias (key descriptions "alk:...").
+    static const storage::Layout<taglookup> &aliasLayout();
+};
+
+// Menus of the tag form's class, type and sortation, beside
+// QTEnclosedMailMenu in "qtmenu.tps"; declared, never used.
+struct QTTypeMenu {
+    QString CLS; // STRING(40)
+    QString TYP; // STRING(40)
+    uint8_t MENUNO = 0;
+    uint8_t STATUS = 0;
+
+    static constexpr storage::Key<QTTypeMenu> CLASSKEY{"CLASSKEY"};
+    static constexpr storage::Key<QTTypeMenu> MENUKEY{"MENUKEY"};
+
+    static const storage::Layout<QTTypeMenu> &layout();
+};
+
+struct QTSortMenu {
+    QString CLS; // STRING(40)
+    QString TYP; // STRING(40)
+    QString SORTATION; // STRING(40)
+    uint8_t MENUNO = 0;
+    uint8_t STATUS = 0;
+
+    static constexpr storage::Key<QTSortMenu> CLASSKEY{"CLASSKEY"};
+    static constexpr storage::Key<QTSortMenu> MENUKEY{"MENUKEY"};
+
+    static const storage::Layout<QTSortMenu> &layout();
+};
+
+struct QTClassMenu {
+    QString CLS; // STRING(40)
+    uint8_t MENUNO = 0;
+    uint8_t STATUS = 0;
+
+    static constexpr storage::Key<QTClassMenu> CLASSKEY{"CLASSKEY"};
+    static constexpr storage::Key<QTClassMenu> MENUKEY{"MENUKEY"};
+
+    static const storage::Layout<QTClassMenu> &layout();
+};
+
 // Work list of the purge and reindex windows.
 struct tagwork {
     int32_t CTLNO = 0;
@@ -138,3 +199,7 @@ extern template class storage::Table<MDUCFControl>;
 extern template class storage::Table<MDIMTBControl>;
 extern template class storage::Table<QTEnclosedMailMenu>;
 extern template class storage::Table<tagwork>;
+extern template class storage::Table<taglookup>;
+extern template class storage::Table<QTTypeMenu>;
+extern template class storage::Table<QTSortMenu>;
+extern template class storage::Table<QTClassMenu>;

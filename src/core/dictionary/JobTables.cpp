@@ -300,6 +300,36 @@ const storage::Layout<mcont_qty> &mcont_qty::layout()
     return l;
 }
 
+const storage::Layout<mmpu> &mmpu::layout()
+{
+    static const storage::Layout<mmpu> l = storage::Layout<mmpu>(QStringLiteral("mmpu"), QStringLiteral("MPU"), 1)
+        .string("JOB_ID", &mmpu::JOB_ID, 8)
+        .string("SEGMENT_ID", &mmpu::SEGMENT_ID, 4)
+        .string("MPU_ID", &mmpu::MPU_ID, 5)
+        .string("NAME", &mmpu::NAME, 12)
+        .string("DESCRIPTION", &mmpu::DESCRIPTION, 30)
+        .real("WEIGHT", &mmpu::WEIGHT)
+        .string("WEIGHT_SOURCE", &mmpu::WEIGHT_SOURCE, 1)
+        .string("WEIGHT_STATUS", &mmpu::WEIGHT_STATUS, 1)
+        .real("LENGTH", &mmpu::LENGTH)
+        .real("WIDTH", &mmpu::WIDTH)
+        .real("THICKNESS", &mmpu::THICKNESS)
+        .real("AD_PERCENT", &mmpu::AD_PERCENT)
+        .string("AD_PERCENT_STATUS", &mmpu::AD_PERCENT_STATUS, 1)
+        .string("CLS", &mmpu::CLS, 1)
+        .string("RATE_TYPE", &mmpu::RATE_TYPE, 1)
+        .string("PROCESS_CATEGORY", &mmpu::PROCESS_CATEGORY, 2)
+        .string("COUNTRY", &mmpu::COUNTRY, 3)
+        .string("NON_STANDARD_SURCHARGE", &mmpu::NON_STANDARD_SURCHARGE, 1)
+        .string("CO_PALLET_CODE", &mmpu::CO_PALLET_CODE, 2)
+        .long_("WALK_SEQ_UPDATE", &mmpu::WALK_SEQ_UPDATE)
+        .long_("FIVE_DIGIT_SCHEME_UPDATE", &mmpu::FIVE_DIGIT_SCHEME_UPDATE)
+        .long_("ISSUE_DATE", &mmpu::ISSUE_DATE)
+        .short_("FREQUENCY", &mmpu::FREQUENCY)
+        .key(MPUID_KEY, "mpu:mpuid_key", {QStringLiteral("JOB_ID"), QStringLiteral("SEGMENT_ID"), QStringLiteral("MPU_ID")}, storage::Dup);
+    return l;
+}
+
 template class storage::Table<mcont_summary>;
 template class storage::Table<mheader>;
 template class storage::Table<msegment>;
@@ -307,3 +337,4 @@ template class storage::Table<mcont_label>;
 template class storage::Table<tagsegment>;
 template class storage::Table<tagcontainer>;
 template class storage::Table<mcont_qty>;
+template class storage::Table<mmpu>;

@@ -310,6 +310,39 @@ struct mcont_qty {
     static const storage::Layout<mcont_qty> &layout();
 };
 
+// Mail.Dat mail piece units, one file for all jobs (queue/xxxmpu.tps).
+// Declared so that an existing file stays readable; the program does not
+// use it.
+struct mmpu {
+    QString JOB_ID; // STRING(8)
+    QString SEGMENT_ID; // STRING(4)
+    QString MPU_ID; // STRING(5)
+    QString NAME; // STRING(12)
+    QString DESCRIPTION; // STRING(30)
+    double WEIGHT = 0.0;
+    QString WEIGHT_SOURCE; // STRING(1)
+    QString WEIGHT_STATUS; // STRING(1)
+    double LENGTH = 0.0;
+    double WIDTH = 0.0;
+    double THICKNESS = 0.0;
+    double AD_PERCENT = 0.0;
+    QString AD_PERCENT_STATUS; // STRING(1)
+    QString CLS; // STRING(1)
+    QString RATE_TYPE; // STRING(1)
+    QString PROCESS_CATEGORY; // STRING(2)
+    QString COUNTRY; // STRING(3)
+    QString NON_STANDARD_SURCHARGE; // STRING(1)
+    QString CO_PALLET_CODE; // STRING(2)
+    int32_t WALK_SEQ_UPDATE = 0;
+    int32_t FIVE_DIGIT_SCHEME_UPDATE = 0;
+    int32_t ISSUE_DATE = 0;
+    int16_t FREQUENCY = 0;
+
+    static constexpr storage::Key<mmpu> MPUID_KEY{"MPUID_KEY"};
+
+    static const storage::Layout<mmpu> &layout();
+};
+
 // Instantiated once, in JobTables.cpp.
 extern template class storage::Table<mcont_summary>;
 extern template class storage::Table<mheader>;
@@ -318,3 +351,4 @@ extern template class storage::Table<mcont_label>;
 extern template class storage::Table<tagsegment>;
 extern template class storage::Table<tagcontainer>;
 extern template class storage::Table<mcont_qty>;
+extern template class storage::Table<mmpu>;

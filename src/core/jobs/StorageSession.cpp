@@ -5,6 +5,7 @@
 #include "core/dictionary/StandardWarning.h"
 #include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
+#include "core/settings/TagmediaSeed.h"
 #include "core/support/Messages.h"
 
 namespace {
@@ -24,6 +25,7 @@ bool openStorage(AppContext &ctx)
     if (!JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages))
         return false;
     auto s = std::make_shared<Storage>(ctx);
+    SeedTagmediaIfNew(s->files.TME());   // a failure shows as the open's below
     if (!s->files.open()) {
         const storage::Error &e = s->files.lastError();
         StandardWarning(messages, 30, e.file + QStringLiteral(" ") + e.table, QString(), storageErrorText(e));

@@ -1,6 +1,8 @@
 #include "core/jobs/TaglogListModel.h"
 
 #include "core/dictionary/GlobalFiles.h"
+#include "core/dictionary/StandardWarning.h"
+#include "core/support/Messages.h"
 #include "platform/DayNumbers.h"
 #include "platform/Text.h"
 
@@ -102,6 +104,12 @@ bool TaglogListModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     taglog t = rows_[size_t(index.row())].second;
     const QString v = value.toString();
+    const auto refuse = [this](const QString &text) {
+        error_ = text;
+        if (messages_)
+            messages_->show(text, QStringLiteral("Tag Job Listing"), Msg::Icon::Exclamation);
+        return false;
+    };
     switch (index.column()) {
     case JobId: t.JOB_ID = v.left(8); break;
     case JobNumber: t.JOBNUMBER = v.left(25); break;
@@ -114,7 +122,7 @@ bool TaglogListModel::setData(const QModelIndex &index, const QVariant &value, i
         }
         const QDate d = QDate::fromString(v.trimmed(), QStringLiteral("MM/dd/yyyy"));
         if (!d.isValid())
-            return false;
+            return refuse(QStringLiteral("The date must be entered as MM/DD/YYYY."));
         t.CREATION_DATE = DayNumbers::fromDate(d);
         break;
     }
@@ -127,7 +135,7 @@ bool TaglogListModel::setData(const QModelIndex &index, const QVariant &value, i
         if (!tm.isValid())
             tm = QTime::fromString(v.trimmed(), QStringLiteral("H:mm"));
         if (!tm.isValid())
-            return false;
+            return refuse(QStringLiteral("The time must be entered as h:mmAM or h:mmPM."));
         t.CREATION_TIME = DayNumbers::fromTime(tm);
         break;
     }
@@ -136,6 +144,8 @@ bool TaglogListModel::setData(const QModelIndex &index, const QVariant &value, i
     }
     if (!files_.TLG().updateRow(rows_[size_t(index.row())].first, t)) {
         error_ = files_.TLG().lastError().summary();
+        if (messages_)
+            ReportStorageError(*messages_, files_.TLG().lastError());
         return false;
     }
     rows_[size_t(index.row())].second = t;

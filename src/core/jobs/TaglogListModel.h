@@ -6,10 +6,12 @@
 #include <vector>
 
 class GlobalFiles;
+class Messages;
 
 // The job list in TLG:JOB_ID_KEY order (job ID, creation date and time),
 // columns "Job ID", "Job Number", "Description", "Imported", "Date",
-// "Time". Editable when asked: every cell written goes to taglog at once.
+// "Time". Editable when asked: every cell written goes to taglog at once;
+// an entry that cannot be written is shown through the messages, when set.
 class TaglogListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,10 +39,12 @@ public:
     static QString importedText(const taglog &tlg);
 
     QString lastError() const { return error_; }
+    void setMessages(Messages *messages) { messages_ = messages; }
 
 private:
     GlobalFiles &files_;
     bool editable_;
     std::vector<std::pair<int64_t, taglog>> rows_;
     QString error_;
+    Messages *messages_ = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "core/settings/TagmediaRules.h"
 
+#include "core/dictionary/FieldChecks.h"
+#include "core/dictionary/StandardWarning.h"
+#include "core/support/Messages.h"
+
 #include <algorithm>
 
 bool TagmediaListed(const tagmedia &tme, uint8_t mtype)
@@ -56,7 +60,29 @@ QString TagmediaProblem(const tagmedia &tme)
 {
     if (tme.NAME.trimmed().isEmpty())
         return QStringLiteral("Name/Code must be filled in.");
-    if (tme.TYPE > MediaAct)
-        return QStringLiteral("Media Type must be All, Tray, Sack, Pallet or ACT.");
     return QString();
+}
+
+bool SaveTagmedia(storage::Table<tagmedia> &table, int request, tagmedia &rec, const QString &originalName,
+                  Messages *messages)
+{
+    const auto report = [&] {
+        if (messages)
+            ReportStorageError(*messages, table.lastError());
+        return false;
+    };
+    tagmedia stored;
+    stored.NAME = originalName;
+    if (request == 3)
+        return (table.fetch(tagmedia::NAME_KEY, stored) && table.remove()) || report();
+    if (const QString problem = TagmediaProblem(rec); !problem.isEmpty()) {
+        if (messages)
+            messages->show(problem, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        return false;
+    }
+    if (ValidateTagmediaRecord(rec, true, messages) != FieldCheck::Benign)
+        return false;
+    if (request == 1)
+        return table.insert(rec) || report();
+    return (table.fetch(tagmedia::NAME_KEY, stored) && table.update(rec)) || report();
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class Messages;
+
 // Kinds of tag stock (TME:TYPE).
 enum TagmediaType : uint8_t { MediaAll = 0, MediaTray = 1, MediaSack = 2, MediaPallet = 3, MediaAct = 4 };
 
@@ -29,5 +31,13 @@ std::vector<tagmedia> ListTagmedia(storage::Table<tagmedia> &table, uint8_t mtyp
 // locator text (no case); the last record when none is.
 int LocateTagmedia(const std::vector<tagmedia> &rows, const QString &text);
 
-// What the form refuses before storing: a blank code, an unknown kind.
+// What the form refuses before the record check: a blank code (the
+// settings name a stock by its code).
 QString TagmediaProblem(const tagmedia &tme);
+
+// The form's OK: checks the record (reporting a failed field check),
+// then inserts it, writes it over the record of originalName, or deletes
+// that record (request 1, 2, 3). A failure is shown through messages and
+// leaves the table as it was; true when stored.
+bool SaveTagmedia(storage::Table<tagmedia> &table, int request, tagmedia &rec, const QString &originalName,
+                  Messages *messages);

@@ -41,17 +41,21 @@ const std::vector<tagmedia> &TagmediaSeedRows()
     return rows;
 }
 
-bool SeedTagmediaIfEmpty(storage::Table<tagmedia> &table)
+bool SeedTagmediaIfNew(storage::Table<tagmedia> &table)
 {
-    if (!table.isOpen() && !table.open())
-        return false;
-    const int64_t n = table.count();
-    if (n < 0)
-        return false;
-    if (n > 0)
+    if (table.isOpen())
         return true;
+    storage::DataFile &file = table.file();
+    if (!file.isOpen() && !file.open(true))
+        return false;
+    const bool created = !file.tableExists(table.name());
+    if (!table.open())
+        return false;
+    if (!created)
+        return true;
+    storage::Transaction tr(file);
     for (tagmedia t : TagmediaSeedRows())
         if (!table.insert(t))
             return false;
-    return true;
+    return tr.commit();
 }

@@ -15,6 +15,7 @@ inline const char *const Act = "ACT";
 
 const std::vector<tagmedia> &TagmediaSeedRows();
 
-// Inserts the seed rows when the table holds no record; false when the table
-// cannot be read or a row cannot be written.
-bool SeedTagmediaIfEmpty(storage::Table<tagmedia> &table);
+// Opens the table and, when this open creates it, writes the seed rows, so
+// that rows the user deletes stay deleted. False when the table cannot be
+// opened or the rows cannot be written.
+bool SeedTagmediaIfNew(storage::Table<tagmedia> &table);

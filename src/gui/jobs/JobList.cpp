@@ -51,6 +51,7 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
     locatorLabel_->setObjectName(QStringLiteral("locator"));
     layout->addWidget(locatorLabel_);
     model_ = new TaglogListModel(*ctx.files, mode == Mode::Listing, this);
+    model_->setMessages(ctx.messages);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("list"));
     view_->setModel(model_);
@@ -59,6 +60,7 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
     view_->setEditTriggers(mode == Mode::Listing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                                  : QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->hide();
+    view_->resizeColumnsToContents();
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->installEventFilter(this);
     layout->addWidget(view_);
@@ -69,15 +71,17 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
     QPushButton *select = button(box, "&Select", "select");
     if (mode == Mode::Listing) {
         select->setEnabled(false);   // the listing is not opened to select
-        button(box, "&Insert", "insert");   // the list refuses inserts
+        // the list refuses inserts and deletes
+        button(box, "&Insert", "insert")->setEnabled(false);
         connect(button(box, "&Change", "change"), &QPushButton::clicked, this, &JobListDialog::change);
-        button(box, "&Delete", "delete");   // and deletes
+        button(box, "&Delete", "delete")->setEnabled(false);
     } else {
         const auto pick = [this] {
             taglog t;
             if (current(t))
                 accept();
         };
+        select->setDefault(true);   // Enter opens the highlighted job
         connect(select, &QPushButton::clicked, this, pick);
         connect(view_, &QTableView::doubleClicked, this, pick);
     }

@@ -3,7 +3,6 @@
 
 #include "core/AppContext.h"
 #include "core/settings/TagmediaRules.h"
-#include "core/settings/TagmediaSeed.h"
 #include "core/support/Messages.h"
 
 #include <QButtonGroup>
@@ -33,12 +32,6 @@ void restorePosition(AppContext &ctx, QWidget *w, const QString &procedure)
 void savePosition(AppContext &ctx, QWidget *w, const QString &procedure)
 {
     SaveWindowPlacement(ctx, *w, procedure, kForm);
-}
-
-void showError(AppContext &ctx, const QString &text)
-{
-    if (ctx.messages)
-        ctx.messages->show(text, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
 }
 
 struct SpinField {
@@ -106,6 +99,9 @@ UpdateTagmedia::UpdateTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *help = new QPushButton(QStringLiteral("&Help"), this);
+    help->setObjectName(QStringLiteral("help"));
+    help->setEnabled(false);   // no help pages yet
+    ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -139,7 +135,8 @@ void UpdateTagmedia::load()
 {
     desc_->setText(rec_.DESC);
     name_->setText(rec_.NAME);
-    if (QAbstractButton *b = type_->button(rec_.TYPE <= 4 ? rec_.TYPE : 0))
+    // a kind outside the buttons stays as stored, for the record check
+    if (QAbstractButton *b = type_->button(rec_.TYPE))
         b->setChecked(true);
     for (size_t i = 0; i < spins_.size(); ++i)
         spins_[i].second->setValue(rec_.*(kSpins[i].member));
@@ -151,7 +148,8 @@ void UpdateTagmedia::store()
 {
     rec_.DESC = desc_->text().left(40);
     rec_.NAME = name_->text().left(10);
-    rec_.TYPE = static_cast<uint8_t>(std::max(0, type_->checkedId()));
+    if (type_->checkedId() >= 0)
+        rec_.TYPE = static_cast<uint8_t>(type_->checkedId());
     for (size_t i = 0; i < spins_.size(); ++i)
         rec_.*(kSpins[i].member) = spins_[i].second->value();
     rec_.LANDSCAPE = landscape_->isChecked() ? 1 : 0;
@@ -161,7 +159,7 @@ void UpdateTagmedia::store()
 
 void UpdateTagmedia::typeAccepted()
 {
-    const uint8_t type = static_cast<uint8_t>(std::max(0, type_->checkedId()));
+    const uint8_t type = type_->checkedId() >= 0 ? static_cast<uint8_t>(type_->checkedId()) : rec_.TYPE;
     if (!TwoInchSackAllowed(type)) {
         twoInch_->setChecked(false);
         twoInch_->setEnabled(false);
@@ -178,34 +176,10 @@ void UpdateTagmedia::accept()
         QDialog::accept();
         return;
     }
-    bool ok = false;
-    if (request_ == TagmediaRequest::Delete) {
-        tagmedia key;
-        key.NAME = originalName_;
-        ok = table_.fetch(tagmedia::NAME_KEY, key) && table_.remove();
-    } else {
+    if (request_ != TagmediaRequest::Delete)
         store();
-        const QString problem = TagmediaProblem(rec_);
-        if (!problem.isEmpty()) {
-            showError(ctx_, problem);
-            return; // the form stays open
-        }
-        if (request_ == TagmediaRequest::Insert) {
-            ok = table_.insert(rec_);
-        } else {
-            tagmedia key;
-            key.NAME = originalName_;
-            ok = table_.fetch(tagmedia::NAME_KEY, key) && table_.update(rec_);
-        }
-    }
-    if (!ok) {
-        const storage::Error &e = table_.lastError();
-        if (e.code == storage::ErrorCode::DuplicateKey)
-            showError(ctx_, QStringLiteral("Creating this record would duplicate the key %1.").arg(e.keyDescription));
-        else
-            showError(ctx_, QStringLiteral("The tag format could not be stored.|%1").arg(e.summary()));
-        return;
-    }
+    if (!SaveTagmedia(table_, request_, rec_, originalName_, ctx_.messages))
+        return; // the form stays open
     response_ = TagmediaResponse::Completed;
     savePosition(ctx_, this, QStringLiteral("UpdateTagmedia"));
     QDialog::accept();
@@ -248,13 +222,27 @@ BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     QPushButton *del = add(QStringLiteral("&Delete"));
     QPushButton *sel = add(QStringLiteral("&Select"));
     QPushButton *close = add(QStringLiteral("Cl&ose"));
-    add(QStringLiteral("&Help"));
+    QPushButton *help = add(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("help"));
+    help->setEnabled(false);   // no help pages yet
+    for (QPushButton *b : {ins, chg, del, sel, close, help})
+        b->setAutoDefault(false);
+    ins->setObjectName(QStringLiteral("insert"));
+    chg->setObjectName(QStringLiteral("change"));
+    del->setObjectName(QStringLiteral("delete"));
+    sel->setObjectName(QStringLiteral("select"));
+    close->setObjectName(QStringLiteral("close"));
     top->addLayout(buttons);
     const bool viewOnly = request_ == TagmediaRequest::View;
     ins->setEnabled(!viewOnly);
     chg->setEnabled(!viewOnly);
     del->setEnabled(!viewOnly);
     sel->setVisible(request_ == TagmediaRequest::Select);
+    // Enter picks the highlighted stock, or changes it when not picking
+    if (request_ == TagmediaRequest::Select)
+        sel->setDefault(true);
+    else if (!viewOnly)
+        chg->setDefault(true);
     connect(ins, &QPushButton::clicked, this, &BrowseTagmedia::insertRecord);
     connect(chg, &QPushButton::clicked, this, &BrowseTagmedia::changeRecord);
     connect(del, &QPushButton::clicked, this, &BrowseTagmedia::deleteRecord);
@@ -278,7 +266,6 @@ BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
         rec = form.record();
         return form.response();
     };
-    SeedTagmediaIfEmpty(table_);
     refresh();
     restorePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
 }
@@ -292,6 +279,7 @@ void BrowseTagmedia::refresh()
         list_->setItem(r, 0, new QTableWidgetItem(rows_[r].DESC));
         list_->setItem(r, 1, new QTableWidgetItem(rows_[r].NAME));
     }
+    list_->resizeColumnsToContents();   // the last one stretches
     if (!rows_.empty())
         list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
 }
