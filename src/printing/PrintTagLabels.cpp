@@ -37,6 +37,15 @@ QString missingMediaText(int32_t kind)
     }
 }
 
+// Serials and pallet numbers go into the tag at once; its other changes
+// (copies, presort wording, content line) only with the printed mark.
+void copyCodes(const mcont_label &from, mcont_label &to)
+{
+    to.LABELBARCODECHAR24 = from.LABELBARCODECHAR24;
+    to.IMTBUID = from.IMTBUID;
+    to.UNIQUECONTAINERID = from.UNIQUECONTAINERID;
+}
+
 int compareNoCase(const QString &a, const QString &b)
 {
     return QString::compare(text::clip(a), text::clip(b), Qt::CaseInsensitive);
@@ -211,7 +220,8 @@ bool OnePassRun::start()
     target_->setTitle(kindTitle(kind_));
     writer_ = std::make_unique<TagPageWriter>(target_->device());
     if (!multi()) {
-        mcont_label &mcl = *env_.mcl;
+        // the buffer takes the tag's changes only when it is marked printed
+        mcont_label mcl = *env_.mcl;
         mcont_label key;
         key.SYSID = mcl.SYSID;
         int64_t row = 0;
@@ -223,6 +233,8 @@ bool OnePassRun::start()
         handle(row, mcl);
         finish();
         commitSlice(tx);
+        if (printed_ == 0)
+            copyCodes(mcl, *env_.mcl);
         return false;
     }
     return true;
@@ -313,8 +325,11 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     if (env_.assignSerials)
         sv.assignSerial = [this](const ImbRequestItem &r) { return env_.assignSerials({r}); };
     sv.writeTag = [&job, row](const mcont_label &rec) {
-        if (row > 0)
-            job.MCL().updateRow(row, rec);
+        mcont_label stored;
+        if (row > 0 && job.MCL().fetchRow(row, stored)) {
+            copyCodes(rec, stored);
+            job.MCL().updateRow(row, stored);
+        }
     };
     AssignTagCodes(mcl, loc, style_, cs, sv);
 
