@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/OpenLastJob.h"
+#include "core/support/OutputDevices.h"
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "gui/settings/TagmediaWindows.h"
@@ -20,6 +21,10 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::FILEJOBLISTING, [&] { BrowseTaglogImported(ctx, &main); });
     main.setCommandHandler(Main::FILEMEDIASETUP,
                            [&] { RunBrowseTagmedia(ctx, ctx.files->TME(), 0, 0, nullptr, &main); });
+    main.setCommandHandler(Main::FILEPRINTERSETUP, [&] {
+        if (ctx.devices)
+            ctx.devices->choosePrinter();
+    });
 
     // The print job window, launched by glo.JOBMODE (Main sets it).
     auto jobWindow = [&main, &ctx] { RunBrowseMcont_label(ctx, &main); };

@@ -37,6 +37,15 @@ QString missingMediaText(int32_t kind)
     }
 }
 
+// Serials and pallet numbers go into the tag at once; its other changes
+// (copies, presort wording, content line) only with the printed mark.
+void copyCodes(const mcont_label &from, mcont_label &to)
+{
+    to.LABELBARCODECHAR24 = from.LABELBARCODECHAR24;
+    to.IMTBUID = from.IMTBUID;
+    to.UNIQUECONTAINERID = from.UNIQUECONTAINERID;
+}
+
 int compareNoCase(const QString &a, const QString &b)
 {
     return QString::compare(text::clip(a), text::clip(b), Qt::CaseInsensitive);
@@ -199,30 +208,35 @@ bool OnePassRun::start()
         }
     }
     const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
-    PrinterSetup setup;
-    setup.printerName = text::clip(printer);
-    setup.copies = 1; // copies are printed tag by tag
-    target_ = ctx.devices->open(setup);
+    // a blank setting prints to the printer chosen in Printer Setup
+    setup_ = ctx.devices->setupFor(text::clip(printer));
+    setup_.copies = 1; // copies are printed tag by tag
+    target_ = ctx.devices->open(setup_);
     if (!target_ || !target_->device()) {
         failed_ = true;
         finish();
         return false;
     }
-    target_->setTitle(kindTitle(kind_));
+    title_ = kindTitle(kind_);
+    target_->setTitle(title_);
     writer_ = std::make_unique<TagPageWriter>(target_->device());
     if (!multi()) {
-        mcont_label &mcl = *env_.mcl;
+        // the buffer takes the tag's changes only when it is marked printed
+        mcont_label mcl = *env_.mcl;
         mcont_label key;
         key.SYSID = mcl.SYSID;
         int64_t row = 0;
         if (env_.job->MCL().fetch(mcont_label::SYSID_KEY, key))
             row = env_.job->MCL().rowId();
-        target_->setTitle(QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID));
+        title_ = QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID);
+        target_->setTitle(title_);
         ++read_;
         storage::Transaction tx(*env_.job->dataFile());
         handle(row, mcl);
         finish();
         commitSlice(tx);
+        if (printed_ == 0)
+            copyCodes(mcl, *env_.mcl);
         return false;
     }
     return true;
@@ -233,16 +247,40 @@ bool OnePassRun::openOutput()
     if (writerBegun_)
         return writer_->isActive();
     writerBegun_ = true;
-    QString why;
-    if (!target_->flush(&why) || !writer_->begin(sheet_)) {
-        if (why.isEmpty())
-            why = writer_->error();
-        if (env_.ctx->messages)
-            env_.ctx->messages->show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
-        failed_ = true;
-        return false;
+    AppContext &ctx = *env_.ctx;
+    for (;;) {
+        QString why;
+        if (!target_->flush(&why)) {
+            if (ctx.messages)
+                ctx.messages->show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+            failed_ = true;
+            return false;
+        }
+        if (writer_->begin(sheet_))
+            return true;
+        // Offer the printer dialog, where another printer or a PDF file can be chosen.
+        const QString text = QStringLiteral("The printer %1 could not be opened.|Do you want to choose a printer "
+                                            "or a PDF file to print to?")
+                                 .arg(ctx.devices->describe(setup_));
+        if (!ctx.messages
+            || ctx.messages->show(text, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Yes | Msg::No,
+                                  Msg::Yes)
+                   != Msg::Yes
+            || !ctx.devices->choosePrinter()) {
+            failed_ = true;
+            return false;
+        }
+        setup_ = ctx.devices->setupFor(QString());
+        setup_.copies = 1;
+        writer_.reset();
+        target_ = ctx.devices->open(setup_);
+        if (!target_ || !target_->device()) {
+            failed_ = true;
+            return false;
+        }
+        target_->setTitle(title_);
+        writer_ = std::make_unique<TagPageWriter>(target_->device());
     }
-    return true;
 }
 
 // The pages handed over so far reached the printer or file.
@@ -313,8 +351,11 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     if (env_.assignSerials)
         sv.assignSerial = [this](const ImbRequestItem &r) { return env_.assignSerials({r}); };
     sv.writeTag = [&job, row](const mcont_label &rec) {
-        if (row > 0)
-            job.MCL().updateRow(row, rec);
+        mcont_label stored;
+        if (row > 0 && job.MCL().fetchRow(row, stored)) {
+            copyCodes(rec, stored);
+            job.MCL().updateRow(row, stored);
+        }
     };
     AssignTagCodes(mcl, loc, style_, cs, sv);
 

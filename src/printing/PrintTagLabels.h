@@ -76,6 +76,8 @@ private:
     bool haveHeader_ = false;
     std::vector<std::pair<int64_t, mcont_label>> view_;
     size_t next_ = 0;
+    PrinterSetup setup_;
+    QString title_;
     std::unique_ptr<PrintTarget> target_;
     std::unique_ptr<TagPageWriter> writer_;
     bool writerBegun_ = false;

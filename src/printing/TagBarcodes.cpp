@@ -48,6 +48,16 @@ void write(const mcont_label &mcl, const TagCodeServices &services)
         services.writeTag(mcl);
 }
 
+// The mailer ID inside a 24-digit code: characters 10-15, then 16-18 unless "000".
+QString mailerIdOfCode(const QString &code)
+{
+    QString id = code.mid(9, 6);
+    const QString more = code.mid(15, 3);
+    if (more != QLatin1String("000"))
+        id += more;
+    return id;
+}
+
 void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings, const TagCodeServices &services)
 {
     const QString char10 = text::clip(loc.LABELBARCODECHAR10);
@@ -57,9 +67,9 @@ void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings,
     if (!text::clip(loc.LABELBARCODECHAR10).isEmpty()) {
         loc.MAILERID = MailerIdText(settings.mailerId);
         const bool noCode = text::clip(mcl.LABELBARCODECHAR24).isEmpty();
+        bool drawn = false;
         if ((settings.overwriteTraySacks && !reservedE(mcl)) || noCode) {
             ImbResponseItem answer{};
-            bool drawn = false;
             if (askSerial(serialRow(mcl, loc, QStringLiteral("IMTL"), services), services, answer)) {
                 if (answer.IMBUID != 0) {
                     mcl.IMTBUID = static_cast<int32_t>(answer.IMBUID);
@@ -77,14 +87,12 @@ void trayCodes(mcont_label &mcl, TagLines &loc, const TagCodeSettings &settings,
                 write(mcl, services);
             }
         } else if (reservedE(mcl)) {
-            const QString code = mcl.LABELBARCODECHAR24;
-            loc.LABELBARCODECHAR24 = code;
-            QString id = code.mid(9, 6);
-            const QString more = code.mid(15, 3);
-            if (more != QLatin1String("000"))
-                id += more;
-            loc.MAILERID = id;
+            loc.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
         }
+        // A code not drawn from the settings' mailer ID (the job's, a typed
+        // one, an earlier print's) names its own.
+        if (!drawn && !text::clip(loc.LABELBARCODECHAR24).isEmpty())
+            loc.MAILERID = mailerIdOfCode(loc.LABELBARCODECHAR24);
     }
     loc.HUMANREADABLESTRL24 = HumanReadable24(loc.LABELBARCODECHAR24, text::clip(loc.MAILERID).size());
 }

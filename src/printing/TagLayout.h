@@ -4,6 +4,7 @@
 // renderer paints it; tests read it.
 #include "printing/TagLines.h"
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,8 @@ struct LayoutItem {
     bool alignCentre = false;
     QString imageFile;                  // Image
     QString name;                       // control it stands for, for tests ("DESTINATIONPRINT")
+    QRect box;                          // Text: where it may print, from its capitals' top down;
+                                        // the text is cut to it and shrunk to fit
 };
 
 struct TagLayout {

@@ -24,14 +24,27 @@ QString FaceFor(const QString &face)
 
 namespace {
 
-QFont fontFor(const LayoutItem &it)
+QFont fontAt(const LayoutItem &it, double points)
 {
     QFont f(FaceFor(it.face));
     // One unit is a thousandth of an inch; a point is 1/72 inch.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(it.points * 1000.0 / 72.0))));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 1000.0 / 72.0))));
     f.setBold(it.bold);
     return f;
 }
+
+QFont fontFor(const LayoutItem &it)
+{
+    return fontAt(it, it.points);
+}
+
+// The ink's height below the capitals' top: capitals, plus the text's own
+// descenders.
+double inkHeight(const QFontMetricsF &fm, const QString &s)
+{
+    return fm.capHeight() + std::max<qreal>(0, fm.tightBoundingRect(s).bottom());
+}
+
 
 } // namespace
 
@@ -39,6 +52,47 @@ int32_t TextWidth(const LayoutItem &item)
 {
     // The font's pixels are thousandths of an inch.
     return static_cast<int32_t>(std::ceil(QFontMetricsF(fontFor(item)).horizontalAdvance(item.text)));
+}
+
+QRect NominalTextBox(const LayoutItem &item)
+{
+    const QFontMetricsF fm(fontFor(item));
+    const int32_t w = item.w > 0 ? item.w : TextWidth(item);
+    const int32_t top = static_cast<int32_t>(std::floor(fm.ascent() - fm.capHeight()));
+    return QRect(item.x, item.y + top, w, static_cast<int>(std::ceil(fm.capHeight() + fm.descent())));
+}
+
+double FittedPoints(const LayoutItem &item)
+{
+    if (item.box.isEmpty() || item.text.isEmpty())
+        return item.points;
+    double points = item.points;
+    // Glyph sizes are not quite linear in the font size: step down until it fits.
+    for (int i = 0; i < 60; ++i) {
+        const QFontMetricsF fm(fontAt(item, points));
+        const double w = fm.horizontalAdvance(item.text);
+        const double h = inkHeight(fm, item.text);
+        const double s = std::min({1.0, item.box.width() / std::max(1.0, w), item.box.height() / std::max(1.0, h)});
+        if (s >= 1.0)
+            break;
+        points = std::max(1.0, points * std::min(s, 0.98));
+        if (points <= 1.0)
+            break;
+    }
+    return points;
+}
+
+QRectF TextInk(const LayoutItem &item)
+{
+    const QFontMetricsF fm(fontAt(item, FittedPoints(item)));
+    const double w = fm.horizontalAdvance(item.text);
+    const QRect box = item.box.isEmpty() ? NominalTextBox(item) : item.box;
+    double x = box.left();
+    if (item.alignRight)
+        x = box.left() + box.width() - w;
+    else if (item.alignCentre)
+        x = box.left() + (box.width() - w) / 2;
+    return QRectF(x, box.top(), w, inkHeight(fm, item.text));
 }
 
 std::vector<std::pair<int, int>> LinearBars(const QImage &image)
@@ -82,13 +136,16 @@ void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32
     for (const LayoutItem &it : layout.items) {
         switch (it.kind) {
         case LayoutItem::Text: {
-            painter.setFont(fontFor(it));
+            const QFont font = fontAt(it, FittedPoints(it));
+            painter.setFont(font);
             painter.setPen(Qt::black);
-            const int w = it.w > 0 ? it.w : std::max<int32_t>(1, layout.width - it.x);
-            const int h = static_cast<int>(it.points * 1000.0 / 72.0 * 1.4) + 1;
-            int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
-            flags |= it.alignRight ? Qt::AlignRight : it.alignCentre ? Qt::AlignHCenter : Qt::AlignLeft;
-            painter.drawText(QRect(it.x, it.y, w, h), flags, it.text);
+            const QRectF ink = TextInk(it);
+            const QFontMetricsF fm(font);
+            painter.save();
+            if (!it.box.isEmpty())
+                painter.setClipRect(it.box, Qt::IntersectClip);
+            painter.drawText(QPointF(ink.left(), ink.top() + fm.capHeight()), it.text);
+            painter.restore();
             break;
         }
         case LayoutItem::Image: {

@@ -16,8 +16,19 @@ class QPageLayout;
 // The free face that stands in for a face a tag asks for.
 QString FaceFor(const QString &face);
 
-// How wide a text item prints, in thousandths of an inch.
+// How wide a text item prints at its own size, in thousandths of an inch.
 int32_t TextWidth(const LayoutItem &item);
+
+// The box a text item would need at its own size: from the top of its
+// capitals down to its descent, as wide as it runs.
+QRect NominalTextBox(const LayoutItem &item);
+
+// The size a text item prints at: its own, or smaller so that it fits its box.
+double FittedPoints(const LayoutItem &item);
+
+// Where a text item's ink goes at its fitted size (advance by capitals'
+// top to the lowest descender of its own characters).
+QRectF TextInk(const LayoutItem &item);
 
 // The bars (first column, width in pixels) of an image whose rows are all
 // alike, as a linear barcode's are; empty for any other image.

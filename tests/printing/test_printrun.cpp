@@ -8,6 +8,7 @@
 #include "platform/ProfileFile.h"
 #include "core/support/Dialogs.h"
 #include "core/support/OutputDevices.h"
+#include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
@@ -402,6 +403,49 @@ private slots:
         QCOMPARE(serials[1], int64_t(overwrite ? 3 : 2));
         QCOMPARE(stored[1] != stored[0], overwrite);
         QVERIFY(rig.fx.messages.shown().empty());
+    }
+
+    // A print that fails leaves the stored copies as they were; the serial
+    // drawn for the tag is kept all the same.
+    void failedPrintKeepsCopies_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("one tag, printer not opened") << true;
+        QTest::newRow("marked tags, second sheet refused") << false;
+    }
+    void failedPrintKeepsCopies()
+    {
+        QFETCH(bool, single);
+        PrintRig rig(true, trays(single ? 1 : 25));
+        for (const auto &[id, listed] : rig.tags()) {
+            mcont_label mcl;
+            mcl.SYSID = listed.SYSID;
+            QVERIFY(rig.job->MCL().fetch(mcont_label::SYSID_KEY, mcl));
+            mcl.COPIES = 0;
+            mcl.LABELBARCODECHAR24.clear();
+            QVERIFY(rig.job->MCL().updateRow(rig.job->MCL().rowId(), mcl));
+        }
+        mcont_label buffer = rig.tag(QStringLiteral("000001"));
+        if (single) {
+            rig.pdf = rig.fx.dataFolder() + QStringLiteral("no/such/folder/tags.pdf");
+            rig.env.mcl = &buffer;
+            QCOMPARE(PrintCurrentTag(rig.env), uint8_t(0));
+            QCOMPARE(buffer.COPIES, 0);
+            QCOMPARE(buffer.TAG, uint8_t(1));
+            QCOMPARE(buffer.LABELBARCODECHAR24, rig.tag(QStringLiteral("000001")).LABELBARCODECHAR24);
+        } else {
+            rig.devices.make = [&rig]() -> std::unique_ptr<PrintTarget> { return std::make_unique<OnePageTarget>(rig.pdf); };
+            rig.menus.answerPopup(1);
+            PrintContainerTags(rig.env, 1);
+        }
+        int unprinted = 0;
+        for (const auto &[id, mcl] : rig.tags()) {
+            QCOMPARE(mcl.COPIES, mcl.TAG == 2 ? 1 : 0);
+            unprinted += mcl.TAG == 1;
+            if (mcl.TAG == 1 && id <= QLatin1String("000020")) // drawn, not printed
+                QCOMPARE(text::clip(mcl.LABELBARCODECHAR24).size(), 24);
+        }
+        QCOMPARE(unprinted, single ? 1 : 15);
     }
 
     void unopenablePrinterPrintsNothing()

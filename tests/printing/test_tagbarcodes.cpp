@@ -229,6 +229,40 @@ private slots:
         QCOMPARE(t.mcl.LABELBARCODECHAR24, QStringLiteral("627010011234560000011000"));
     }
 
+    // The mailer ID beside the code is the one in the printed code, unless
+    // the code was just drawn from the settings' mailer ID.
+    void mailerIdFollowsPrintedCode_data()
+    {
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("mailerId");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("job's code kept, six digits")
+            << false << true << "627010011123456000123451" << "123456" << "627010011 123456 000 123451";
+        QTest::newRow("job's code kept, nine digits")
+            << false << true << "627010018123456789012348" << "123456789" << "627010018 123456789 012348";
+        QTest::newRow("serial refused, old code printed")
+            << true << false << "627010011123456000123451" << "123456" << "627010011 123456 000 123451";
+        QTest::newRow("drawn from the settings") << true << true << "627010011123456000123451" << "999999" << "";
+    }
+    void mailerIdFollowsPrintedCode()
+    {
+        QFETCH(bool, overwrite);
+        QFETCH(bool, answer);
+        QFETCH(QString, code);
+        QFETCH(QString, mailerId);
+        QFETCH(QString, readable);
+        CodeRun t(999999, overwrite, QStringLiteral("6270100101"), code);
+        t.serials.answer = answer;
+        t.go();
+        QCOMPARE(t.loc.MAILERID, mailerId);
+        if (!readable.isEmpty())
+            QCOMPARE(t.loc.HUMANREADABLESTRL24, readable);
+        else
+            QCOMPARE(t.loc.HUMANREADABLESTRL24, HumanReadable24(t.loc.LABELBARCODECHAR24, 6));
+    }
+
     void plainPalletNumber()
     {
         FakeSerials serials;

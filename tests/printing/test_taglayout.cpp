@@ -1,4 +1,5 @@
 #include "core/dictionary/GlobalTables.h"
+#include "core/settings/TagmediaSeed.h"
 #include "printing/TagLayout.h"
 #include "printing/TagRenderer.h"
 
@@ -41,6 +42,54 @@ TagLines lines()
     l.LABELBARCODECHAR10 = QStringLiteral("6270100101");
     l.HUMANREADABLESTR2 = QStringLiteral("99  M  123456  000000001234");
     l.MAILER = QStringLiteral("ACME");
+    return l;
+}
+
+// A stored field filled to its width, with a descender at its end.
+QString full(int width)
+{
+    return QString(width - 1, QLatin1Char('W')) + QLatin1Char('y');
+}
+
+tagmedia seedStock(const char *name)
+{
+    for (const tagmedia &t : TagmediaSeedRows())
+        if (t.NAME == QLatin1String(name))
+            return t;
+    return tagmedia{};
+}
+
+// Every field a tag of the style prints, at its full stored width.
+TagLines fullLines(const TagStyle &st)
+{
+    TagLines l;
+    l.DESTINATIONPRINT = full(30);
+    l.CONTENTPRINT = full(30);
+    l.EXTRANEOUSPRINT = full(50);
+    l.DESTZIP = QStringLiteral("88888");
+    l.ACT = QStringLiteral("WWW");
+    l.LABELBARCODECHAR10 = QStringLiteral("8888888888");
+    if (st.kind != TagKindPallet) {
+        l.ORIGINPRINT = full(40);
+        l.ZIPTAG = QStringLiteral("888");
+    }
+    if (st.imTray) {
+        l.CRRTPRINT = QStringLiteral("WWWW");
+        l.MAILERID = QStringLiteral("888888888");
+        l.HUMANREADABLESTRL24 = QStringLiteral("888888888 888888 888 888888");
+    }
+    if (st.kind == TagKindPallet) {
+        l.MAILER = full(45);
+        l.HUMANREADABLESTR2 = full(27);
+        l.jobNumber = full(25);
+        l.pieces = 999999999;
+        l.palletNo = QStringLiteral("WWWWWW");
+        l.grossWeightLine = QStringLiteral("Est. Gross Wgt:") + QString(15, QLatin1Char('8')) + QStringLiteral(" Lbs");
+        l.inHomeLine = QStringLiteral("In Home Date:  12/28/2026");
+        for (const char *prompt : {"#1 Sacks:", "#2 Sacks:", "#3 Sacks:", "1 ft MM Trays:", "2 ft MM Trays:",
+                                   "2 ft MM Trays (card):", "2 ft EMM Trays:", "Flat Trays:", "Other:"})
+            l.summary.push_back({QString::fromLatin1(prompt), 2147483647});
+    }
     return l;
 }
 
@@ -223,8 +272,9 @@ private slots:
         QCOMPARE(t.find(QStringLiteral("MAILER"))->y, 1450);
         QCOMPARE(QPoint(t.find(QStringLiteral("HUMANREADABLESTR2"))->x, t.find(QStringLiteral("HUMANREADABLESTR2"))->y),
                  QPoint(2280, 3250));
-        QCOMPARE(QPoint(t.find(QStringLiteral("SCANREQUIRED"))->x, t.find(QStringLiteral("SCANREQUIRED"))->y),
-                 QPoint(2230, 1550));
+        // under the bottom bar: the mailer line leaves no room above the top one
+        QCOMPARE(t.find(QStringLiteral("SCANREQUIRED"))->x, 2230);
+        QVERIFY(t.find(QStringLiteral("SCANREQUIRED"))->box.top() > 3620);
         QVERIFY(!t.find(QStringLiteral("EXTRANEOUSPRINT")));
         QVERIFY(!t.find(QStringLiteral("RULE")));
         QVERIFY(!t.find(QStringLiteral("JOB")));
@@ -273,6 +323,89 @@ private slots:
                 }
         QVERIFY(ink > 100);
         QCOMPARE(visible, ink);
+    }
+
+    // With every field at its full width nothing prints over anything else
+    // and no text leaves the tag.
+    void fullFieldsKeepApart_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("im");
+        QTest::addColumn<bool>("twoInch");
+        QTest::addColumn<bool>("fourBySeven");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<int>("imageWidth");
+        QTest::addColumn<int>("imageHeight");
+        QTest::newRow("tray") << 1 << false << false << false << "TRAY" << 2000 << 492;
+        QTest::newRow("tray roll") << 1 << false << false << false << "TRAYROLL" << 2900 << 700;
+        QTest::newRow("im tray") << 1 << true << false << false << "TRAY" << 2500 << 725;
+        QTest::newRow("im tray on a small tag") << 1 << true << false << false << "SACK" << 2500 << 725;
+        QTest::newRow("sack") << 2 << false << false << false << "SACK" << 2000 << 492;
+        QTest::newRow("im sack") << 2 << true << false << false << "SACK" << 2500 << 725;
+        QTest::newRow("2-inch sack") << 2 << false << true << false << "SACK2IN" << 2000 << 492;
+        QTest::newRow("pallet") << 3 << false << false << false << "PALLET" << 6000 << 1500;
+        QTest::newRow("im pallet") << 3 << true << false << false << "PALLET" << 5000 << 1020;
+        QTest::newRow("im pallet 4x7") << 3 << true << false << true << "PALLET4X7" << 3000 << 1020;
+        QTest::newRow("im pallet 4x7 on the large stock") << 3 << true << false << true << "PALLET" << 3000 << 1020;
+    }
+    void fullFieldsKeepApart()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, im);
+        QFETCH(bool, twoInch);
+        QFETCH(bool, fourBySeven);
+        QFETCH(QString, stock);
+        QFETCH(int, imageWidth);
+        QFETCH(int, imageHeight);
+        const TagStyle st = style(kind, im, twoInch, fourBySeven);
+        const tagmedia tme = seedStock(stock.toLatin1().constData());
+        QVERIFY(!tme.NAME.isEmpty());
+        const TagImage img{QStringLiteral("x.png"), imageWidth, imageHeight};
+        const TagLines l = fullLines(st);
+        const TagLayout t = BuildTagLayout(l, st, SheetFor(tme, st), img, l.ACT, true);
+        const QRect tag(0, 0, t.width, t.height);
+        int texts = 0;
+        for (size_t i = 0; i < t.items.size(); ++i) {
+            const LayoutItem &a = t.items[i];
+            if (a.kind != LayoutItem::Text)
+                continue;
+            ++texts;
+            const QString what = a.name + QLatin1Char(' ') + a.text;
+            QVERIFY2(!a.box.isEmpty(), qPrintable(what));
+            QVERIFY2(tag.contains(a.box), qPrintable(what));
+            const QRectF ink = TextInk(a);
+            QVERIFY2(QRectF(a.box).adjusted(-1, -1, 1, 1).contains(ink), qPrintable(what));
+            for (size_t j = 0; j < t.items.size(); ++j) {
+                const LayoutItem &b = t.items[j];
+                if (i == j)
+                    continue;
+                const QRect other = b.kind == LayoutItem::Text ? b.box : QRect(b.x, b.y, b.w, b.h);
+                if (b.kind == LayoutItem::Text || a.name == QLatin1String("SCANREQUIRED"))
+                    QVERIFY2(!a.box.intersects(other), qPrintable(what + QStringLiteral(" / ") + b.name));
+            }
+        }
+        QVERIFY(texts >= 5);
+        // cut to their pictures
+        QVERIFY(t.find(QStringLiteral("DESTINATIONPRINT"))->text.size() == (kind == 3 ? 30 : 23));
+        if (kind == 3)
+            QVERIFY(t.find(QStringLiteral("SCANREQUIRED")) || !im);
+    }
+
+    // Text that fits its box prints at its own size; text that runs wider is
+    // shrunk, never overprinted.
+    void shrinksOnlyWhatRunsOver()
+    {
+        TagLines l = lines();
+        l.DESTINATIONPRINT = QStringLiteral("NDC SOUTHERN CONNECTICUT");
+        l.DESTZIP = QStringLiteral("30302");
+        const TagLayout t = BuildTagLayout(l, style(1), SheetFor(seedStock("TRAY"), style(1)), TagImage{}, QString(), false);
+        const LayoutItem *dest = t.find(QStringLiteral("DESTINATIONPRINT"));
+        const LayoutItem *zip = t.find(QStringLiteral("DESTZIP"));
+        QCOMPARE(dest->text, QStringLiteral("NDC SOUTHERN CONNECTICU")); // 23 characters
+        QVERIFY(TextInk(*dest).right() < TextInk(*zip).left());
+        QVERIFY(FittedPoints(*dest) <= 16.0);
+        QCOMPARE(FittedPoints(*zip), 22.0);
+        QCOMPARE(FittedPoints(*t.find(QStringLiteral("CONTENTPRINT"))), 16.0);
     }
 
     void linearBars()

@@ -47,5 +47,34 @@ std::unique_ptr<PrintTarget> PdfOutputDevices::open(const PrinterSetup &setup)
 {
     last_ = setup;
     ++opened_;
-    return PdfTarget(path_);
+    return PdfTarget(setup.pdfFile.isEmpty() ? path_ : setup.pdfFile);
+}
+
+QString PrinterChoice::describe() const
+{
+    if (!pdfFile.isEmpty())
+        return QStringLiteral("the PDF file %1").arg(pdfFile);
+    return printerName;
+}
+
+PrinterSetup OutputDevices::setupFor(const QString &setting) const
+{
+    PrinterSetup setup;
+    setup.printerName = setting.trimmed();
+    if (setup.printerName.isEmpty() && choice_.isSet()) {
+        setup.printerName = choice_.printerName;
+        setup.pdfFile = choice_.pdfFile;
+    }
+    return setup;
+}
+
+QString OutputDevices::describe(const PrinterSetup &setup) const
+{
+    if (!setup.pdfFile.isEmpty())
+        return QStringLiteral("the PDF file %1").arg(setup.pdfFile);
+    if (!setup.printerName.isEmpty())
+        return QStringLiteral("\"%1\"").arg(setup.printerName);
+    const QString fallback = defaultPrinterName();
+    return fallback.isEmpty() ? QStringLiteral("(the default printer; none is set up on this computer)")
+                              : QStringLiteral("\"%1\" (the default printer)").arg(fallback);
 }

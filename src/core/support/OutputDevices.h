@@ -26,6 +26,16 @@ struct PrinterSetup {
     int copies = 1;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int resolution = 0;     // dots per inch; 0: the printer's own
+    QString pdfFile;        // not blank: a PDF file instead of a printer
+};
+
+// What the user chose in the printer dialog: a printer, or a PDF file.
+struct PrinterChoice {
+    QString printerName;
+    QString pdfFile;
+    bool isSet() const { return !printerName.isEmpty() || !pdfFile.isEmpty(); }
+    // "HP LaserJet", or "the PDF file /home/me/tags.pdf"
+    QString describe() const;
 };
 
 // Makes the paint devices that printing draws on. The windows layer's
@@ -34,6 +44,23 @@ class OutputDevices {
 public:
     virtual ~OutputDevices() = default;
     virtual std::unique_ptr<PrintTarget> open(const PrinterSetup &setup) = 0;
+
+    // The printer dialog ("Printer Setup"). Its choice is the page printer,
+    // until the program closes, of every run whose printer setting is blank.
+    // True when the user chose a printer or a PDF file.
+    virtual bool choosePrinter() { return false; }
+    // The printer a setup opens when its name is blank; blank when the
+    // system has none.
+    virtual QString defaultPrinterName() const { return {}; }
+    const PrinterChoice &choice() const { return choice_; }
+    void setChoice(const PrinterChoice &choice) { choice_ = choice; }
+    // The setup of a run whose printer setting is `setting`.
+    PrinterSetup setupFor(const QString &setting) const;
+    // The printer a setup names, for messages.
+    QString describe(const PrinterSetup &setup) const;
+
+private:
+    PrinterChoice choice_;
 };
 
 // A PDF file, 600 dpi.

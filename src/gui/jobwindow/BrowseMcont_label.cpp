@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/jobs/JobFile.h"
 #include "core/dictionary/GlobalFiles.h"
+#include "core/support/OutputDevices.h"
 #include "core/jobs/JobSession.h"
 #include "core/support/Dialogs.h"
 #include "core/settings/Settings.h"
@@ -402,6 +403,10 @@ void BrowseMcont_label::connectCommands()
         tlg_.SAVED = 1;
         press(QStringLiteral("CLOSE"));
     });
+    on("FILEPRINTERSETUP", [this] {
+        if (ctx_.devices)
+            ctx_.devices->choosePrinter();
+    });
     on("FILECLOSE", [this] { QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection); });
     on("JOBEXPANDALL", [this] { press(QStringLiteral("EXPAND")); });
     on("JOBCONTRACTALL", [this] { press(QStringLiteral("CONTRACT")); });
@@ -451,9 +456,9 @@ void BrowseMcont_label::connectCommands()
     click("DELETE", [this] { treeDelete(); });
 
     // Commands whose procedures are not built stay disabled: the job
-    // report, the settings window, the printer dialog, the postal reference
+    // report, the settings window, the postal reference
     // product (and its DMM topics), the search.
-    for (const char *name : {"FILEPRINTJOB", "FILEPROGRAMSETUP", "FILEPRINTERSETUP", "ASSISTANCERUNVANDREL",
+    for (const char *name : {"FILEPRINTJOB", "FILEPROGRAMSETUP", "ASSISTANCERUNVANDREL",
                              "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);

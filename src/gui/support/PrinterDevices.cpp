@@ -1,6 +1,10 @@
 #include "gui/support/PrinterDevices.h"
 
+#include "gui/printing/PrinterDialog.h"
+
+#include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -25,7 +29,28 @@ private:
 
 } // namespace
 
+PrinterDevices::PrinterDevices()
+{
+    dialog = [](PrinterChoice &choice) { return RunPrinterDialog(choice, QApplication::activeWindow()); };
+}
+
 std::unique_ptr<PrintTarget> PrinterDevices::open(const PrinterSetup &setup)
 {
+    if (!setup.pdfFile.isEmpty())
+        return PdfTarget(setup.pdfFile);
     return std::make_unique<PrinterTarget>(setup);
+}
+
+bool PrinterDevices::choosePrinter()
+{
+    PrinterChoice c = choice();
+    if (!dialog || !dialog(c))
+        return false;
+    setChoice(c);
+    return true;
+}
+
+QString PrinterDevices::defaultPrinterName() const
+{
+    return QPrinterInfo::defaultPrinterName();
 }

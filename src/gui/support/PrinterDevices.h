@@ -1,8 +1,20 @@
 #pragma once
 #include "core/support/OutputDevices.h"
 
-// Printers by name, through Qt Print Support.
+#include <functional>
+
+class QWidget;
+
+// Printers by name, through Qt Print Support. Printer Setup's choice is
+// kept here for the life of the program.
 class PrinterDevices : public OutputDevices {
 public:
+    PrinterDevices();
     std::unique_ptr<PrintTarget> open(const PrinterSetup &setup) override;
+    bool choosePrinter() override;
+    QString defaultPrinterName() const override;
+
+    // Shows the printer dialog: the standard one over the active window
+    // unless a test puts another in.
+    std::function<bool(PrinterChoice &)> dialog;
 };
