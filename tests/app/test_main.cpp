@@ -5,6 +5,7 @@
 #include "platform/SignalBridge.h"
 
 #include "common/TestSupport.h"
+#include "common/UrlCatcher.h"
 #include "common/XdgSandbox.h"
 
 #include <QAction>
@@ -132,14 +133,6 @@ struct Fixture {
         return QTest::qWaitFor([&] { return m.firstOpenDone(); });
     }
     QString dataFile(const QString &name) const { return xdg.dataFolder() + QLatin1Char('/') + name; }
-};
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 QStringList actionTexts(QMenu *menu)

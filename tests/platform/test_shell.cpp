@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include "common/TestSupport.h"
+#include "common/UrlCatcher.h"
 #include "common/XdgSandbox.h"
 
 #include <QDesktopServices>
@@ -9,15 +10,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QtTest>
-
-// Catches what would go to the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestShell : public QObject {
     Q_OBJECT
