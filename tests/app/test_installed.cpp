@@ -24,6 +24,7 @@ class TestInstalled : public QObject {
 private slots:
     void initTestCase();
     void installsTheXdgFiles();
+    void windowIconsAreCompiledIn();
     void findsItsListsBesideItselfAndRunsUntilTerminated();
     void namesWhereItLookedWhenItsDataIsMissing();
 
@@ -62,6 +63,14 @@ void TestInstalled::installsTheXdgFiles()
     QVERIFY(desktop.contains(QStringLiteral("\nIcon=crateline\n")));
     // The icons are compiled in, not shipped as files.
     QVERIFY(!QFileInfo::exists(usr_ + QStringLiteral("/share/crateline/icons")));
+}
+
+void TestInstalled::windowIconsAreCompiledIn()
+{
+    for (const char *name : {"new", "open", "import", "copy", "delete", "exit", "crln3"}) {
+        const QString file = QStringLiteral(":/crateline/icons/%1.png").arg(QLatin1String(name));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    }
 }
 
 void TestInstalled::start(QProcess &p, const XdgSandbox &x)
