@@ -10,9 +10,20 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(
+        "usage: bench_barcodes [LABELS]\n"
+        "Times the barcode service: one batch of up to 1000 tray images (203 dpi),\n"
+        "LABELS/10+1 pallet images one call each (600 dpi) and LABELS tray serials\n"
+        "one call each. LABELS defaults to 1000.\n");
+            return 0;
+        }
+    }
     QCoreApplication app(argc, argv);
     const int labels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     QTemporaryDir tmp;

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -96,6 +97,17 @@ int makeJob(AppContext &ctx, int count, bool imported)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(
+        "usage: bench_jobwindow --data-folder DIR --job N\n"
+        "       bench_jobwindow --data-folder DIR --make-tags COUNT [--plain]\n"
+        "The first opens job N in the print job window offscreen, marks all its tags\n"
+        "and prints first_rows_seconds=A mark_all_seconds=B. The second writes a job\n"
+        "of COUNT tags (--plain: not as imported) and prints job=N.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString folder;

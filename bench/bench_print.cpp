@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -132,6 +133,18 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(
+        "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]\n"
+        "       bench_print --data-folder DIR --make-job COUNT\n"
+        "The first prints the marked tags (--all: every tag) of job N to FILE.pdf\n"
+        "(sacks and pallets to FILE-sacks.pdf, FILE-pallets.pdf) and prints\n"
+        "tags=N seconds=S tags_per_second=R. The second writes a job of COUNT marked\n"
+        "tags and prints job=N.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString folder = optionValue(args, QStringLiteral("--data-folder"));

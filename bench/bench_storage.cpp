@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
@@ -115,6 +116,15 @@ double perSecond(int n, qint64 ms)
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(
+        "usage: bench_storage [CONTAINERS]\n"
+        "Appends CONTAINERS containers (default 100000) to a job file through the\n"
+        "table layer and through a bare SQLite insert, and prints both rates.\n");
+            return 0;
+        }
+    }
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;

@@ -34,7 +34,7 @@ QIcon iconFor(const char *theme, const char *image, QStyle::StandardPixmap stand
     if (!themed.isNull())
         return themed;
     const QString base = QFileInfo(QLatin1String(image)).completeBaseName().toLower();
-    const QString file = QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/icons/") + base + QStringLiteral(".png");
+    const QString file = QStringLiteral(":/crateline/icons/") + base + QStringLiteral(".png");
     if (QFileInfo::exists(file))
         return QIcon(file);
     return style->standardIcon(standard);

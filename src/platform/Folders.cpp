@@ -222,3 +222,32 @@ QString AppendBackslash(const QString &path)
 {
     return Folders::AddBackslash(path.left(260));
 }
+
+QStringList ShippedDataPlaces()
+{
+    QStringList places;
+    if (QCoreApplication::instance())
+        places << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/crateline"));
+#ifdef CRATELINE_BUILD_DATA_DIR
+    // Only for a program run from the build tree (or with no application):
+    // an installed program never reads the build tree.
+    const QString built = QDir::cleanPath(QStringLiteral(CRATELINE_BUILD_DATA_DIR));
+    const QString buildTree = QDir::cleanPath(built + QStringLiteral("/../.."));
+    const bool inBuildTree = !QCoreApplication::instance()
+        || QDir::cleanPath(QCoreApplication::applicationDirPath()).startsWith(buildTree + QLatin1Char('/'));
+    if (inBuildTree && !places.contains(built))
+        places << built;
+#endif
+    return places;
+}
+
+QString ShippedDataFolder()
+{
+    const QStringList places = ShippedDataPlaces();
+    for (const QString &p : places)
+        if (QFileInfo(p).isDir())
+            return p;
+    qWarning("The program's data folder is missing; looked in: %s",
+             qPrintable(places.join(QStringLiteral(", "))));
+    return places.value(0);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class Tracer;
 
@@ -58,3 +59,11 @@ private:
 
 // A folder with one trailing "/" (blank stays blank), for joining file names.
 QString AppendBackslash(const QString &path);
+
+// The folders the shipped data (labeling-list sample set, ...) is looked for
+// in, in order: "../share/crateline" beside the running program, then the
+// build tree's copy for a developer build.
+QStringList ShippedDataPlaces();
+// The first of those that exists. When none does, the first place, and a
+// warning naming every place looked in.
+QString ShippedDataFolder();

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/Folders.h"
 #include "platform/LabelingLists.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ bool appendTextLine(const QString &path, const QByteArray &line)
 
 QString sampleListsFolder()
 {
-    return QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists");
+    return ShippedDataFolder() + QStringLiteral("/labeling-lists");
 }
 
 void copySampleLists(const QString &to)

@@ -6,6 +6,7 @@
 #include "core/dictionary/JobTables.h"
 #include "core/support/Messages.h"
 #include "platform/DayNumbers.h"
+#include "platform/Folders.h"
 #include "platform/LabelingLists.h"
 
 #include <QCoreApplication>
@@ -50,13 +51,7 @@ QString UserLabelingListFolder(const AppContext &ctx)
 
 QString ShippedLabelingListFolder()
 {
-    const QString installed = QCoreApplication::instance()
-                                  ? QCoreApplication::applicationDirPath()
-                                        + QStringLiteral("/../share/crateline/labeling-lists")
-                                  : QString();
-    if (!installed.isEmpty() && QFileInfo(installed).isDir())
-        return QDir::cleanPath(installed);
-    return QStringLiteral(CRATELINE_SOURCE_DATA_DIR "/labeling-lists");
+    return ShippedDataFolder() + QStringLiteral("/labeling-lists");
 }
 
 std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx)
@@ -77,8 +72,12 @@ uint8_t StartLabelingList(AppContext &ctx)
     TYPGQNLLINIT init;
     init.VERSIONNO = kLabelingListRowVersion;
     init.GROUPSIZE = TYPGQNLLINIT::kSize;
-    if (!ctx.lists->initialize(init, 1))
+    if (ctx.lists->initialize(init, 1)) {
+        ctx.trace.DebugTrace(QStringLiteral("Labeling lists loaded from %1").arg(ctx.lists->folderInUse()));
+    } else {
+        ctx.trace.DebugTrace(QStringLiteral("Labeling lists not loaded: %1").arg(ctx.lists->lastErrMsg()));
         ctx.lists->reset();
+    }
     return 0;
 }
 
