@@ -217,7 +217,7 @@ bool list(const QString &zipPath, const QString &spec, QStringList *names, QStri
         names->append(e.path);
     }
     if (skipped && !refused.isEmpty())
-        *skipped = QStringLiteral("Members left out: %1").arg(refused.join(QLatin1String("; ")));
+        *skipped = QStringLiteral("Members refused for their names: %1").arg(refused.join(QLatin1String("; ")));
     return true;
 }
 
