@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 QStringList allEntries(const QString &folder)
@@ -416,6 +422,33 @@ private slots:
         QVERIFY2(error.contains("\"A.HDR\"") || error.contains("\"A.SEG\""), qPrintable(error));
         if (!limit.isEmpty())
             QVERIFY2(error.contains(limit), qPrintable(error));
+    }
+
+    // A write the system refuses (here: past the file size limit of the
+    // process, which stops root too) is reported in the system's words.
+    void failedWriteGivesTheSystemsReason()
+    {
+        QTemporaryDir outer;
+        const QString target = outer.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        const QString zip = outer.filePath("job.zip");
+        QVERIFY(writeZip(zip, {{"A.HDR", "small"}, {"A.SEG", kBody + kBody}}));
+        struct rlimit old;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        struct rlimit small = old;
+        small.rlim_cur = 1000;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QStringList unpacked;
+        QString error;
+        const bool ok = ZipArchive::unpack(zip, "*", target, true, false, &unpacked, &error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY2(error.contains("A.SEG"), qPrintable(error));
+        QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+        QCOMPARE(allEntries(target), QStringList{});
     }
 
     // Within the limits a second run replaces the files it unpacked before.
