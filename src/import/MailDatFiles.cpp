@@ -154,15 +154,18 @@ bool MailDatFiles::ensureOpen(MailDatFile f, QString *message)
 }
 
 namespace {
-// Records of a file as the stages would read them; -1 when it cannot be read through.
-int64_t countRecords(const QString &path, int length)
+// Records of a file as the stages would read them; -1 when it cannot be
+// read through. *cut: the file ends inside a record.
+int64_t countRecords(const QString &path, int length, bool *cut)
 {
+    *cut = false;
     MailDatReader r;
     if (!r.open(path, length))
         return -1;
     int64_t n = 0;
     while (r.next())
         ++n;
+    *cut = r.endsInsideRecord();
     return r.failed() ? -1 : n;
 }
 } // namespace
@@ -181,6 +184,7 @@ bool MailDatFiles::recordCountsAccepted(Messages &messages)
         if (readHeaderRecord(hdr.record(), scratch))
             lastStored = last;
     }
+    const bool headerCut = hdr.endsInsideRecord();
     const std::string &record = lastStored.empty() ? last : lastStored;
     if (record.empty())
         return true;
@@ -188,11 +192,17 @@ bool MailDatFiles::recordCountsAccepted(Messages &messages)
     const bool old = IsOldMailDatVersion(std::string_view(record).substr(8, 4));
 
     QStringList differences;
+    auto cutShort = [&](MailDatFile f) {
+        differences << QStringLiteral("%1: the file ends inside a record.").arg(name(f).trimmed());
+    };
+    if (headerCut)
+        cutShort(MailDatFile::HDR);
     auto check = [&](MailDatFile f, int64_t given) {
-        if (given < 0)
-            return;
-        const int64_t read = countRecords(name(f), mailDatRecordLength(f));
-        if (read >= 0 && read != given)
+        bool cut = false;
+        const int64_t read = countRecords(name(f), mailDatRecordLength(f), &cut);
+        if (cut)
+            cutShort(f);
+        if (given >= 0 && read >= 0 && read != given)
             differences << QStringLiteral("%1: the header gives %2 records, %3 were read.")
                                .arg(name(f).trimmed())
                                .arg(given)
@@ -204,7 +214,7 @@ bool MailDatFiles::recordCountsAccepted(Messages &messages)
         check(MailDatFile::CLR, counts.containerLabel);
     if (differences.isEmpty())
         return true;
-    const QString text = QStringLiteral("The Mail.Dat files do not hold the records their header file %1 counts:|")
+    const QString text = QStringLiteral("The Mail.Dat files of %1 look incomplete:|")
                              .arg(name(MailDatFile::HDR).trimmed())
                          + differences.join(QLatin1Char('|'))
                          + QStringLiteral("||A file may be cut short: the job would lack its records. Import it anyway?");

@@ -36,6 +36,7 @@ bool MailDatReader::open(const QString &path, int recordLength)
     path_ = path;
     error_.clear();
     failed_ = false;
+    endsInsideRecord_ = false;
     record_.assign(static_cast<size_t>(recordLength > 0 ? recordLength : 0), ' ');
     const QByteArray native = path.toLocal8Bit();
     int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -82,6 +83,7 @@ bool MailDatReader::rewind()
     pos_ = end_ = 0;
     eof_ = false;
     consumed_ = 0;
+    endsInsideRecord_ = false;
     line_.clear();
     return true;
 }
@@ -189,6 +191,7 @@ bool MailDatReader::next()
         }
         if (blankLine(p, std::min(n, width)))
             continue; // a record that would read all blank
+        endsInsideRecord_ = !lineEndsInLf_ && n < width;
         if (n >= width) {
             std::memcpy(record_.data(), p, width);
         } else {

@@ -44,6 +44,9 @@ public:
     int64_t bytesRead() const { return consumed_; }
     int64_t size() const { return size_; }
     const QString &path() const { return path_; }
+    // True when the last record read was a last line without line end and
+    // shorter than a record: the file ends inside a record.
+    bool endsInsideRecord() const { return endsInsideRecord_; }
     // Text of the last failure of open(), rewind() or next().
     const QString &errorString() const { return error_; }
 
@@ -62,6 +65,7 @@ private:
     int64_t consumed_ = 0;
     size_t lineBytes_ = 0; // the whole length of the last line read
     bool lineEndsInLf_ = false;
+    bool endsInsideRecord_ = false;
     std::vector<char> buf_;
     size_t pos_ = 0;
     size_t end_ = 0;

@@ -67,6 +67,8 @@ private slots:
     void clrOpenedLaterWhenNeeded();
     void recordCountsAgainstHeader_data();
     void recordCountsAgainstHeader();
+    void fileEndingInsideARecord_data();
+    void fileEndingInsideARecord();
 };
 
 void TestMailDatFiles::siblingNames_data()
@@ -272,6 +274,50 @@ void TestMailDatFiles::recordCountsAgainstHeader()
              qPrintable(m.text));
     QVERIFY2(m.text.contains(j.hdr), qPrintable(m.text));
     files.CloseMailDatFiles();
+}
+
+// A file cut inside a record (its last line without line end and short)
+// is named even when the header gives no count for it.
+void TestMailDatFiles::fileEndingInsideARecord_data()
+{
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("header") << "HDR";
+    QTest::newRow("container summary") << "CSM";
+    QTest::newRow("segment") << "SEG";
+}
+
+void TestMailDatFiles::fileEndingInsideARecord()
+{
+    QFETCH(QString, cut);
+    QTemporaryDir dir;
+    const Job j = writeJob(dir.path(), "21-1");
+    QVERIFY(writeMailDatFile(j.csm, QList<QByteArray>(3, csm())));
+    const QString path = dir.path() + "/JOB." + cut;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.chop(bytes.endsWith("\r\n") ? 302 : 300); // the line end and part of the last record
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ScriptedMessages messages;
+    MailDatFiles files;
+    files.SetMailDatFileNames(j.hdr);
+    QVERIFY(files.OpenMailDatFiles(messages));
+    QVERIFY(!files.recordCountsAccepted(messages)); // Cancel is the default
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QVERIFY2(messages.shown()[0].text.contains(path + ": the file ends inside a record."),
+             qPrintable(messages.shown()[0].text));
+
+    // whole files raise nothing
+    const Job whole = writeJob(dir.path(), "21-1", "WHOLE");
+    ScriptedMessages quiet;
+    MailDatFiles wholeFiles;
+    wholeFiles.SetMailDatFileNames(whole.hdr);
+    QVERIFY(wholeFiles.OpenMailDatFiles(quiet));
+    QVERIFY(wholeFiles.recordCountsAccepted(quiet));
+    QCOMPARE(quiet.shown().size(), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestMailDatFiles)
