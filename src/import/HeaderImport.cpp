@@ -1,6 +1,7 @@
 #include "import/HeaderImport.h"
 
 #include "core/jobs/JobFile.h"
+#include "platform/Text.h"
 
 using enum MailDatVersion;
 
@@ -23,6 +24,14 @@ constexpr VersionSet kOther = otherVersions();
 constexpr VersionSet kQtyF = versionSet({V14_2, V15_1});
 constexpr VersionSet kQtyG = versionSet({V11_1, V11_2});
 constexpr VersionSet kQtyH = versionRange(V98_1, V09_1) | versionRange(V12_1, V14_1);
+
+int64_t countAt(std::string_view rec, int from, int to)
+{
+    const std::string_view c = mdcol::cols(rec, from, to);
+    if (c.size() < static_cast<size_t>(to - from + 1) || text::isBlank(c))
+        return -1;
+    return mdcol::number(c);
+}
 
 #define F(field) &mheader::field
 #define ROW(versions, field, from, to, conv) {versions, F(field), from, to, Conv::conv, #field}
@@ -248,6 +257,24 @@ const ColumnMap<mheader> &headerColumnMap()
 
 #undef ROW
 #undef F
+
+HeaderRecordCounts headerRecordCounts(std::string_view rec)
+{
+    const MailDatVersion v = mailDatVersionIndex(mdcol::cols(rec, 9, 12));
+    HeaderRecordCounts out;
+    out.segment = kCountsA.contains(v) ? countAt(rec, 233, 238) : countAt(rec, 228, 233);
+    if (kCountsA.contains(v))
+        out.containerSummary = countAt(rec, 275, 280);
+    else if (kCountsB.contains(v))
+        out.containerSummary = countAt(rec, 270, 275);
+    else if ((kCountsC | kCountsD).contains(v))
+        out.containerSummary = countAt(rec, 263, 268);
+    else
+        out.containerSummary = countAt(rec, 256, 261);
+    if ((kCountsE | kOther).contains(v))
+        out.containerLabel = countAt(rec, 263, 268);
+    return out;
+}
 
 bool readHeaderRecord(std::string_view record, mheader &rec)
 {

@@ -16,6 +16,15 @@ const ColumnMap<mheader> &headerColumnMap();
 // record passes its status test and is to be stored.
 bool readHeaderRecord(std::string_view record, mheader &rec);
 
+// Record counts a header record gives for the files the import reads; -1
+// where its version has no such count or the count is blank.
+struct HeaderRecordCounts {
+    int64_t segment = -1;
+    int64_t containerSummary = -1;
+    int64_t containerLabel = -1;
+};
+HeaderRecordCounts headerRecordCounts(std::string_view record);
+
 class ImportHeader : public JobTableStage {
 public:
     int number() const override { return 1; }

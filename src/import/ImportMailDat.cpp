@@ -84,7 +84,7 @@ uint8_t ImportDriver::run(taglog *job)
     }
     files_.SetMailDatFileNames(path);
     inputOpen_ = true;
-    if (!files_.OpenMailDatFiles(*ctx_.messages) || !versionAccepted()) {
+    if (!files_.OpenMailDatFiles(*ctx_.messages) || !versionAccepted() || !files_.recordCountsAccepted(*ctx_.messages)) {
         ImportCleanup();
         return 0;
     }

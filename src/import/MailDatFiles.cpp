@@ -1,6 +1,7 @@
 #include "import/MailDatFiles.h"
 
 #include "core/support/Messages.h"
+#include "import/HeaderImport.h"
 #include "import/MailDatVersions.h"
 
 #include <QDir>
@@ -150,6 +151,75 @@ bool MailDatFiles::ensureOpen(MailDatFile f, QString *message)
         return false;
     }
     return true;
+}
+
+namespace {
+// Records of a file as the stages would read them; -1 when it cannot be
+// read through. *cut: the file ends inside a record.
+int64_t countRecords(const QString &path, int length, bool *cut)
+{
+    *cut = false;
+    MailDatReader r;
+    if (!r.open(path, length))
+        return -1;
+    int64_t n = 0;
+    while (r.next())
+        ++n;
+    *cut = r.endsInsideRecord();
+    return r.failed() ? -1 : n;
+}
+} // namespace
+
+bool MailDatFiles::recordCountsAccepted(Messages &messages)
+{
+    // The header record the header stage keeps: the last one stored, else the last one read.
+    MailDatReader hdr;
+    if (!hdr.open(name(MailDatFile::HDR), mailDatRecordLength(MailDatFile::HDR)))
+        return true; // the header stage reports it
+    std::string last;
+    std::string lastStored;
+    mheader scratch;
+    while (hdr.next()) {
+        last.assign(hdr.record());
+        if (readHeaderRecord(hdr.record(), scratch))
+            lastStored = last;
+    }
+    const bool headerCut = hdr.endsInsideRecord();
+    const std::string &record = lastStored.empty() ? last : lastStored;
+    if (record.empty())
+        return true;
+    const HeaderRecordCounts counts = headerRecordCounts(record);
+    const bool old = IsOldMailDatVersion(std::string_view(record).substr(8, 4));
+
+    QStringList differences;
+    auto cutShort = [&](MailDatFile f) {
+        differences << QStringLiteral("%1: the file ends inside a record.").arg(name(f).trimmed());
+    };
+    if (headerCut)
+        cutShort(MailDatFile::HDR);
+    auto check = [&](MailDatFile f, int64_t given) {
+        bool cut = false;
+        const int64_t read = countRecords(name(f), mailDatRecordLength(f), &cut);
+        if (cut)
+            cutShort(f);
+        if (given >= 0 && read >= 0 && read != given)
+            differences << QStringLiteral("%1: the header gives %2 records, %3 were read.")
+                               .arg(name(f).trimmed())
+                               .arg(given)
+                               .arg(read);
+    };
+    check(MailDatFile::SEG, counts.segment);
+    check(MailDatFile::CSM, counts.containerSummary);
+    if (old)
+        check(MailDatFile::CLR, counts.containerLabel);
+    if (differences.isEmpty())
+        return true;
+    const QString text = QStringLiteral("The Mail.Dat files of %1 look incomplete:|")
+                             .arg(name(MailDatFile::HDR).trimmed())
+                         + differences.join(QLatin1Char('|'))
+                         + QStringLiteral("||A file may be cut short: the job would lack its records. Import it anyway?");
+    return messages.show(text, QStringLiteral("Warning"), Msg::Icon::Exclamation, Msg::Ok | Msg::Cancel, Msg::Cancel)
+           == Msg::Ok;
 }
 
 void MailDatFiles::CloseMailDatFiles()

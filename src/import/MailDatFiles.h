@@ -5,6 +5,7 @@
 //     MailDatFiles files;
 //     files.SetMailDatFileNames(headerPath);
 //     if (!files.OpenMailDatFiles(messages)) return;   // message shown
+//     if (!files.recordCountsAccepted(messages)) return; // the user cancelled
 //     ... stages read files.reader(MailDatFile::SEG) ...
 //     files.CloseMailDatFiles();
 // Sibling files are found beside the header ignoring the case of their
@@ -40,6 +41,10 @@ public:
     // Opens the files the version needs and reads the first record of each;
     // false after a "Process Error" message.
     bool OpenMailDatFiles(Messages &messages);
+    // Compares the records of the SEG, CSM (and for an old version CLR)
+    // files with the counts the header record gives; on a difference asks
+    // the user (Ok/Cancel) and returns false for Cancel.
+    bool recordCountsAccepted(Messages &messages);
     // Opens one more file and reads its first record; false with *message set.
     bool ensureOpen(MailDatFile f, QString *message);
     void CloseMailDatFiles();

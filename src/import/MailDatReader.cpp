@@ -36,6 +36,7 @@ bool MailDatReader::open(const QString &path, int recordLength)
     path_ = path;
     error_.clear();
     failed_ = false;
+    endsInsideRecord_ = false;
     record_.assign(static_cast<size_t>(recordLength > 0 ? recordLength : 0), ' ');
     const QByteArray native = path.toLocal8Bit();
     int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -82,6 +83,7 @@ bool MailDatReader::rewind()
     pos_ = end_ = 0;
     eof_ = false;
     consumed_ = 0;
+    endsInsideRecord_ = false;
     line_.clear();
     return true;
 }
@@ -125,6 +127,7 @@ bool MailDatReader::readLine(const char *&p, size_t &n)
         if (pos_ >= end_ && !fill()) {
             if (failed_ || !spans)
                 return false;
+            lineEndsInLf_ = false;
             p = line_.data(); // a last line without terminator
             n = line_.size();
             return true;
@@ -144,6 +147,7 @@ bool MailDatReader::readLine(const char *&p, size_t &n)
         lineBytes_ += len;
         consumed_ += static_cast<int64_t>(len + 1);
         pos_ += len + 1;
+        lineEndsInLf_ = true;
         if (spans) {
             appendCapped(start, len);
             p = line_.data();
@@ -163,16 +167,31 @@ bool MailDatReader::next()
     const char *p = nullptr;
     size_t n = 0;
     while (readLine(p, n)) {
-        if (n > 0 && p[n - 1] == '\r')
-            --n;
         const size_t width = record_.size();
-        if (blankLine(p, std::min(n, width)))
-            continue; // a record that would read all blank
+        // Checked before the blank test: a long line is a fault even when
+        // its first record's worth of bytes is blank.
         if (lineBytes_ > 2 * width + 1) {
             error_ = QStringLiteral("(a line is longer than two records: the file's line breaks are missing)");
             failed_ = true;
             return false;
         }
+        // n covers the whole line unless it was cut at the buffer's cap.
+        const bool whole = n == lineBytes_;
+        if (whole && n > 0 && p[n - 1] == '\r') {
+            --n;
+            // A last line ending in a lone CR: the file's lines end in CR only.
+            if (!lineEndsInLf_ && n > 0 && !blankLine(p, n)) {
+                failCrOnly();
+                return false;
+            }
+        }
+        if (std::memchr(p, '\r', n)) {
+            failCrOnly();
+            return false;
+        }
+        if (blankLine(p, std::min(n, width)))
+            continue; // a record that would read all blank
+        endsInsideRecord_ = !lineEndsInLf_ && n < width;
         if (n >= width) {
             std::memcpy(record_.data(), p, width);
         } else {
@@ -182,4 +201,10 @@ bool MailDatReader::next()
         return true;
     }
     return false;
+}
+
+void MailDatReader::failCrOnly()
+{
+    error_ = QStringLiteral("(a line ends in a carriage return alone: the file's line breaks are missing)");
+    failed_ = true;
 }

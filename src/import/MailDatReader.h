@@ -8,8 +8,9 @@
 //     if (r.failed()) show(r.errorString());
 // Lines end in LF or CRLF; a short line reads blank-padded, a long one is
 // cut to the record length; empty or all-blank lines are skipped. A line
-// longer than two records fails the read: the file's line breaks are
-// missing (or only CRs), and cutting it would drop every record after the first. Bytes
+// longer than two records (blank or not) or holding a CR that is not part
+// of its CRLF fails the read: the file's line breaks are missing (or only
+// CRs), and cutting it would drop every record after the first. Bytes
 // pass through as the file has them (decode text as Latin-1). record() is
 // a view into the reader's own buffer, valid until the next call to next().
 // bytesRead() counts every byte consumed since open/rewind, terminators and
@@ -43,6 +44,9 @@ public:
     int64_t bytesRead() const { return consumed_; }
     int64_t size() const { return size_; }
     const QString &path() const { return path_; }
+    // True when the last record read was a last line without line end and
+    // shorter than a record: the file ends inside a record.
+    bool endsInsideRecord() const { return endsInsideRecord_; }
     // Text of the last failure of open(), rewind() or next().
     const QString &errorString() const { return error_; }
 
@@ -51,6 +55,7 @@ private:
     bool readLine(const char *&p, size_t &n);
     void appendCapped(const char *p, size_t n);
     void setError(int err);
+    void failCrOnly();
 
     int fd_ = -1;
     QString path_;
@@ -59,6 +64,8 @@ private:
     int64_t size_ = 0;
     int64_t consumed_ = 0;
     size_t lineBytes_ = 0; // the whole length of the last line read
+    bool lineEndsInLf_ = false;
+    bool endsInsideRecord_ = false;
     std::vector<char> buf_;
     size_t pos_ = 0;
     size_t end_ = 0;

@@ -31,13 +31,16 @@ int chooseHeader(AppContext &ctx, const QStringList &members)
 }
 
 // One COMPRESSION call; the service's count, names in *names.
-// *failure: the service's reason when it could not read the archive.
+// *failure: the service's reason when it could not read the archive;
+// *skipped: the members it left out and why.
 int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, QStringList *names,
                     const QString &folder, const QString &file, const QString &target, const QString &spec,
-                    QString *failure)
+                    QString *failure, QString *skipped = nullptr)
 {
     names->clear();
     failure->clear();
+    if (skipped)
+        skipped->clear();
     if (!ctx.barcodes)
         return 0;
     CompressionRequest rq;
@@ -61,10 +64,38 @@ int32_t compression(AppContext &ctx, const QString &action, uint8_t overwrite, Q
         *failure = rs.EXCEPTION.trimmed();
         if (failure->isEmpty())
             *failure = rs.ERRORDESCRIPTION.trimmed();
+    } else if (skipped) {
+        *skipped = rs.EXCEPTION.trimmed();
     }
     for (const KrdFileListRow &row : rs.FILELIST)
         names->append(row.FILENAME.left(260));
     return rs.RECORDSIMPORTED;
+}
+
+bool locateZip(AppContext &ctx, const char *who, const QString &zipPath, const QString &zipName, QString &folder,
+               QString &file);
+void zipFailure(AppContext &ctx, const char *what, const QString &folder, const QString &file, const QString &why);
+
+// GetZipContents; *readFailed when the archive could not be read (and
+// that was shown), *skipped as compression() gives it.
+uint8_t zipContents(AppContext &ctx, uint8_t all, ZipNameQueue &names, const QString &spec, const QString &zipPath,
+                    const QString &zipName, bool *readFailed, QString *skipped)
+{
+    names.SFILENAME.clear();
+    if (readFailed)
+        *readFailed = false;
+    QString folder, file;
+    if (!locateZip(ctx, "imp.GetZipContents", zipPath, zipName, folder, file))
+        return 5;
+    QString failure;
+    const int32_t n = compression(ctx, QStringLiteral("QueryContents"), 0, &names.SFILENAME, folder, file, QString(),
+                                  all ? QStringLiteral("*.*") : spec, &failure, skipped);
+    if (!failure.isEmpty()) {
+        zipFailure(ctx, "imp.GetZipContents - The zip file could not be read.", folder, file, failure);
+        if (readFailed)
+            *readFailed = true;
+    }
+    return n != 0 ? 0 : 5;
 }
 
 // The header member to import, "" when none was picked.
@@ -72,19 +103,32 @@ QString pickHeaderMember(AppContext &ctx, const QString &zip)
 {
     ZipNameQueue names;
     QStringList members;
-    if (GetZipContents(ctx, 0, names, QStringLiteral("*.HDR"), zip, QString()) == 0) {
+    QStringList refused;
+    bool readFailed = false;
+    QString skipped;
+    const uint8_t listed = zipContents(ctx, 0, names, QStringLiteral("*.HDR"), zip, QString(), &readFailed, &skipped);
+    if (readFailed)
+        return {}; // said already
+    if (!skipped.isEmpty())
+        refused << skipped;
+    if (listed == 0) {
         for (const QString &n : names.SFILENAME) {
             // Only names that stay inside the import folder, and only ".hdr" ones.
-            const QString safe = ZipArchive::safeMemberPath(n);
-            // a "|" would split the menu's items
-            if (!safe.isEmpty() && safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive)
-                && !safe.contains(QLatin1Char('|')))
+            QString why;
+            const QString safe = ZipArchive::safeMemberPath(n, &why);
+            if (safe.isEmpty())
+                refused << QStringLiteral("The member \"%1\" is refused because %2.").arg(n, why);
+            else if (safe.contains(QLatin1Char('|'))) // it would split the menu's items
+                refused << QStringLiteral("The member \"%1\" is refused because its name holds a \"|\".").arg(n);
+            else if (safe.endsWith(QLatin1String(".HDR"), Qt::CaseInsensitive))
                 members << safe;
         }
     }
     if (members.isEmpty()) {
-        ctx.messages->show(QStringLiteral("No HDR files found within selected zip."), QStringLiteral("No HDR found..."),
-                           Msg::Icon::Information, Msg::Ok, Msg::Ok);
+        QString text = QStringLiteral("No HDR files found within selected zip.");
+        if (!refused.isEmpty())
+            text += QStringLiteral("||") + refused.join(QLatin1Char('|'));
+        ctx.messages->show(text, QStringLiteral("No HDR found..."), Msg::Icon::Information, Msg::Ok, Msg::Ok);
         return {};
     }
     if (members.size() == 1)
@@ -158,16 +202,7 @@ QString FileNameOfPath(const QString &path)
 uint8_t GetZipContents(AppContext &ctx, uint8_t all, ZipNameQueue &names, const QString &spec,
                        const QString &zipPath, const QString &zipName)
 {
-    names.SFILENAME.clear();
-    QString folder, file;
-    if (!locateZip(ctx, "imp.GetZipContents", zipPath, zipName, folder, file))
-        return 5;
-    QString failure;
-    const int32_t n = compression(ctx, QStringLiteral("QueryContents"), 0, &names.SFILENAME, folder, file, QString(),
-                                  all ? QStringLiteral("*.*") : spec, &failure);
-    if (!failure.isEmpty())
-        zipFailure(ctx, "imp.GetZipContents - The zip file could not be read.", folder, file, failure);
-    return n != 0 ? 0 : 5;
+    return zipContents(ctx, all, names, spec, zipPath, zipName, nullptr, nullptr);
 }
 
 uint8_t RestoreZipFile(AppContext &ctx, uint8_t all, uint8_t toCurrentFolder, uint8_t overwrite,
@@ -219,23 +254,34 @@ QString SelectMailDatFile(AppContext &ctx)
         return {};
     const QString base = member.left(member.size() - 4);
 
-    // No file of an earlier job of that name may survive the unpacking.
-    for (const QString &old : jobFilesIn(start, base))
-        QFile::remove(old);
-
     // The job's members as the zip spells them.
     ZipNameQueue all;
     QStringList spec;
+    QStringList paths;
     if (GetZipContents(ctx, 1, all, QString(), chosen, QString()) == 0) {
         for (const QString &n : all.SFILENAME) {
             const QString safe = ZipArchive::safeMemberPath(n);
-            if (!safe.isEmpty() && isJobFileOf(safe, base))
+            if (!safe.isEmpty() && isJobFileOf(safe, base)) {
                 spec << n;
+                paths << safe;
+            }
         }
     }
-    if (spec.isEmpty())
+    if (spec.isEmpty()) {
         spec << member;
+        paths << member;
+    }
     if (RestoreZipFile(ctx, 0, 0, 1, spec.join(QLatin1Char('|')), start, chosen, QString()) != 0)
         return {};
-    return Folders::AddBackslash(start) + member;
+    // No file of an earlier job of that name may survive; removed only once
+    // the new ones are in place.
+    const QString folder = Folders::AddBackslash(start);
+    for (const QString &old : jobFilesIn(start, base)) {
+        bool unpacked = false;
+        for (const QString &p : paths)
+            unpacked = unpacked || QFileInfo(folder + p).absoluteFilePath() == QFileInfo(old).absoluteFilePath();
+        if (!unpacked)
+            QFile::remove(old);
+    }
+    return folder + member;
 }

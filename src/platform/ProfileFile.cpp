@@ -10,6 +10,7 @@
 
 struct ProfileFile::Impl {
     CSimpleIniA ini{true /*utf8*/, false /*multi key*/, false /*multi line*/};
+    QByteArray tail; // malformed lines after the last entry, which the reader would drop
 };
 
 namespace {
@@ -23,6 +24,68 @@ QString decode(const char *text)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString s = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : s;
+}
+// A section header without its "]" would run into the lines after it; such
+// a line is carried through as a comment of its own mark and written back
+// as it was.
+const QByteArray kKeptMark = QByteArrayLiteral(";\x1f");
+
+QByteArray markMalformed(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(at, end - at);
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith('[') && !trimmed.contains(']'))
+            out += kKeptMark;
+        out += line;
+        if (end < bytes.size())
+            out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+// Cuts the marked lines (and blank ones between them) off the end of the
+// text and returns them as they were.
+QByteArray splitTail(QByteArray &bytes)
+{
+    qsizetype keep = bytes.size();
+    qsizetype tailStart = bytes.size();
+    while (keep > 0) {
+        const qsizetype from = keep - 1 - (bytes.at(keep - 1) == '\n' ? 1 : 0);
+        qsizetype lineStart = from < 0 ? -1 : bytes.lastIndexOf('\n', from);
+        lineStart = lineStart < 0 ? 0 : lineStart + 1;
+        const QByteArray line = bytes.mid(lineStart, keep - lineStart).trimmed();
+        if (!line.isEmpty() && !line.startsWith(kKeptMark))
+            break;
+        if (line.startsWith(kKeptMark))
+            tailStart = lineStart;
+        keep = lineStart;
+    }
+    QByteArray tail = bytes.mid(tailStart);
+    bytes.truncate(tailStart);
+    tail.replace("\n" + kKeptMark, "\n");
+    if (tail.startsWith(kKeptMark))
+        tail.remove(0, kKeptMark.size());
+    return tail;
+}
+
+void unmarkMalformed(std::string &text)
+{
+    const std::string mark = kKeptMark.toStdString();
+    size_t at = 0;
+    while ((at = text.find(mark, at)) != std::string::npos) {
+        if (at == 0 || text[at - 1] == '\n')
+            text.erase(at, mark.size());
+        else
+            at += mark.size();
+    }
 }
 } // namespace
 
@@ -39,13 +102,15 @@ ProfileFile &ProfileFile::operator=(ProfileFile &&) noexcept = default;
 bool ProfileFile::reload()
 {
     d_->ini.Reset();
+    d_->tail.clear();
     dirty_ = false;
     QFile f(path_);
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = markMalformed(f.readAll());
+    d_->tail = splitTail(bytes);
     return d_->ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
 }
 
@@ -119,6 +184,12 @@ bool ProfileFile::save()
     std::string out;
     if (d_->ini.Save(out, false) < 0)
         return false;
+    unmarkMalformed(out);
+    if (!d_->tail.isEmpty()) {
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+        out.append(d_->tail.constData(), size_t(d_->tail.size()));
+    }
     const QFileInfo info(path_);
     if (!info.absoluteDir().exists())
         return false;

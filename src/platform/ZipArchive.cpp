@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -112,6 +116,25 @@ bool existsNoFollow(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+// The system's own words for a failed call.
+QString systemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr qint64 kGiB = qint64(1) << 30;
+    if (bytes >= kGiB && bytes % kGiB == 0)
+        return QStringLiteral("%1 GiB").arg(bytes / kGiB);
+    if (bytes >= 1000000 && bytes % 1000000 == 0)
+        return QStringLiteral("%1 MB").arg(bytes / 1000000);
+    if (bytes >= kMiB && bytes % kMiB == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / kMiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 } // namespace
 
 namespace ZipArchive {
@@ -194,90 +217,138 @@ bool list(const QString &zipPath, const QString &spec, QStringList *names, QStri
         names->append(e.path);
     }
     if (skipped && !refused.isEmpty())
-        *skipped = QStringLiteral("Members left out: %1").arg(refused.join(QLatin1String("; ")));
+        *skipped = QStringLiteral("Members refused for their names: %1").arg(refused.join(QLatin1String("; ")));
     return true;
+}
+
+UnpackLimits UnpackLimits::standard()
+{
+    UnpackLimits l;
+    l.freeBytes = [](const QString &folder) -> qint64 {
+        struct statvfs vfs;
+        if (::statvfs(QFile::encodeName(folder).constData(), &vfs) != 0)
+            return -1;
+        return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
+    };
+    return l;
 }
 
 bool unpack(const QString &zipPath, const QString &spec, const QString &target, bool overwrite,
             bool createTarget, QStringList *unpacked, QString *error)
 {
+    return unpack(zipPath, spec, target, overwrite, createTarget, unpacked, error, UnpackLimits::standard());
+}
+
+bool unpack(const QString &zipPath, const QString &spec, const QString &target, bool overwrite,
+            bool createTarget, QStringList *unpacked, QString *error, const UnpackLimits &limits)
+{
     unpacked->clear();
     ZipPtr z = openZip(zipPath, error);
     if (!z)
         return false;
+    auto refuse = [&](const QString &why) {
+        *error = QStringLiteral("The archive %1 was not unpacked: %2").arg(zipPath, why);
+        return false;
+    };
 
     std::vector<Entry> chosen;
+    QSet<QString> filePaths;
     for (const Entry &e : entries(z.get())) {
         if (e.directory || !matchesSpec(shownName(e), spec))
             continue;
-        if (e.path.isEmpty()) {
-            *error = QStringLiteral("The archive %1 was not unpacked: the member \"%2\" is refused because %3.")
-                         .arg(zipPath, e.raw, e.why);
-            return false;
-        }
+        if (e.path.isEmpty())
+            return refuse(QStringLiteral("the member \"%1\" is refused because %2.").arg(e.raw, e.why));
+        if (filePaths.contains(e.path))
+            return refuse(QStringLiteral("the member \"%1\" is in it twice.").arg(e.path));
+        filePaths.insert(e.path);
         chosen.push_back(e);
+    }
+    // A member that is the folder of another cannot be both.
+    for (const Entry &e : chosen) {
+        const QStringList parts = e.path.split(QLatin1Char('/'));
+        QString folder;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            folder += (i ? QStringLiteral("/") : QString()) + parts.at(i);
+            if (filePaths.contains(folder))
+                return refuse(QStringLiteral("the member \"%1\" is a file and the folder of \"%2\".").arg(folder, e.path));
+        }
     }
 
     QFileInfo targetInfo(target);
+    bool madeTarget = false;
     if (!targetInfo.exists()) {
         if (!createTarget || !QDir().mkpath(target)) {
             *error = QStringLiteral("The target folder %1 does not exist.").arg(target);
             return false;
         }
+        madeTarget = true;
     } else if (!targetInfo.isDir()) {
         *error = QStringLiteral("The target %1 is not a folder.").arg(target);
         return false;
     }
     const QString root = QDir(target).absolutePath();
 
-    std::vector<QString> madeFolders;
-    struct Pending {
-        std::unique_ptr<QTemporaryFile> file;
+    // What lies in the target already: nothing is written when a member
+    // could not be put in place.
+    struct Planned {
+        const Entry *entry;
         QString finalPath;
-        QString name;
     };
-    std::vector<Pending> pending;
-
-    auto undo = [&]() {
-        pending.clear();  // temporary files remove themselves
-        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
-            QDir().rmdir(*it);
-    };
-    auto failWith = [&](const QString &why) {
-        undo();
-        unpacked->clear();
-        *error = QStringLiteral("The archive %1 was not unpacked: %2").arg(zipPath, why);
-        return false;
-    };
-
-    std::vector<char> buffer(1 << 16);
+    std::vector<Planned> planned;
     for (const Entry &e : chosen) {
         const QStringList parts = e.path.split(QLatin1Char('/'));
         QString folder = root;
-        for (int i = 0; i + 1 < parts.size(); ++i) {
+        bool blocked = false;
+        for (int i = 0; i + 1 < parts.size() && !blocked; ++i) {
             folder += QLatin1Char('/') + parts.at(i);
             if (isLink(folder))
-                return failWith(QStringLiteral("the folder of \"%1\" is a link.").arg(e.path));
+                return refuse(QStringLiteral("the folder of \"%1\" is a link.").arg(e.path));
             QFileInfo fi(folder);
             if (fi.exists() && !fi.isDir())
-                return failWith(QStringLiteral("the folder of \"%1\" is a file.").arg(e.path));
-            if (!fi.exists()) {
-                if (!QDir().mkdir(folder))
-                    return failWith(QStringLiteral("the folder %1 cannot be made.").arg(folder));
-                madeFolders.push_back(folder);
-            }
+                return refuse(QStringLiteral("the folder of \"%1\" is a file.").arg(e.path));
+            blocked = !fi.exists();
         }
         const QString finalPath = root + QLatin1Char('/') + e.path;
         if (existsNoFollow(finalPath)) {
             if (QFileInfo(finalPath).isDir() && !isLink(finalPath))
-                return failWith(QStringLiteral("%1 is a folder.").arg(finalPath));
+                return refuse(QStringLiteral("%1 is a folder.").arg(finalPath));
             if (!overwrite)
                 continue;
         }
+        planned.push_back({&e, finalPath});
+    }
 
-        auto tmp = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.unzip-XXXXXX"));
-        if (!tmp->open())
-            return failWith(QStringLiteral("no file can be written in %1: %2").arg(folder, tmp->errorString()));
+    // Unpacked first into a folder of our own in the target (the same file
+    // system, so that the files move into place by rename).
+    QTemporaryDir stage(root + QStringLiteral("/.unzip-XXXXXX"));
+    if (!stage.isValid())
+        return refuse(QStringLiteral("no folder can be made in %1: %2").arg(root, stage.errorString()));
+    auto cleanTarget = [&]() {
+        stage.remove();
+        if (madeTarget)
+            QDir().rmdir(root);
+    };
+    auto failWith = [&](const QString &why) {
+        cleanTarget();
+        unpacked->clear();
+        return refuse(why);
+    };
+
+    std::vector<char> buffer(1 << 16);
+    qint64 written = 0;
+    int serial = 0;
+    std::vector<QString> staged;
+    for (const Planned &p : planned) {
+        const Entry &e = *p.entry;
+        const QString stagedPath = stage.path() + QStringLiteral("/%1").arg(++serial);
+        const QByteArray native = QFile::encodeName(stagedPath);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return failWith(QStringLiteral("no file can be written in %1: %2").arg(root, systemReason(errno)));
+        struct FdCloser {
+            int fd;
+            ~FdCloser() { ::close(fd); }
+        } closer{fd};
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(z.get(), e.index, 0));
         if (!in)
             return failWith(QStringLiteral("the member \"%1\" cannot be read: %2")
@@ -290,32 +361,89 @@ bool unpack(const QString &zipPath, const QString &spec, const QString &target, 
                                     .arg(e.path, QString::fromUtf8(zip_file_strerror(in.get()))));
             if (got == 0)
                 break;
-            if (tmp->write(buffer.data(), got) != got)
-                return failWith(QStringLiteral("%1 could not be written: %2").arg(finalPath, tmp->errorString()));
+            // The sizes an archive declares may lie: count what is written.
+            if (written + got > limits.maxTotalBytes)
+                return failWith(QStringLiteral("the member \"%1\" would bring what is unpacked past the limit of %2 in all.")
+                                    .arg(e.path, sizeText(limits.maxTotalBytes)));
+            if (limits.freeBytes) {
+                const qint64 free = limits.freeBytes(stage.path());
+                if (free >= 0 && free - got < limits.minFreeBytes)
+                    return failWith(QStringLiteral("the member \"%1\" would leave less than %2 free on %3.")
+                                        .arg(e.path, sizeText(limits.minFreeBytes), root));
+            }
+            const char *at = buffer.data();
+            qint64 left = got;
+            while (left > 0) {
+                const ssize_t n = ::write(fd, at, size_t(left));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return failWith(QStringLiteral("%1 could not be written: %2")
+                                        .arg(p.finalPath, systemReason(n < 0 ? errno : ENOSPC)));
+                at += n;
+                left -= n;
+            }
+            written += got;
             total += zip_uint64_t(got);
         }
         if (total != e.size)
             return failWith(QStringLiteral("the member \"%1\" is incomplete.").arg(e.path));
-        if (!tmp->flush())
-            return failWith(QStringLiteral("%1 could not be written: %2").arg(finalPath, tmp->errorString()));
-        tmp->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                            | QFileDevice::ReadOther);
-        pending.push_back({std::move(tmp), finalPath, e.path});
+        if (::fsync(fd) != 0)
+            return failWith(QStringLiteral("%1 could not be written: %2").arg(p.finalPath, systemReason(errno)));
+        staged.push_back(stagedPath);
     }
 
-    // Everything read; put the files in place. rename() replaces a link at
-    // the destination itself, never what it points to.
-    for (Pending &p : pending) {
-        p.file->close();
-        if (::rename(QFile::encodeName(p.file->fileName()).constData(),
-                     QFile::encodeName(p.finalPath).constData())
-            != 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            return failWith(QStringLiteral("%1 could not be replaced: %2").arg(p.finalPath, why));
+    // Everything is on disk; move it into place. A file of the same name
+    // is first set aside in the stage and comes back when a later move
+    // fails, so nothing of the user's is lost before the new files stand.
+    // rename() replaces a link at the destination itself, never what it
+    // points to.
+    std::vector<QString> madeFolders;
+    struct Placed {
+        QString finalPath;
+        QString keptOld; // blank when there was none
+    };
+    std::vector<Placed> placed;
+    auto rollBack = [&](const QString &why) {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            ::unlink(QFile::encodeName(it->finalPath).constData());
+            if (!it->keptOld.isEmpty())
+                ::rename(QFile::encodeName(it->keptOld).constData(), QFile::encodeName(it->finalPath).constData());
         }
-        p.file->setAutoRemove(false);
-        unpacked->append(p.name);
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+            QDir().rmdir(*it);
+        return failWith(why);
+    };
+    for (size_t i = 0; i < planned.size(); ++i) {
+        const Planned &p = planned[i];
+        const QStringList parts = p.entry->path.split(QLatin1Char('/'));
+        QString folder = root;
+        for (int k = 0; k + 1 < parts.size(); ++k) {
+            folder += QLatin1Char('/') + parts.at(k);
+            if (!existsNoFollow(folder)) {
+                if (::mkdir(QFile::encodeName(folder).constData(), 0755) != 0)
+                    return rollBack(QStringLiteral("the folder %1 cannot be made: %2").arg(folder, systemReason(errno)));
+                madeFolders.push_back(folder);
+            }
+        }
+        Placed done{p.finalPath, QString()};
+        const QByteArray finalNative = QFile::encodeName(p.finalPath);
+        if (existsNoFollow(p.finalPath)) {
+            done.keptOld = stage.path() + QStringLiteral("/old-%1").arg(i + 1);
+            if (::rename(finalNative.constData(), QFile::encodeName(done.keptOld).constData()) != 0)
+                return rollBack(QStringLiteral("%1 could not be replaced: %2").arg(p.finalPath, systemReason(errno)));
+        }
+        if (::rename(QFile::encodeName(staged[i]).constData(), finalNative.constData()) != 0) {
+            const int err = errno;
+            if (!done.keptOld.isEmpty())
+                ::rename(QFile::encodeName(done.keptOld).constData(), finalNative.constData());
+            return rollBack(QStringLiteral("%1 could not be replaced: %2").arg(p.finalPath, systemReason(err)));
+        }
+        placed.push_back(done);
     }
+    stage.remove();
+    for (const Planned &p : planned)
+        unpacked->append(p.entry->path);
     return true;
 }
 

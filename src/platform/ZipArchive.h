@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Listing and unpacking zip archives with libzip. Member names are taken
 // as paths inside the target folder only: a member that is absolute, climbs
@@ -30,7 +31,23 @@ bool list(const QString &zipPath, const QString &spec, QStringList *names, QStri
 // is unpacked or none: on failure the files of this call are removed and
 // existing files keep their contents. Unpacked files are plain files
 // readable by all and writable by the owner.
+// Members are counted as they are written (the sizes an archive declares
+// may lie); the unpacking stops, and what it wrote is removed, when it
+// would leave less than minFreeBytes free on the target or write more than
+// maxTotalBytes in all.
+struct UnpackLimits {
+    qint64 minFreeBytes = 100 * 1000 * 1000;
+    qint64 maxTotalBytes = qint64(4) << 30;
+    // Free bytes on the file system of a folder, -1 when unknown.
+    std::function<qint64(const QString &folder)> freeBytes;
+    static UnpackLimits standard(); // the numbers above, the free space as the system tells it
+};
+
+// Files are unpacked into a folder of their own in the target first, then
+// moved into place; a file they replace is set aside until all stand.
 bool unpack(const QString &zipPath, const QString &spec, const QString &target, bool overwrite,
             bool createTarget, QStringList *unpacked, QString *error);
+bool unpack(const QString &zipPath, const QString &spec, const QString &target, bool overwrite,
+            bool createTarget, QStringList *unpacked, QString *error, const UnpackLimits &limits);
 
 } // namespace ZipArchive

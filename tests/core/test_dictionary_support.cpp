@@ -4,9 +4,15 @@
 #include "core/support/Messages.h"
 #include "platform/ProfileFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 class TestDictionarySupport : public QObject {
     Q_OBJECT
@@ -146,6 +152,58 @@ private slots:
         QCOMPARE(m.shown()[0].text, QStringLiteral("Adding this record creates a duplicate entry for the key: tcn:ContainerID_key"));
         ReportStorageError(m, storage::Error());
         QCOMPARE(int(m.shown().size()), 1);
+    }
+
+    // A data folder that takes no files: the numbering warning keeps its
+    // standard text and names the folder and the system's reason in its
+    // error slot. A file in the folder's place fails for root too.
+    void numberingWarningNamesTheFolder_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("reason"); // blank: the folder takes files
+        QTest::newRow("a file where the folder should be") << "file" << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QTest::newRow("no folder") << "missing" << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("read-only folder") << "readonly" << QString::fromLocal8Bit(std::strerror(EACCES));
+        QTest::newRow("a folder that takes files") << "writable" << QString();
+    }
+
+    void numberingWarningNamesTheFolder()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(place);
+        if (place == "file") {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (place != "missing") {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        if (place == "readonly") {
+            if (::geteuid() == 0)
+                QSKIP("file modes do not stop root; the other rows cover the message");
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        storage::Error e;
+        e.code = storage::ErrorCode::NumberingFailed;
+        e.text = QStringLiteral("attempt to write a readonly database");
+        e.sqliteCode = 8;
+        const QString slot = dataFolderErrorText(e, folder);
+        if (place == "readonly")
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (reason.isEmpty()) {
+            QCOMPARE(slot, storageErrorText(e));
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+            return;
+        }
+        QCOMPARE(slot, QStringLiteral("the folder %1 cannot be written: %2 - attempt to write a readonly database (8)")
+                           .arg(QDir(folder).absolutePath(), reason));
+        ScriptedMessages m;
+        StandardWarning(m, 25, QString(), QString(), slot);
+        QCOMPARE(int(m.shown().size()), 1);
+        QCOMPARE(m.shown()[0].title, QStringLiteral("Auto Increment Error"));
+        QCOMPARE(m.shown()[0].text,
+                 "Attempts to automatically number this record have failed.  Error: " + slot + ".");
     }
 
     void reportTexts()

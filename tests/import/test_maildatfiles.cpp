@@ -65,6 +65,10 @@ private slots:
     void opening();
     void sizesAndFirstHeader();
     void clrOpenedLaterWhenNeeded();
+    void recordCountsAgainstHeader_data();
+    void recordCountsAgainstHeader();
+    void fileEndingInsideARecord_data();
+    void fileEndingInsideARecord();
 };
 
 void TestMailDatFiles::siblingNames_data()
@@ -208,6 +212,112 @@ void TestMailDatFiles::clrOpenedLaterWhenNeeded()
     writeMailDatFile(j.clr, {clr()});
     QVERIFY(files.ensureOpen(MailDatFile::CLR, &why));
     QCOMPARE(files.MailDatFileBytes(MailDatFile::CLR), QFileInfo(j.clr).size());
+}
+
+// A file cut short reads fewer records than its header counts: the user is
+// told which file and both counts, and may stop the import.
+void TestMailDatFiles::recordCountsAgainstHeader_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QMap<QString, QString>>("counts");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("summaries");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("named"); // file, given, read; empty for no message
+    QTest::addColumn<bool>("accepted");
+    using M = QMap<QString, QString>;
+    QTest::newRow("counts match") << "21-1" << M{{"SEGMENT_REC_COUNT", "2"}, {"CONT_SUMM_REC_COUNT", "50"}} << 2 << 50
+                                  << int(Msg::Cancel) << QStringList{} << true;
+    QTest::newRow("no counts given") << "21-1" << M{} << 2 << 26 << int(Msg::Cancel) << QStringList{} << true;
+    QTest::newRow("summary cut, cancel") << "21-1" << M{{"SEGMENT_REC_COUNT", "2"}, {"CONT_SUMM_REC_COUNT", "50"}}
+                                         << 2 << 26 << int(Msg::Cancel) << QStringList{"CSM", "50", "26"} << false;
+    QTest::newRow("summary cut, go on") << "21-1" << M{{"CONT_SUMM_REC_COUNT", "50"}} << 2 << 26 << int(Msg::Ok)
+                                        << QStringList{"CSM", "50", "26"} << true;
+    QTest::newRow("segment cut") << "12-1" << M{{"SEGMENT_REC_COUNT", "2"}, {"CONT_SUMM_REC_COUNT", "3"}} << 1 << 3
+                                 << int(Msg::Cancel) << QStringList{"SEG", "2", "1"} << false;
+    QTest::newRow("old layout") << "02-1" << M{{"SEGMENT_REC_COUNT", "1"}, {"CONT_SUMM_REC_COUNT", "4"}} << 1 << 3
+                                << int(Msg::Cancel) << QStringList{"CSM", "4", "3"} << false;
+}
+
+void TestMailDatFiles::recordCountsAgainstHeader()
+{
+    QFETCH(QString, version);
+    using Values = QMap<QString, QString>;
+    QFETCH(Values, counts);
+    QFETCH(int, segments);
+    QFETCH(int, summaries);
+    QFETCH(int, answer);
+    QFETCH(QStringList, named);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const Job j = writeJob(dir.path(), version);
+    QMap<QString, QString> values = counts;
+    values.insert("JOB_ID", "JOB00001");
+    QVERIFY(writeMailDatFile(j.hdr, {mailDatHeaderRecord(version, values).bytes()}));
+    QVERIFY(writeMailDatFile(j.seg, QList<QByteArray>(segments, segment())));
+    QVERIFY(writeMailDatFile(j.csm, QList<QByteArray>(summaries, csm())));
+    ScriptedMessages messages;
+    messages.answer(answer);
+    MailDatFiles files;
+    files.SetMailDatFileNames(j.hdr);
+    QVERIFY(files.OpenMailDatFiles(messages));
+    QCOMPARE(files.recordCountsAccepted(messages), accepted);
+    if (named.isEmpty()) {
+        QCOMPARE(messages.shown().size(), size_t(0));
+        return;
+    }
+    QCOMPARE(messages.shown().size(), size_t(1));
+    const auto &m = messages.shown().front();
+    QCOMPARE(m.buttons, int(Msg::Ok | Msg::Cancel));
+    QVERIFY2(m.text.contains(dir.path() + "/JOB." + named[0] + ": the header gives " + named[1] + " records, "
+                             + named[2] + " were read"),
+             qPrintable(m.text));
+    QVERIFY2(m.text.contains(j.hdr), qPrintable(m.text));
+    files.CloseMailDatFiles();
+}
+
+// A file cut inside a record (its last line without line end and short)
+// is named even when the header gives no count for it.
+void TestMailDatFiles::fileEndingInsideARecord_data()
+{
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("header") << "HDR";
+    QTest::newRow("container summary") << "CSM";
+    QTest::newRow("segment") << "SEG";
+}
+
+void TestMailDatFiles::fileEndingInsideARecord()
+{
+    QFETCH(QString, cut);
+    QTemporaryDir dir;
+    const Job j = writeJob(dir.path(), "21-1");
+    QVERIFY(writeMailDatFile(j.csm, QList<QByteArray>(3, csm())));
+    const QString path = dir.path() + "/JOB." + cut;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.chop(bytes.endsWith("\r\n") ? 302 : 300); // the line end and part of the last record
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ScriptedMessages messages;
+    MailDatFiles files;
+    files.SetMailDatFileNames(j.hdr);
+    QVERIFY(files.OpenMailDatFiles(messages));
+    QVERIFY(!files.recordCountsAccepted(messages)); // Cancel is the default
+    QCOMPARE(messages.shown().size(), size_t(1));
+    QVERIFY2(messages.shown()[0].text.contains(path + ": the file ends inside a record."),
+             qPrintable(messages.shown()[0].text));
+
+    // whole files raise nothing
+    const Job whole = writeJob(dir.path(), "21-1", "WHOLE");
+    ScriptedMessages quiet;
+    MailDatFiles wholeFiles;
+    wholeFiles.SetMailDatFileNames(whole.hdr);
+    QVERIFY(wholeFiles.OpenMailDatFiles(quiet));
+    QVERIFY(wholeFiles.recordCountsAccepted(quiet));
+    QCOMPARE(quiet.shown().size(), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestMailDatFiles)

@@ -136,6 +136,14 @@ void TestMailDatReader::missingLineBreaksFail_data()
     QTest::newRow("CR only") << QByteArray("abcd\refgh\rijkl\r") << 0;
     QTest::newRow("after good lines") << QByteArray("abcd\nefgh\nijklmnopqrst\n") << 2;
     QTest::newRow("across buffer refills") << QByteArray(3 << 20, 'x') << 0;
+    QTest::newRow("CR only, two records, no end") << QByteArray("abcd\refgh") << 0;
+    QTest::newRow("CR only, two records") << QByteArray("abcd\refgh\r") << 0;
+    QTest::newRow("CR only, one record") << QByteArray("abcd\r") << 0;
+    QTest::newRow("CR only, short records") << QByteArray("ab\rcd\r") << 0;
+    QTest::newRow("CR only after good lines") << QByteArray("abcd\r\nefgh\rijkl") << 1;
+    QTest::newRow("blank start running on") << QByteArray(4, ' ') + QByteArray(1 << 20, 'x') + "\n" << 0;
+    QTest::newRow("blank start across refills") << QByteArray("abcd\n") + QByteArray(1 << 20, ' ') + QByteArray(1 << 20, 'y')
+                                                << 1;
 }
 
 void TestMailDatReader::missingLineBreaksFail()

@@ -100,6 +100,7 @@ private slots:
     void vanishedZip();
     void damagedZip_data();
     void damagedZip();
+    void earlierJobKeptWhenUnpackingFails();
 };
 
 void TestSelectMailDatFile::headerFileIsReturnedAsChosen_data()
@@ -204,6 +205,11 @@ void TestSelectMailDatFile::hostileMembersAreNeverOffered()
     QCOMPARE(only.select(zip2), QString());
     QVERIFY(only.messages.anyContains("No HDR files found within selected zip."));
     QVERIFY(!QFile::exists(only.dir.path() + "/EVIL.HDR"));
+    // the message says the header was there and why it was refused
+    QCOMPARE(only.messages.shown().size(), size_t(1));
+    QVERIFY2(only.messages.shown()[0].text.contains("../EVIL.HDR")
+                 && only.messages.shown()[0].text.contains("\"..\""),
+             qPrintable(only.messages.shown()[0].text));
 }
 
 void TestSelectMailDatFile::staleFilesOfTheSameNameAreRemoved()
@@ -300,6 +306,40 @@ void TestSelectMailDatFile::damagedZip()
              qPrintable(first.text));
     QCOMPARE(first.title, QStringLiteral("Process Error...  "));
     QVERIFY(!QFile::exists(b.importFolder() + "/JOB.HDR"));
+    // one message: no "No HDR files found" after it
+    QCOMPARE(b.messages.shown().size(), size_t(1));
+}
+
+// The files of an earlier job of the same name stay when the new ones
+// cannot be unpacked.
+void TestSelectMailDatFile::earlierJobKeptWhenUnpackingFails()
+{
+    Bench b;
+    for (const QString &n : {QStringLiteral("JOB.HDR"), QStringLiteral("JOB.SEG"), QStringLiteral("job.clr")})
+        QVERIFY(writeMailDatFile(b.importFolder() + "/" + n, {"old"}));
+    const QString zip = b.zips() + "/job.zip";
+    std::vector<ZipMember> members = job("JOB", {"HDR", "SEG"});
+    members.push_back({"JOB.CSM", QByteArray("record of CSM\r\n").repeated(500)});
+    QVERIFY(writeZip(zip, members));
+    QFile f(zip);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype csm = bytes.indexOf("JOB.CSM") + 7; // the last member's data follows its local name
+    for (qsizetype i = csm + 2; i < csm + 12; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    QCOMPARE(b.select(zip), QString());
+    QCOMPARE(b.messages.shown().size(), size_t(1));
+    QVERIFY2(b.messages.shown()[0].text.startsWith("imp.RestoreZipFile - The zip file could not be unpacked."),
+             qPrintable(b.messages.shown()[0].text));
+    QCOMPARE(b.importFiles(), (QStringList{"JOB.HDR", "JOB.SEG", "job.clr"}));
+    QFile hdr(b.importFolder() + "/JOB.HDR");
+    QVERIFY(hdr.open(QIODevice::ReadOnly));
+    QVERIFY(hdr.readAll().startsWith("old"));
 }
 
 QTEST_GUILESS_MAIN(TestSelectMailDatFile)

@@ -20,6 +20,8 @@ private slots:
     void emptyValueIsKept();
     void lineBreakInValueAddsNoEntry();
     void singleByteTextReadsAsLatin1();
+    void malformedLineKeptOnce_data();
+    void malformedLineKeptOnce();
 };
 
 void TestProfileFile::missingFileReadsEmptyAndIsCreatedByFirstWrite()
@@ -146,6 +148,44 @@ void TestProfileFile::singleByteTextReadsAsLatin1()
     // Writing another key leaves those bytes as they were.
     QVERIFY(f.put(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("1")));
     QVERIFY(readTextFile(path).contains("Mailer=Caf\xe9 Postal\n"));
+}
+
+// A line the reader cannot take (a section header without its "]") stays
+// as it is, the entries after it keep their places, and writes never add
+// copies of it.
+void TestProfileFile::malformedLineKeptOnce_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("broken");
+    QTest::newRow("section without ]") << QByteArray("[Crateline Setup\r\nMailer=Acme\r\n[Other]\r\nA=1\r\n")
+                                       << QByteArray("[Crateline Setup");
+    QTest::newRow("after a good section") << QByteArray("[Other]\nA=1\n[Broken\nB=2\n") << QByteArray("[Broken");
+    QTest::newRow("last line") << QByteArray("[Other]\nA=1\n[Broken") << QByteArray("[Broken");
+    QTest::newRow("only line") << QByteArray("\n[Broken\n") << QByteArray("[Broken");
+}
+
+void TestProfileFile::malformedLineKeptOnce()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, broken);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagtco.ini"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(input);
+    }
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(ProfileFile::write(path, QStringLiteral("Other"), QStringLiteral("N"), QString::number(i)));
+    ProfileFile p(path);
+    if (input.contains("A=1"))
+        QCOMPARE(p.get(QStringLiteral("Other"), QStringLiteral("A")), QStringLiteral("1"));
+    QCOMPARE(p.get(QStringLiteral("Other"), QStringLiteral("N")), QStringLiteral("2"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray out = f.readAll();
+    QCOMPARE(out.count(broken), qsizetype(1));
+    QVERIFY2(out.contains(broken + "\n") || out.contains(broken + "\r\n") || out.endsWith(broken), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

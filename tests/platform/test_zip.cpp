@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 QStringList allEntries(const QString &folder)
@@ -33,6 +39,23 @@ QStringList names(const CompressionResponse &resp)
 }
 
 const QByteArray kBody = QByteArray("Mail.Dat record line\r\n").repeated(200);
+
+void putLittleEndian32(QByteArray &bytes, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+// The archive with every member declaring the given uncompressed size, in
+// its local header and in the central directory.
+QByteArray withDeclaredSize(QByteArray bytes, quint32 size)
+{
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0; at = bytes.indexOf("PK\x03\x04", at + 4))
+        putLittleEndian32(bytes, at + 22, size);
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+        putLittleEndian32(bytes, at + 24, size);
+    return bytes;
+}
 
 } // namespace
 
@@ -322,6 +345,130 @@ private slots:
             QCOMPARE(list.RECORDSIMPORTED, 0);
             QVERIFY(!list.EXCEPTION.isEmpty());
         }
+    }
+
+    // A member that cannot be put in place: none of the others is left,
+    // and the user's own file of the same name keeps its contents.
+    void allOrNothing_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file and the folder of another") << "is a file and the folder of \"a/c\"";
+    }
+
+    void allOrNothing()
+    {
+        QFETCH(QString, reason);
+        QTemporaryDir outer;
+        const QString target = outer.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(writeTextFile(target + "/b", "mine"));
+        const QString zip = outer.filePath("fuzzed.zip");
+        QVERIFY(writeZip(zip, {{"b", "new b"}, {"a", "a"}, {"a/c", "c"}}));
+        QStringList unpacked;
+        QString error;
+        QVERIFY(!ZipArchive::unpack(zip, "*", target, true, false, &unpacked, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(unpacked.isEmpty());
+        QCOMPARE(allEntries(target), QStringList{"b"});
+        QCOMPARE(readTextFile(target + "/b"), QByteArray("mine"));
+    }
+
+    // A member is counted as it is written, not by the size it declares;
+    // past a limit nothing stays and the message names the limit and the
+    // member.
+    void limitsCountWhatIsWritten_data()
+    {
+        QTest::addColumn<quint32>("declared"); // 0: the true size
+        QTest::addColumn<qint64>("maxTotal");
+        QTest::addColumn<qint64>("free");      // -1: unknown
+        QTest::addColumn<QString>("limit");
+
+        const qint64 big = qint64(1) << 40;
+        const qint64 minFree = 100 * 1000 * 1000;
+        QTest::newRow("past the total") << quint32(0) << qint64(6000) << big << "6000 bytes in all";
+        QTest::newRow("past the total, size declared small") << quint32(10) << qint64(6000) << big << "";
+        QTest::newRow("too little left free") << quint32(0) << (qint64(4) << 30) << minFree + 3000 << "less than 100 MB free";
+        QTest::newRow("too little free, size declared small") << quint32(10) << (qint64(4) << 30) << minFree + 3000
+                                                              << "";
+    }
+
+    void limitsCountWhatIsWritten()
+    {
+        QFETCH(quint32, declared);
+        QFETCH(qint64, maxTotal);
+        QFETCH(qint64, free);
+        QFETCH(QString, limit);
+        QTemporaryDir outer;
+        const QString target = outer.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(writeTextFile(target + "/A.SEG", "mine"));
+        const QString zip = outer.filePath("bomb.zip");
+        QVERIFY(writeZip(zip, {{"A.HDR", kBody}, {"A.SEG", kBody + kBody}}));
+        if (declared)
+            QVERIFY(writeTextFile(zip, withDeclaredSize(readTextFile(zip), declared)));
+
+        ZipArchive::UnpackLimits limits;
+        limits.maxTotalBytes = maxTotal;
+        limits.freeBytes = [free](const QString &) { return free; };
+        QStringList unpacked;
+        QString error;
+        QVERIFY(!ZipArchive::unpack(zip, "*", target, true, false, &unpacked, &error, limits));
+        QVERIFY(unpacked.isEmpty());
+        QCOMPARE(allEntries(target), QStringList{"A.SEG"});
+        QCOMPARE(readTextFile(target + "/A.SEG"), QByteArray("mine"));
+        QVERIFY2(error.contains("bomb.zip"), qPrintable(error));
+        // A lying size may also be caught by the reader as damage; either
+        // way a member is named.
+        QVERIFY2(error.contains("\"A.HDR\"") || error.contains("\"A.SEG\""), qPrintable(error));
+        if (!limit.isEmpty())
+            QVERIFY2(error.contains(limit), qPrintable(error));
+    }
+
+    // A write the system refuses (here: past the file size limit of the
+    // process, which stops root too) is reported in the system's words.
+    void failedWriteGivesTheSystemsReason()
+    {
+        QTemporaryDir outer;
+        const QString target = outer.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        const QString zip = outer.filePath("job.zip");
+        QVERIFY(writeZip(zip, {{"A.HDR", "small"}, {"A.SEG", kBody + kBody}}));
+        struct rlimit old;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        struct rlimit small = old;
+        small.rlim_cur = 1000;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QStringList unpacked;
+        QString error;
+        const bool ok = ZipArchive::unpack(zip, "*", target, true, false, &unpacked, &error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY2(error.contains("A.SEG"), qPrintable(error));
+        QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+        QCOMPARE(allEntries(target), QStringList{});
+    }
+
+    // Within the limits a second run replaces the files it unpacked before.
+    void withinTheLimitsAllIsUnpacked()
+    {
+        QTemporaryDir outer;
+        const QString target = outer.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(writeTextFile(target + "/A.HDR", "old"));
+        const QString zip = outer.filePath("job.zip");
+        QVERIFY(writeZip(zip, {{"A.HDR", kBody}, {"jobs/A.SEG", kBody + "seg"}}));
+        ZipArchive::UnpackLimits limits;
+        limits.maxTotalBytes = 2 * kBody.size() + 3;
+        limits.freeBytes = [](const QString &) { return qint64(1) << 40; };
+        QStringList unpacked;
+        QString error;
+        QVERIFY2(ZipArchive::unpack(zip, "*", target, true, false, &unpacked, &error, limits), qPrintable(error));
+        QCOMPARE(unpacked, (QStringList{"A.HDR", "jobs/A.SEG"}));
+        QCOMPARE(allEntries(target), (QStringList{"A.HDR", "jobs", "jobs/A.SEG"}));
+        QCOMPARE(readTextFile(target + "/A.HDR"), kBody);
     }
 
     void targetIsMadeUnlessForbidden()

@@ -5,7 +5,14 @@
 #include "platform/StorageTable.h"
 #include "platform/Text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +178,26 @@ QString storageErrorText(const storage::Error &e)
 {
     const QString text = e.text.isEmpty() ? QStringLiteral("Unknown error") : e.text;
     return (text + QStringLiteral(" (%1)").arg(e.sqliteCode ? e.sqliteCode : int(e.code))).left(150);
+}
+
+QString folderWriteFailure(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(name.constData());
+    return {};
+}
+
+QString dataFolderErrorText(const storage::Error &e, const QString &folder)
+{
+    const QString reason = folderWriteFailure(folder);
+    if (reason.isEmpty())
+        return storageErrorText(e);
+    return QStringLiteral("the folder %1 cannot be written: %2 - %3")
+        .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()), reason, storageErrorText(e));
 }
 
 void ReportStorageError(Messages &messages, const storage::Error &e)

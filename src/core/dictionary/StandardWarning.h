@@ -25,6 +25,15 @@ void ReportStorageError(Messages &messages, const storage::Error &e);
 // Error text of a storage failure: its text, a blank and "(" code ")".
 QString storageErrorText(const storage::Error &e);
 
+// Why no file can be made in folder, in the system's words; blank when
+// one can.
+QString folderWriteFailure(const QString &folder);
+
+// The error slot of a failed write into a data folder: when the folder
+// takes no files, the folder and the system's reason before the storage
+// text; else storageErrorText(e).
+QString dataFolderErrorText(const storage::Error &e, const QString &folder);
+
 // Opens a table, repairing what can be repaired: a locked file is tried
 // again, a missing one created when create is set, broken keys rebuilt
 // after asking. False with *halt set when the program must end.

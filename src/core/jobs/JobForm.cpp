@@ -7,6 +7,8 @@
 #include "core/support/Messages.h"
 #include "platform/DayNumbers.h"
 
+#include <QFileInfo>
+
 bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *row)
 {
     auto &table = ctx.files->TLG();
@@ -16,7 +18,9 @@ bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *
         const taglog filled = tlg;
         taglog reserved;
         if (!table.prime(reserved)) {
-            StandardWarning(*ctx.messages, 25, QString(), QString(), storageErrorText(table.lastError()));
+            const storage::Error &e = table.lastError();
+            const QString folder = e.file.isEmpty() ? ctx.glo.DATAPATH : QFileInfo(e.file).absolutePath();
+            StandardWarning(*ctx.messages, 25, QString(), QString(), dataFolderErrorText(e, folder));
             return false;
         }
         tlg = filled;
