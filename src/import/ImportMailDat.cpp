@@ -99,11 +99,9 @@ uint8_t ImportDriver::run(taglog *job)
     tlg_ = taglog();
     fillImportedJob(files_.firstHeaderRecord(), tlg_);
     // A start-up elsewhere leaves the new record alone until it is marked.
-    if (!mark_.holdGate(ctx_.glo.DATAPATH)) {
-        fail(QStringLiteral("The data folder %1 cannot be locked for the import.").arg(ctx_.glo.DATAPATH));
-        ImportCleanup();
-        return 0;
-    }
+    // Where the lock cannot be made, no clean-up can take it either; the
+    // job form then says what is wrong with the folder.
+    mark_.holdGate(ctx_.glo.DATAPATH);
     const bool confirmed = ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert);
     if (!confirmed) {
         ImportCleanup();
@@ -113,7 +111,8 @@ uint8_t ImportDriver::run(taglog *job)
     const bool marked = mark_.mark(ctx_.glo.DATAPATH, tlg_.SYSID);
     mark_.releaseGate();
     if (!marked) {
-        fail(QStringLiteral("The job %1 cannot be marked as being imported.").arg(ImportMark::markName(tlg_.SYSID)));
+        fail(QStringLiteral("The import mark %1 cannot be made in %2.")
+                 .arg(ImportMark::markName(tlg_.SYSID), JobFile::queueFolder(ctx_.glo.DATAPATH)));
         ImportCleanup();
         return 0;
     }
