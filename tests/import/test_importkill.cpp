@@ -28,6 +28,8 @@ namespace {
 int runChild(const QString &root, const QString &point)
 {
     ImportBench b(root);
+    if (point == QLatin1String("form"))
+        b.dialogs.onJobForm = [](taglog &, FormRequest) { ::raise(SIGKILL); return true; };
     int slices = 0;
     b.import([&](ImportRunner &r) {
         while (r.status() == SlicedRun::Running) {
@@ -113,6 +115,7 @@ private slots:
     void killedImportLeavesNoJob_data()
     {
         QTest::addColumn<QString>("point");
+        QTest::newRow("job form") << "form";
         QTest::newRow("first slice") << "slice1";
         QTest::newRow("third slice") << "slice3";
         QTest::newRow("all read, not committed") << "end";

@@ -142,12 +142,16 @@ int RemoveUnfinishedImports(AppContext &ctx)
     }
     // Killed after the job form wrote the record, before the mark: an
     // imported job without mark and without file, that would open empty.
+    // A number reserved by a job form that never saved: a blank record.
     std::vector<int32_t> orphans;
-    auto cursor = ctx.files->TLG().where(QStringLiteral("IMPORTED = 1"), {});
+    auto cursor = ctx.files->TLG().inFileOrder();
     for (taglog t; cursor.next(t);) {
         const QString fileName = JobFile::fileNameFor(t.SYSID);
-        if (t.FILENAME.trimmed().compare(fileName, Qt::CaseInsensitive) == 0 && !queue.exists(fileName)
-            && !queue.exists(ImportMark::markName(t.SYSID)))
+        const bool unfinished = t.IMPORTED == 1 && t.FILENAME.trimmed().compare(fileName, Qt::CaseInsensitive) == 0
+                                && !queue.exists(fileName) && !queue.exists(ImportMark::markName(t.SYSID));
+        const bool reservation = t.FILENAME.trimmed().isEmpty() && t.JOB_ID.trimmed().isEmpty()
+                                 && t.CREATION_DATE == 0 && t.IMPORTED == 0 && t.SAVED == 0;
+        if (unfinished || reservation)
             orphans.push_back(t.SYSID);
     }
     for (const int32_t sysid : orphans) {

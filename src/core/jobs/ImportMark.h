@@ -7,7 +7,8 @@ struct AppContext;
 // An import under way marks its job with "NNNNNNNN.importing" in the queue
 // folder, held under an OS lock for as long as the import runs. Until the
 // mark is in place (the job number is known only once the job form saved
-// the record) the import holds ".import.lock" of the data folder shared.
+// the record) the import holds ".import.lock" of the data folder shared,
+// as does every job form while it holds a reserved number.
 // A mark that is left behind and free belongs to an import that died.
 //
 //   ImportMark m;
@@ -39,7 +40,8 @@ private:
 
 // Start-up: removes the record and the file of every job whose import never
 // finished and whose mark is free, and the record of an imported job that
-// has neither mark nor file (killed between its record and its mark).
+// has neither mark nor file (killed between its record and its mark), and
+// a number a job form reserved and never saved.
 // Nothing while an import elsewhere has not yet marked its job. The number
 // of jobs removed.
 int RemoveUnfinishedImports(AppContext &ctx);
