@@ -1,6 +1,7 @@
 #include "import/ImportMailDat.h"
 
 #include "core/AppContext.h"
+#include "core/jobs/ImportMark.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/JobForm.h"
 #include "core/jobs/JobSession.h"
@@ -51,6 +52,7 @@ private:
     AppContext &ctx_;
     MailDatFiles files_;
     std::unique_ptr<JobFile> job_;
+    ImportMark mark_;
     taglog tlg_;
     bool inputOpen_ = false;
     bool tablesOpen_ = false;
@@ -96,12 +98,24 @@ uint8_t ImportDriver::run(taglog *job)
 
     tlg_ = taglog();
     fillImportedJob(files_.firstHeaderRecord(), tlg_);
+    // A start-up elsewhere leaves the new record alone until it is marked.
+    // Where the lock cannot be made, no clean-up can take it either; the
+    // job form then says what is wrong with the folder.
+    mark_.holdGate(ctx_.glo.DATAPATH);
     const bool confirmed = ctx_.dialogs->jobForm(ctx_, tlg_, FormRequest::Insert);
     if (!confirmed) {
         ImportCleanup();
         return 0;
     }
     jobInserted_ = true;
+    const bool marked = mark_.mark(ctx_.glo.DATAPATH, tlg_.SYSID);
+    mark_.releaseGate();
+    if (!marked) {
+        fail(QStringLiteral("The import mark %1 cannot be made in %2.")
+                 .arg(ImportMark::markName(tlg_.SYSID), JobFile::queueFolder(ctx_.glo.DATAPATH)));
+        ImportCleanup();
+        return 0;
+    }
 
     job_ = std::make_unique<JobFile>(ctx_.glo.DATAPATH, *ctx_.messages);
     if (!job_->SetJobTableNames(tlg_) || !job_->CreateJobQueueFile()) {
@@ -139,6 +153,7 @@ uint8_t ImportDriver::run(taglog *job)
         return 0;
     }
     succeeded_ = true;
+    mark_.finish();
     ImportCleanup();
     if (job)
         *job = tlg_;
@@ -163,9 +178,11 @@ void ImportDriver::ImportCleanup()
             job_->CloseJobTables();
         // A file this import did not make (an old job's that could not be
         // removed) is not ours to remove again.
-        RemoveJob(ctx_, tlg_, fileMade_ ? JobRemoval::RecordAndFile : JobRemoval::RecordOnly);
+        if (RemoveJob(ctx_, tlg_, fileMade_ ? JobRemoval::RecordAndFile : JobRemoval::RecordOnly))
+            mark_.finish();   // else the mark stays for the next start's clean-up
         jobInserted_ = false;
     }
+    mark_.releaseGate();
 }
 
 #define ROW(versions, field, from, to) {versions, &taglog::field, from, to, Conv::Text, #field}

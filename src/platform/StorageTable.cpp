@@ -263,16 +263,24 @@ bool TableCore::open()
     if (!file_.isOpen() && !file_.open(true))
         return false;
     file_.clearError();
+    bool made = false;
     if (!file_.tableExists(name_)) {
-        Transaction t(file_);
-        if (!t.ok() || !file_.exec(createSql()) || !createKeys() || !file_.setStoredVersion(name_, decl_.version)
+        // Another program may be creating it too: ask again under the write
+        // lock, and leave it to the first.
+        Transaction t(file_, true);
+        const bool ok = t.ok();
+        made = ok && !file_.tableExists(name_);
+        if (!ok
+            || (made
+                && (!file_.exec(createSql()) || !createKeys() || !file_.setStoredVersion(name_, decl_.version)))
             || !t.commit()) {
             Error e = file_.lastError();
             e.table = name_;
             file_.setError(e);
             return false;
         }
-    } else {
+    }
+    if (!made) {
         const int stored = file_.storedVersion(name_);
         if (stored < decl_.version && !upgrade(stored))
             return false;

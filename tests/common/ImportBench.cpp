@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QtTest>
 
-ImportBench::ImportBench()
+ImportBench::ImportBench(const QString &root) : root_(root)
 {
     ctx.messages = &messages;
     ctx.dialogs = &dialogs;
@@ -15,7 +15,7 @@ ImportBench::ImportBench()
         ++formShown;
         return !formCancels;
     };
-    ctx.glo.DATAPATH = dir.path() + QStringLiteral("/data/");
+    ctx.glo.DATAPATH = this->root() + QStringLiteral("/data/");
     ctx.glo.SETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("tagtco.ini");
     ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
     ctx.glo.JOBMODE = 3;

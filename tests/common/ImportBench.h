@@ -24,11 +24,13 @@ class ImportRunner;
 //   b.import();   // the stages run to their end
 class ImportBench {
 public:
-    ImportBench();
+    // root: the folder holding "data" and "in", else a temporary one.
+    explicit ImportBench(const QString &root = {});
 
     static QString jobId() { return QStringLiteral("JOB00001"); }
 
-    QString in() const { return dir.path() + QStringLiteral("/in"); }
+    QString root() const { return root_.isEmpty() ? dir.path() : root_; }
+    QString in() const { return root() + QStringLiteral("/in"); }
     QString path(const QString &name) const { return in() + QLatin1Char('/') + name; }
 
     // Header records (one of the version by default), segments (count of
@@ -44,6 +46,7 @@ public:
     QStringList jobFiles() const;
 
     QTemporaryDir dir;
+    QString root_;
     ScriptedMessages messages;
     ScriptedDialogs dialogs;
     AppContext ctx;

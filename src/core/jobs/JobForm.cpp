@@ -3,11 +3,22 @@
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/dictionary/StandardWarning.h"
+#include "core/jobs/ImportMark.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
 #include "platform/DayNumbers.h"
 
 #include <QFileInfo>
+
+namespace {
+// Held while a new job's number is reserved: a start-up elsewhere then
+// leaves the reservation alone.
+ImportMark &formGate()
+{
+    static ImportMark gate;
+    return gate;
+}
+} // namespace
 
 bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *row)
 {
@@ -17,7 +28,9 @@ bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *
             tlg = taglog{};
         const taglog filled = tlg;
         taglog reserved;
+        formGate().holdGate(ctx.glo.DATAPATH);
         if (!table.prime(reserved)) {
+            formGate().releaseGate();
             const storage::Error &e = table.lastError();
             const QString folder = e.file.isEmpty() ? ctx.glo.DATAPATH : QFileInfo(e.file).absolutePath();
             StandardWarning(*ctx.messages, 25, QString(), QString(), dataFolderErrorText(e, folder));
@@ -49,6 +62,8 @@ bool SaveJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t row)
         return true;
     auto &table = ctx.files->TLG();
     const bool ok = request == FormRequest::Insert ? table.insertPrimed(tlg) : table.updateRow(row, tlg);
+    if (ok && request == FormRequest::Insert)
+        formGate().releaseGate();
     if (!ok)
         ReportStorageError(*ctx.messages, table.lastError());
     return ok;
@@ -56,8 +71,10 @@ bool SaveJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t row)
 
 void CancelJobForm(AppContext &ctx, FormRequest request)
 {
-    if (request == FormRequest::Insert)
+    if (request == FormRequest::Insert) {
         ctx.files->TLG().cancelPrime();
+        formGate().releaseGate();
+    }
 }
 
 QString jobListTitle(uint8_t jobMode, const QString &ownTitle)

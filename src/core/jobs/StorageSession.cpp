@@ -4,6 +4,7 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/dictionary/StandardWarning.h"
 #include "core/jobs/Counters.h"
+#include "core/jobs/ImportMark.h"
 #include "core/jobs/JobFile.h"
 #include "core/settings/TagmediaSeed.h"
 #include "core/support/Messages.h"
@@ -32,6 +33,7 @@ bool openStorage(AppContext &ctx)
         return false;
     }
     ctx.files = &s->files;
+    RemoveUnfinishedImports(ctx);
     s->counters = std::make_unique<Counters>(ctx);
     ctx.counters = s->counters.get();
     ctx.storage = s;
