@@ -371,11 +371,14 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
 
     bool ok = openOutput();
     const int copies = std::max<int32_t>(1, loc.copies);
+    const int perDocument = target_ ? target_->sheetsPerDocument() : 0;
     for (int c = 0; ok && c < copies; ++c) {
+        if (perDocument > 0 && writer_->sheetFull() && writer_->sheets() >= perDocument)
+            ok = nextDocument();
         bool pageSent = false;
-        ok = writer_->add(layout, &pageSent);
+        ok = ok && writer_->add(layout, &pageSent);
         if (ok && pageSent)
-            ok = outputWritten() && markPending();
+            ok = sheetOut();
     }
     if (image.valid())
         QFile::remove(image.file);
@@ -427,15 +430,68 @@ void OnePassRun::moveCounters(const mcont_label &mcl)
     env_.job->MDS().update(mds);
 }
 
-bool OnePassRun::markPending()
+// The sheet filled so far went to the device.
+bool OnePassRun::sheetOut()
 {
-    for (Pending &p : pending_) {
+    if (!outputWritten())
+        return false;
+    sent_.insert(sent_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    return true;
+}
+
+// Ends the document; true when it is complete, its sheets out.
+bool OnePassRun::closeDocument()
+{
+    AppContext &ctx = *env_.ctx;
+    const bool refused = failed_ && !writer_->error().isEmpty();
+    if (!writer_->end()) {
+        failed_ = true;
+        if (ctx.messages && !writer_->error().isEmpty())
+            ctx.messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
+                               Msg::Ok);
+        return false;
+    }
+    if (refused && ctx.messages)
+        ctx.messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+    QString why;
+    if (!target_->endDocument(&why)) {
+        // a write failure seen before was shown then
+        if (!failed_ && ctx.messages)
+            ctx.messages->show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+// A long run on a printer goes out as several jobs: the one that is full
+// ends, its tags are marked, and the next begins.
+bool OnePassRun::nextDocument()
+{
+    sent_.insert(sent_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    if (!closeDocument()) {
+        sent_.clear();
+        return false;
+    }
+    if (!markSent())
+        return false;
+    writer_ = std::make_unique<TagPageWriter>(target_->device());
+    writerBegun_ = false;
+    return openOutput();
+}
+
+bool OnePassRun::markSent()
+{
+    for (Pending &p : sent_) {
         if (!markOne(p)) {
-            pending_.clear();
+            sent_.clear();
+            failed_ = true;
             return false;
         }
     }
-    pending_.clear();
+    sent_.clear();
     return true;
 }
 
@@ -517,21 +573,18 @@ void OnePassRun::finish()
         return;
     AppContext &ctx = *env_.ctx;
     if (writer_ && writerBegun_ && writer_->isActive()) {
-        const bool ended = writer_->end();
-        if (ended && !failed_) {
-            if (outputWritten()) {
-                storage::Transaction tx(*env_.job->dataFile());
-                markPending();
+        // the last sheet goes out with the end, unless the device failed
+        if (!failed_)
+            sent_.insert(sent_.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        if (closeDocument()) {
+            storage::Transaction tx(*env_.job->dataFile());
+            if (markSent())
                 commitSlice(tx);
-            }
-        } else {
-            failed_ = true;
-            if (ctx.messages && !writer_->error().isEmpty())
-                ctx.messages->show(writer_->error(), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
-                                   Msg::Ok);
         }
     }
     pending_.clear();
+    sent_.clear();
     writer_.reset();
     target_.reset();
     if (multi())

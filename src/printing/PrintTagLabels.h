@@ -1,6 +1,7 @@
 #pragma once
-// One-pass tag printing: each tag is built, drawn, sent to the printer and
-// marked printed before the next one. OnePassRun is the headless engine, a
+// One-pass tag printing: each tag is built, drawn and sent to the printer
+// before the next one; the tags of a document are marked printed once the
+// document is complete (a PDF file on disk, a print job handed over). OnePassRun is the headless engine, a
 // sliced run; PrintTagLabels runs it behind the "Printing Labels" progress
 // window of ctx.dialogs.
 #include "core/support/SlicedRun.h"
@@ -41,7 +42,7 @@ public:
     Status runSlice(std::chrono::milliseconds budget) override;
     Status status() const override;
     QString description() const override;
-    // Ends the run (sends the last sheet, marks what it held, reports tags
+    // Ends the run (ends the document, marks what it held, reports tags
     // without barcode). Safe to call more than once.
     void finish();
 
@@ -62,7 +63,10 @@ private:
     bool stepInside(int count);
     bool commitSlice(storage::Transaction &tx);
     bool handle(int64_t row, mcont_label &mcl);
-    bool markPending();
+    bool sheetOut();
+    bool closeDocument();
+    bool nextDocument();
+    bool markSent();
     bool markOne(Pending &p);
     void moveCounters(const mcont_label &mcl);
 
@@ -81,7 +85,8 @@ private:
     std::unique_ptr<PrintTarget> target_;
     std::unique_ptr<TagPageWriter> writer_;
     bool writerBegun_ = false;
-    std::vector<Pending> pending_;
+    std::vector<Pending> pending_;   // on the sheet being filled
+    std::vector<Pending> sent_;      // on the sheets of the document handed over
     int read_ = 0;
     int printed_ = 0;
     bool started_ = false;

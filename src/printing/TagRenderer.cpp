@@ -209,6 +209,7 @@ bool TagPageWriter::begin(const TagSheet &sheet)
     const double dpi = device_->logicalDpiX();
     painter_->scale(dpi / 1000.0, device_->logicalDpiY() / 1000.0);
     used_ = 0;
+    sheets_ = 0;
     anyPage_ = false;
     return true;
 }
@@ -230,9 +231,12 @@ bool TagPageWriter::add(const TagLayout &layout, bool *pageSent)
             return false;
         }
         used_ = 0;
+        ++sheets_;
         if (pageSent)
             *pageSent = true;
     }
+    if (sheets_ == 0)
+        sheets_ = 1;
     const int col = used_ % columns_;
     const int row = used_ / columns_;
     PaintTagLayout(*painter_, layout, sheet_.offsetX + col * cellW_ + sheet_.bandX,

@@ -57,6 +57,10 @@ public:
     // Sends the last sheet; false when the device failed.
     bool end();
     bool isActive() const;
+    // The current sheet has no room for another band.
+    bool sheetFull() const { return used_ == columns_ * rows_; }
+    // The sheets begun since begin().
+    int sheets() const { return sheets_; }
     QString error() const { return error_; }
 
 private:
@@ -67,6 +71,7 @@ private:
     int32_t cellW_ = 0, cellH_ = 0;
     int columns_ = 1, rows_ = 1;
     int used_ = 0;       // bands on the current sheet
+    int sheets_ = 0;
     bool anyPage_ = false;
     QString error_;
 };

@@ -57,7 +57,7 @@ private:
 };
 
 // A printer that takes every sheet it is given but fails at the end of
-// the run, so the last sheet never comes out.
+// the run, so the document never comes out.
 class RefusingEndEngine : public QPaintEngine {
 public:
     RefusingEndEngine() : QPaintEngine(AllFeatures) {}
@@ -90,6 +90,38 @@ public:
 
 private:
     RefusingEndWriter writer_;
+};
+
+// A printer whose jobs hold one sheet each, every job a PDF file of its
+// own ("job1.pdf", ...); the job numbered failAt is lost at its end.
+class OneSheetJobsTarget : public PrintTarget {
+public:
+    OneSheetJobsTarget(QString folder, int failAt) : folder_(std::move(folder)), failAt_(failAt) {}
+    QPagedPaintDevice *device() override
+    {
+        if (!writer_) {
+            ++jobs_;
+            writer_ = std::make_unique<QPdfWriter>(folder_ + QStringLiteral("job%1.pdf").arg(jobs_));
+            writer_->setResolution(300);
+        }
+        return writer_.get();
+    }
+    void setTitle(const QString &) override {}
+    int sheetsPerDocument() const override { return 1; }
+    bool endDocument(QString *error) override
+    {
+        writer_.reset();
+        if (jobs_ != failAt_)
+            return true;
+        *error = QStringLiteral("The job %1 was lost.").arg(jobs_);
+        return false;
+    }
+
+private:
+    QString folder_;
+    int failAt_;
+    int jobs_ = 0;
+    std::unique_ptr<QPdfWriter> writer_;
 };
 
 } // namespace
@@ -326,13 +358,15 @@ private slots:
     // The printer fails part way (ten tags a sheet): the tags of the sheets
     // it took are printed and marked, those of the sheet it did not take
     // and those never drawn stay marked for printing, their counters unmoved.
+    // A document that fails at its end is lost whole: none of its tags is
+    // marked.
     void failedRunLeavesUnprintedMarked_data()
     {
         QTest::addColumn<bool>("lastSheet");
         QTest::addColumn<int>("printed");
         QTest::addColumn<QString>("message");
         QTest::newRow("second sheet refused") << false << 10 << "did not take the page";
-        QTest::newRow("last sheet refused") << true << 20 << "did not take the last page";
+        QTest::newRow("document not ended") << true << 0 << "did not take the last page";
     }
     void failedRunLeavesUnprintedMarked()
     {
@@ -362,6 +396,59 @@ private slots:
         QCOMPARE(s.PCS_MAILED, printed);
         QCOMPARE(rig.env.response, 2);
         QVERIFY2(rig.fx.messages.anyContains(message), qPrintable(shownTexts(rig.fx.messages)));
+    }
+
+    // A long run on a printer goes out as several jobs (here one sheet of
+    // ten tags each): the tags of each job are marked once it ended, and a
+    // job lost at its end leaves its own tags and the later ones unprinted.
+    void longRunSentAsSeveralJobs_data()
+    {
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("all jobs out") << 0 << 25 << 3;
+        QTest::newRow("second job lost") << 2 << 10 << 2;
+        QTest::newRow("last job lost") << 3 << 20 << 3;
+    }
+    void longRunSentAsSeveralJobs()
+    {
+        QFETCH(int, failAt);
+        QFETCH(int, printed);
+        QFETCH(int, jobs);
+        PrintRig rig(true, trays(25));
+        const QString folder = rig.fx.dataFolder();
+        rig.devices.make = [folder, failAt] { return std::make_unique<OneSheetJobsTarget>(folder, failAt); };
+        rig.menus.answerPopup(1);
+        PrintContainerTags(rig.env, 1);
+        QStringList done;
+        for (const auto &[id, mcl] : rig.tags())
+            if (mcl.TAG == 2)
+                done << id;
+        QStringList expected;
+        for (int i = 1; i <= printed; ++i)
+            expected << QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        QCOMPARE(done, expected);
+        const msegment s = rig.segment(QStringLiteral("0001"));
+        QCOMPARE(s.PCS_MAILED, printed);
+        QCOMPARE(s.PCS_TAGGED, 25 - printed);
+        for (int j = 1; j <= 3; ++j) {
+            const QString pdf = folder + QStringLiteral("job%1.pdf").arg(j);
+            QCOMPARE(QFile::exists(pdf), j <= jobs);
+            if (j > jobs || j == failAt)
+                continue;
+            const QString text = PdfText(pdf);
+            for (int t = 1; t <= 25; ++t)
+                QCOMPARE(text.contains(QRegularExpression(QStringLiteral("\\bDEST %1 IL\\b").arg(t))),
+                         (t - 1) / 10 + 1 == j);
+        }
+        if (failAt) {
+            QCOMPARE(rig.env.response, 2);
+            QVERIFY2(rig.fx.messages.anyContains(QStringLiteral("The job %1 was lost.").arg(failAt)),
+                     qPrintable(shownTexts(rig.fx.messages)));
+        } else {
+            QCOMPARE(rig.env.response, 1);
+            QVERIFY(rig.fx.messages.shown().empty());
+        }
     }
 
     // A tag printed again: with overwrite off the serial drawn the first time

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QPdfWriter>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 // The writer writes through a file of ours, whose write errors it would
@@ -29,6 +33,19 @@ public:
                          : QStringLiteral("The file %1 could not be written: %2").arg(file_.fileName(), why);
         }
         return false;
+    }
+    bool endDocument(QString *error) override
+    {
+        if (!flush(error))
+            return false;
+        if (::fsync(file_.handle()) != 0) {
+            if (error)
+                *error = QStringLiteral("The file %1 could not be written: %2")
+                             .arg(file_.fileName(), QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        file_.close();
+        return true;
     }
 
 private:

@@ -18,6 +18,13 @@ public:
         (void)error;
         return true;
     }
+    // How many sheets a print job holds before the run ends it and starts
+    // the next, so that a run cut short loses little; 0: the whole run is
+    // one document (a PDF file).
+    virtual int sheetsPerDocument() const { return 0; }
+    // After the painter's end(): the document is final (a file is on disk,
+    // a printer has the job). False with the reason when it is not.
+    virtual bool endDocument(QString *error) { return flush(error); }
 };
 
 // How a run wants its printer set up.

@@ -22,6 +22,17 @@ public:
     }
     QPagedPaintDevice *device() override { return &printer_; }
     void setTitle(const QString &title) override { printer_.setDocName(title); }
+    // a job a run cut short never sends; a new one every so many sheets
+    // keeps what is lost small
+    int sheetsPerDocument() const override { return 50; }
+    bool endDocument(QString *error) override
+    {
+        if (printer_.printerState() != QPrinter::Error && printer_.printerState() != QPrinter::Aborted)
+            return true;
+        if (error)
+            *error = QStringLiteral("The printer %1 did not take the print job.").arg(printer_.printerName());
+        return false;
+    }
 
 private:
     QPrinter printer_;
