@@ -13,6 +13,7 @@
 class Messages;
 class Dialogs;
 class OutputDevices;
+class ImportMark;
 class LabelingLists;
 class BarcodeService;
 class GlobalFiles;
@@ -71,6 +72,7 @@ struct AppContext {
     std::shared_ptr<void> storage;     // owns *files and *counters when openStorage made them
     std::shared_ptr<LabelingLists> ownedLists;     // *lists, when the start-up made it
     std::shared_ptr<BarcodeService> ownedBarcodes; // *barcodes, when the start-up made it
+    std::shared_ptr<ImportMark> jobFormGate;       // held while a job form keeps a reserved number
 
     // The program settings file ("tagtco.ini") and the window-position file
     // ("crln.ini"), read afresh.

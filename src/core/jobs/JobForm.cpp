@@ -13,10 +13,11 @@
 namespace {
 // Held while a new job's number is reserved: a start-up elsewhere then
 // leaves the reservation alone.
-ImportMark &formGate()
+ImportMark &formGate(AppContext &ctx)
 {
-    static ImportMark gate;
-    return gate;
+    if (!ctx.jobFormGate)
+        ctx.jobFormGate = std::make_shared<ImportMark>();
+    return *ctx.jobFormGate;
 }
 } // namespace
 
@@ -28,9 +29,9 @@ bool PrepareJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t *
             tlg = taglog{};
         const taglog filled = tlg;
         taglog reserved;
-        formGate().holdGate(ctx.glo.DATAPATH);
+        formGate(ctx).holdGate(ctx.glo.DATAPATH);
         if (!table.prime(reserved)) {
-            formGate().releaseGate();
+            formGate(ctx).releaseGate();
             const storage::Error &e = table.lastError();
             const QString folder = e.file.isEmpty() ? ctx.glo.DATAPATH : QFileInfo(e.file).absolutePath();
             StandardWarning(*ctx.messages, 25, QString(), QString(), dataFolderErrorText(e, folder));
@@ -63,7 +64,7 @@ bool SaveJobForm(AppContext &ctx, taglog &tlg, FormRequest request, int64_t row)
     auto &table = ctx.files->TLG();
     const bool ok = request == FormRequest::Insert ? table.insertPrimed(tlg) : table.updateRow(row, tlg);
     if (ok && request == FormRequest::Insert)
-        formGate().releaseGate();
+        formGate(ctx).releaseGate();
     if (!ok)
         ReportStorageError(*ctx.messages, table.lastError());
     return ok;
@@ -73,7 +74,7 @@ void CancelJobForm(AppContext &ctx, FormRequest request)
 {
     if (request == FormRequest::Insert) {
         ctx.files->TLG().cancelPrime();
-        formGate().releaseGate();
+        formGate(ctx).releaseGate();
     }
 }
 
