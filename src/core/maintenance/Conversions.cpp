@@ -84,6 +84,12 @@ ConvertClassRun::ConvertClassRun(JobFile &job) : ConversionPass(QStringLiteral("
 {
 }
 
+ConvertClassRun::~ConvertClassRun()
+{
+    if (inTransaction_)
+        job_.dataFile()->rollback();
+}
+
 bool ConvertClassRun::begin()
 {
     auto &mcl = job_.MCL();
@@ -91,6 +97,7 @@ bool ConvertClassRun::begin()
         fail(mcl.lastError().summary());
         return false;
     }
+    inTransaction_ = true;
     total_ = int64_t(rows_.size());
     return true;
 }
@@ -119,8 +126,9 @@ bool ConvertClassRun::step()
 void ConvertClassRun::end(Status s)
 {
     storage::DataFile *f = job_.dataFile();
-    if (f->transactionDepth() == 0)
+    if (!inTransaction_)
         return;
+    inTransaction_ = false;
     // a cancel keeps what was converted; a failure nothing
     if (s == Failed)
         f->rollback();
@@ -328,6 +336,12 @@ void RenumberCIDs(AppContext &ctx)
 // ---- job numbers
 
 PopulateJobNumbersRun::PopulateJobNumbersRun(AppContext &ctx) : ConversionPass(QString()), ctx_(ctx) {}
+
+PopulateJobNumbersRun::~PopulateJobNumbersRun()
+{
+    if (inTransaction_)
+        ctx_.files->TLG().file().rollback();
+}
 
 bool PopulateJobNumbersRun::begin()
 {

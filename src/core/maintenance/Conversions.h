@@ -38,6 +38,7 @@ private:
 class ConvertClassRun : public ConversionPass {
 public:
     explicit ConvertClassRun(JobFile &job);
+    ~ConvertClassRun() override;   // a pass left unfinished keeps nothing
     int changed() const { return changed_; }
 
 protected:
@@ -50,6 +51,7 @@ private:
     std::vector<int64_t> rows_;
     size_t next_ = 0;
     int changed_ = 0;
+    bool inTransaction_ = false;
 };
 
 // Where the renumbering of a job starts: the highest numeric container ID
@@ -93,6 +95,7 @@ private:
 class PopulateJobNumbersRun : public ConversionPass {
 public:
     explicit PopulateJobNumbersRun(AppContext &ctx);
+    ~PopulateJobNumbersRun() override;   // a pass left unfinished keeps nothing
 
 protected:
     bool begin() override;

@@ -34,6 +34,12 @@ std::vector<tagwork> Rows(AppContext &ctx)
 
 BuildWorkFile::BuildWorkFile(AppContext &ctx, uint8_t systemRows) : ctx_(ctx), systemRows_(systemRows) {}
 
+BuildWorkFile::~BuildWorkFile()
+{
+    if (inTransaction_)
+        ctx_.files->TWO().file().rollback();
+}
+
 bool BuildWorkFile::begin()
 {
     auto &two = ctx_.files->TWO();

@@ -27,6 +27,7 @@ std::vector<tagwork> Rows(AppContext &ctx);
 class BuildWorkFile : public WorkPass {
 public:
     BuildWorkFile(AppContext &ctx, uint8_t systemRows);
+    ~BuildWorkFile() override;   // a pass left unfinished leaves no rows
     QString description() const override { return percentText(); }
 
 protected:

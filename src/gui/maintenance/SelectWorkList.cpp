@@ -98,6 +98,7 @@ public:
         view_->setSelectionMode(QAbstractItemView::SingleSelection);
         view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view_->verticalHeader()->hide();
+        view_->setWordWrap(false);
         view_->horizontalHeader()->setStretchLastSection(true);
         view_->setColumnWidth(WorkListModel::Description, 300);
         layout->addWidget(view_);
