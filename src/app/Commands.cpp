@@ -4,9 +4,11 @@
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/OpenLastJob.h"
+#include "core/maintenance/Conversions.h"
 #include "core/support/OutputDevices.h"
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
+#include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
 
 void OpenLastJobWindow(Main &main, AppContext &ctx)
@@ -25,6 +27,12 @@ void installCommands(Main &main, AppContext &ctx)
         if (ctx.devices)
             ctx.devices->choosePrinter();
     });
+
+    main.setCommandHandler(Main::MAINTENANCEREINDEXFILES, [&] { SelectReindex(ctx, &main); });
+    main.setCommandHandler(Main::MAINTENANCEPURGEPRINTJOBS, [&] { SelectPurge(ctx, &main); });
+    main.setCommandHandler(Main::MAINTENANCECONVERTCLASSCODESTO001, [&] { ConvertTo001Class(ctx); });
+    main.setCommandHandler(Main::MAINTENANCEPOPULATEJOBNUMBERS, [&] { PopulateTagLogJobNumbers(ctx); });
+    main.setCommandHandler(Main::MAINTENANCERENUMBERCONTAINERIDS, [&] { RenumberCIDs(ctx); });
 
     // The print job window, launched by glo.JOBMODE (Main sets it).
     auto jobWindow = [&main, &ctx] { RunBrowseMcont_label(ctx, &main); };
