@@ -169,6 +169,57 @@ private slots:
         QVERIFY(cinRows > 0);
     }
 
+    // Every content identifier of the sample is a public number with its
+    // public content line, or a sample-only number in the 900s; mixed
+    // containers carry a working content line.
+    void sampleCinsArePublicOrSampleOnly()
+    {
+        static const QMap<QString, QString> publicCins = {
+            {"242", "FCM LTR 5D BC"}, {"244", "FCM LTR 3D BC"}, {"245", "FCM LTR AADC BC"}, {"246", "FCM LTR BC WKG"},
+            {"255", "FCM LTR 3D MACH"}, {"258", "FCM LTR AADC MACH"}, {"260", "FCM LTR MACH WKG"},
+            {"267", "FCM LTR 5D MANUAL"}, {"268", "FCM LTR MANUAL WKG"}, {"269", "FCM LTR 3D MANUAL"},
+            {"270", "FCM LTR ADC MANUAL"}, {"272", "FCM FLTS 5D BC"}, {"273", "FCM FLTS 3D BC"},
+            {"274", "FCM FLTS ADC BC"}, {"275", "FCM FLTS BC WKG"}, {"278", "FCM FLTS 5D NON BC"},
+            {"279", "FCM FLTS 3D NON BC"}, {"280", "FCM FLTS ADC NON BC"}, {"282", "FCM FLTS NON BC WKG"},
+            {"289", "FCM PARCELS 5D"}, {"290", "FCM PARCELS 3D"}, {"291", "FCM PARCELS ADC"}, {"292", "FCM PARCELS WKG"},
+            {"321", "PER FLTS 5D BC/NBC"}, {"322", "PER FLTS 3D BC/NBC"}, {"329", "PER FLTS SCF BC/NBC"},
+            {"331", "PER FLTS ADC BC/NBC"}, {"332", "PER FLTS BC/NBC WKG"}, {"339", "PER FLTS CR/5D"},
+            {"342", "PER LTRS 5D BC"}, {"344", "PER LTRS 3D BC"}, {"345", "PER LTRS AADC BC"}, {"346", "PER LTRS BC WKG"},
+            {"372", "PER FLTS 5D BC"}, {"373", "PER FLTS 3D BC"}, {"374", "PER FLTS ADC BC"}, {"375", "PER FLTS BC WKG"},
+            {"377", "PER FLTS SCF BC"}, {"378", "PER FLTS 5D NON BC"}, {"379", "PER FLTS 3D NON BC"},
+            {"380", "PER FLTS ADC NON BC"}, {"382", "PER FLTS NON BC WKG"}, {"384", "PER FLTS SCF NON BC"},
+            {"385", "PER FLTS CR1"}, {"386", "PER FLTS 5D CR-RTS"}, {"472", "NEWS FLTS 5D BC"},
+            {"478", "NEWS FLTS 5D NON BC"}, {"479", "NEWS FLTS 3D NON BC"}, {"484", "NEWS FLTS SCF NON BC"},
+            {"521", "STD FLTS 5D BC/NBC"}, {"522", "STD FLTS 3D BC/NBC"}, {"531", "STD FLTS ADC BC/NBC"},
+            {"532", "STD FLTS BC/NBC WKG"}, {"542", "STD LTR 5D BC"}, {"544", "STD LTR 3D BC"},
+            {"545", "STD LTR AADC BC"}, {"546", "STD LTR BC WKG"}, {"555", "STD LTR 3D MACH"},
+            {"558", "STD LTR AADC MACH"}, {"560", "STD LTR MACH WKG"}, {"564", "STD LTR 5D CR-RT BC"},
+            {"570", "STD IRREG NDC"}, {"572", "STD FLTS 5D BC"}, {"573", "STD FLTS 3D BC"}, {"574", "STD FLTS ADC BC"},
+            {"575", "STD FLTS BC WKG"}, {"578", "STD FLTS 5D NON BC"}, {"579", "STD FLTS 3D NON BC"},
+            {"580", "STD FLTS ADC NON BC"}, {"582", "STD FLTS NON BC WKG"}, {"590", "STD IRREG 5D"},
+            {"591", "STD/PSVC IRREG 3D"}, {"592", "STD/PSVC IRREG ADC"}, {"594", "STD IRREG WKG"},
+            {"596", "STD IRREG SCF"}, {"600", "STD IRREG WSH1"}, {"603", "STD MACH-IRREG 5D"},
+            {"604", "STD LTR 5D MANUAL"}, {"605", "STD LTR MANUAL WKG"}, {"635", "PSVC FLTS 5D BC"},
+            {"636", "PSVC FLTS 3D BC"}, {"637", "PSVC FLTS SCF BC"}, {"638", "PSVC FLTS ADC BC"},
+            {"639", "PSVC FLTS BC WKG"}, {"680", "PSVC MACH 5D"}, {"682", "PSVC MACH ASF"}, {"683", "PSVC MACH NDC"},
+            {"684", "PSVC MACH WKG"}, {"690", "PSVC IRREG 5D"}, {"694", "PSVC IRREG WKG"}, {"696", "PSVC IRREG SCF"},
+            {"697", "PSVC IRREG CR1"}, {"698", "PSVC IRREG CR-RTS"},
+        };
+        std::vector<TYPQQNCININFO> rows;
+        for (uint8_t pallet = 0; pallet <= 1; ++pallet)
+            QVERIFY(sample->listCin("", "", "", "", "", "", "", 0, pallet, rows) > 0);
+        for (const TYPQQNCININFO &r : rows) {
+            const QString what = QString::number(r.CINID) + " " + r.CIN + " " + r.CONTENTS;
+            QVERIFY2(r.CIN.size() == 3 && r.CIN.toInt() >= 200, qPrintable(what));
+            if (r.CIN.startsWith('9'))
+                QVERIFY2(!publicCins.contains(r.CIN), qPrintable(what));
+            else
+                QVERIFY2(publicCins.value(r.CIN) == r.CONTENTS, qPrintable(what));
+            if (r.ISMXD)
+                QVERIFY2(r.CONTENTS.endsWith(" WKG"), qPrintable(what));
+        }
+    }
+
     void cinSchemeTag()
     {
         std::vector<TYPQQNCININFO> q;
