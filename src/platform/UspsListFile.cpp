@@ -281,9 +281,9 @@ UspsListResult parseUspsList(const QString &fileName, const QByteArray &bytes, U
             out.recordTypes << col.kind;
     }
     if (!out.effective.isValid())
-        return error(0, QStringLiteral("no \"Effective Date:\" line before the header"));
+        return error(headerLine, QStringLiteral("no \"Effective Date:\" line before the header"));
     if (!out.grace.isValid())
-        return error(0, QStringLiteral("no \"Grace Date:\" line before the header"));
+        return error(headerLine, QStringLiteral("no \"Grace Date:\" line before the header"));
 
     std::set<QString> schemeLines;
     for (++r; r < records.size(); ++r) {

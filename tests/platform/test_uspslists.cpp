@@ -221,7 +221,7 @@ private slots:
         QTest::newRow("bad date") << "l002.csv" << l002("2027-02-01", "2027-02-30")
                                   << "l002.csv, line 4: \"2027-02-30\" is not a date";
         QTest::newRow("no Grace Date") << "l002.csv" << QByteArray(b).replace("Grace Date", "Grace")
-                                       << "l002.csv: no \"Grace Date:\" line";
+                                       << "l002.csv, line 6: no \"Grace Date:\" line";
         QTest::newRow("no header") << "l002.csv" << QByteArray(b).replace("Label To", "Lines")
                                    << "l002.csv: no header row";
         QTest::newRow("column of no known list") << "other.csv"
