@@ -100,7 +100,8 @@ public:
     // Name of list 1 to 3 (the files that give it); blank when none.
     QString getListName(uint8_t list);
     // Reloads the lists from the list folder; force rebuilds the cache even
-    // when no file changed. Returns 1 when the lists are loaded afterwards.
+    // when no file changed. Returns 1 when lists are loaded afterwards: the
+    // new ones, or the previous ones with updateProblem() saying why.
     uint8_t requestOnDemandDownload(uint8_t force, int32_t flag);
     void tracing(uint8_t on) { tracing_ = on != 0; }
 

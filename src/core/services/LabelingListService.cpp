@@ -74,6 +74,8 @@ uint8_t StartLabelingList(AppContext &ctx)
     init.GROUPSIZE = TYPGQNLLINIT::kSize;
     if (ctx.lists->initialize(init, 1)) {
         ctx.trace.DebugTrace(QStringLiteral("Labeling lists loaded from %1").arg(ctx.lists->folderInUse()));
+        if (!ctx.lists->updateProblem().isEmpty())
+            ctx.trace.DebugTrace(QStringLiteral("Labeling lists not updated: %1").arg(ctx.lists->updateProblem()));
     } else {
         ctx.trace.DebugTrace(QStringLiteral("Labeling lists not loaded: %1").arg(ctx.lists->lastErrMsg()));
         ctx.lists->reset();
