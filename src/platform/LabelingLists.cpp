@@ -3,6 +3,7 @@
 #include "platform/DayNumbers.h"
 #include "platform/Text.h"
 #include "platform/LabelingListsFiles.h"
+#include "platform/UspsListFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -21,7 +24,7 @@ Q_LOGGING_CATEGORY(lcLists, "crateline.labelinglists")
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 struct FileSpec {
     const char *name;
@@ -234,9 +237,61 @@ void insertRows(SQLite::Database &db, const ListFileTable &v, const char *sql, c
     }
 }
 
-void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
-                const QString &folder, const QStringList &hashes)
+// What a cache is built from: one table per list file (from the user
+// folder where it has the file, else from the shipped set), the USPS list
+// files of the user folder, and the files' paths and hashes.
+struct CacheInput {
+    std::vector<ListFileTable> tables;
+    std::vector<UspsListFile> usps;
+    QStringList paths;
+    QStringList hashes;
+    QString fingerprint;
+};
+
+void insertUsps(SQLite::Statement &ins, const std::vector<UspsListFile> &usps, bool schemes)
 {
+    for (const UspsListFile &f : usps)
+        for (const UspsListEntry &e : f.entries)
+            if (e.scheme == schemes)
+                insertLlcsz(ins, e.recordType, e.zipKey, e.city, e.state, e.zip, e.zipTag);
+}
+
+// The dates of the list groups the USPS files give: the Effective Date is
+// the effective and mandatory date, the Grace Date the expiration; where
+// two files fall in one group the earlier Grace Date counts.
+void insertUspsDates(SQLite::Database &db, const std::vector<UspsListFile> &usps)
+{
+    SQLite::Statement st(db, "INSERT OR REPLACE INTO dates VALUES (?, ?, 0, ?, ?, ?)");
+    for (int group = 1; group <= 3; ++group) {
+        const UspsListFile *first = nullptr;
+        QStringList names;
+        for (const UspsListFile &f : usps) {
+            if (f.dateGroup() != group)
+                continue;
+            names << f.displayName();
+            if (!first || f.grace < first->grace)
+                first = &f;
+        }
+        if (!first)
+            continue;
+        st.reset();
+        st.bind(1, group);
+        st.bind(2, s(names.join(QStringLiteral(", ")).left(60)));
+        st.bind(3, DayNumbers::fromDate(first->effective));
+        st.bind(4, DayNumbers::fromDate(first->effective));
+        st.bind(5, DayNumbers::fromDate(first->grace));
+        st.exec();
+    }
+}
+
+void buildCache(SQLite::Database &db, const CacheInput &in)
+{
+    const std::vector<ListFileTable> &t = in.tables;
+    // Record types a USPS file gives replace those of the list files.
+    std::set<QString> replaced;
+    for (const UspsListFile &f : in.usps)
+        for (const QString &type : f.recordTypes)
+            replaced.insert(type);
     SQLite::Transaction tx(db);
     createSchema(db);
     const auto &specs = fileSpecs();
@@ -274,6 +329,7 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
             st.bind(6, f.date("EXPIRATION"));
             st.exec();
         }
+        insertUspsDates(db, in.usps);
     }
     insertRows(db, table("classes.txt"), "INSERT INTO classes VALUES (?, ?, ?)",
                {number("MAILCLASSID"), text("CLS", 40), number("CLSNO", 0, 255)});
@@ -308,12 +364,15 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
     {
         // Before the destination lines, so that a 3-digit scheme wins over
         // the plain 3-digit line of its prefixes.
+        insertUsps(ins, in.usps, true);
         const ListFileTable &v = table("schemes.txt");
         for (size_t r = 0; r < v.rows.size(); ++r) {
             Fields f(v, r);
             const QString type = f.text("RECORDTYPE", 10).toUpper();
             if (type != QLatin1String("5DGS") && type != QLatin1String("3DGS"))
                 f.bad("RECORDTYPE", QStringLiteral("neither 5DGS nor 3DGS"));
+            if (replaced.count(type))
+                continue;
             const int width = type == QLatin1String("5DGS") ? 5 : 3;
             const DestinationLine d = f.destination("DESTINATION");
             const QString tag = f.text("ZIPTAG", 20);
@@ -328,6 +387,7 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
             }
         }
     }
+    insertUsps(ins, in.usps, false);
     {
         const ListFileTable &v = table("destinations.txt");
         const char *kinds[] = {"3DGS", "SCF", "ADC", "AADC", "NDC"};
@@ -340,7 +400,7 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
             if (!seen.insert(zip3).second)
                 f.bad("ZIP3", QStringLiteral("listed twice"));
             for (const char *kind : kinds) {
-                if (f.raw(kind).isEmpty())
+                if (f.raw(kind).isEmpty() || replaced.count(QString::fromLatin1(kind)))
                     continue;
                 const DestinationLine d = f.destination(kind);
                 insertLlcsz(ins, QString::fromLatin1(kind), zip3, d.city, d.state, d.zip, {});
@@ -383,32 +443,66 @@ void buildCache(SQLite::Database &db, const std::vector<ListFileTable> &t,
     }
     {
         SQLite::Statement st(db, "INSERT INTO sources (name, sha1) VALUES (?, ?)");
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (qsizetype i = 0; i < in.paths.size(); ++i) {
             st.reset();
-            st.bind(1, specs[i].name);
-            st.bind(2, s(hashes[int(i)]));
+            st.bind(1, s(in.paths[i]));
+            st.bind(2, s(in.hashes[i]));
             st.exec();
         }
     }
     setMeta(db, "schema", QString::number(kSchemaVersion));
-    setMeta(db, "folder", folder);
+    setMeta(db, "sources", in.fingerprint);
     tx.commit();
 }
 
-bool cacheIsCurrent(SQLite::Database &db, const QString &folder, const QStringList &hashes)
+bool cacheIsCurrent(SQLite::Database &db, const QString &fingerprint)
 {
-    if (metaValue(db, "schema") != QString::number(kSchemaVersion)
-        || metaValue(db, "folder") != folder || !db.tableExists("sources"))
-        return false;
-    const auto &specs = fileSpecs();
-    SQLite::Statement st(db, "SELECT sha1 FROM sources WHERE name = ?");
-    for (size_t i = 0; i < specs.size(); ++i) {
-        st.reset();
-        st.bind(1, specs[i].name);
-        if (!st.executeStep() || q(st.getColumn(0)) != hashes[int(i)])
-            return false;
+    return metaValue(db, "schema") == QString::number(kSchemaVersion)
+           && metaValue(db, "sources") == fingerprint;
+}
+
+// A cache file that holds complete lists, whatever they were built from.
+std::unique_ptr<SQLite::Database> openCompleteCache(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    try {
+        auto db = std::make_unique<SQLite::Database>(s(path), SQLite::OPEN_READWRITE, 10000);
+        if (metaValue(*db, "schema") != QString::number(kSchemaVersion))
+            return {};
+        return db;
+    } catch (const std::exception &) {
+        return {};
     }
-    return true;
+}
+
+using ActOverrides = std::vector<std::pair<std::string, std::string>>;
+
+ActOverrides readActOverrides(SQLite::Database *db)
+{
+    ActOverrides out;
+    if (!db)
+        return out;
+    try {
+        if (!db->tableExists("act_override"))
+            return out;
+        SQLite::Statement st(*db, "SELECT ziptext, code FROM act_override ORDER BY ziptext");
+        while (st.executeStep())
+            out.emplace_back(st.getColumn(0).getString(), st.getColumn(1).getString());
+    } catch (const std::exception &) {
+    }
+    return out;
+}
+
+void writeActOverrides(SQLite::Database &db, const ActOverrides &codes)
+{
+    SQLite::Statement st(db, "INSERT OR REPLACE INTO act_override (ziptext, code) VALUES (?, ?)");
+    for (const auto &[zip, code] : codes) {
+        st.reset();
+        st.bind(1, zip);
+        st.bind(2, code);
+        st.exec();
+    }
 }
 
 // Binds the filters, trimmed, to ?1, ?2, ... in order.
@@ -530,78 +624,144 @@ uint8_t LabelingLists::requestOnDemandDownload(uint8_t force, int32_t)
 
 bool LabelingLists::load(bool force)
 {
-    loaded_ = false;
-    db_.reset();
+    // A load that fails keeps the lists in use, or those of the cache file.
     auto failLoad = [this](int32_t no, const QString &msg) {
         loadErrNo_ = no;
         loadErrMsg_ = msg;
+        if (!loaded_ || !db_) {
+            db_ = openCompleteCache(options_.cacheFile);
+            loaded_ = db_ != nullptr;
+        }
+        updateProblem_ = loaded_ ? msg : QString();
         fail(no, msg);
-        db_.reset();
-        return false;
+        return loaded_;
     };
     auto succeedLoad = [this] {
         loaded_ = true;
         loadErrNo_ = NoError;
         loadErrMsg_.clear();
+        updateProblem_.clear();
         succeed();
         return true;
     };
 
     const bool useUser = !options_.userFolder.trimmed().isEmpty() && QFileInfo(options_.userFolder).isDir();
-    const QString folder = useUser ? options_.userFolder : options_.listFolder;
-    folderInUse_ = folder;
-    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
-        return failLoad(FolderMissing,
-                        QStringLiteral("The labeling-list folder \"%1\" does not exist.")
-                            .arg(QDir::toNativeSeparators(folder)));
-    const QString absFolder = QFileInfo(folder).absoluteFilePath();
+    const QString base = options_.listFolder;
+    const bool haveBase = !base.trimmed().isEmpty() && QFileInfo(base).isDir();
+    folderInUse_ = useUser ? options_.userFolder : base;
+    if (!haveBase && !useUser)
+        return failLoad(FolderMissing, QStringLiteral("The labeling-list folder \"%1\" does not exist.")
+                                           .arg(QDir::toNativeSeparators(base)));
 
+    // Each list file from the user folder where it has it, else from the
+    // shipped set; the USPS files (*.csv) of the user folder beside them.
+    CacheInput in;
     const auto &specs = fileSpecs();
-    QStringList hashes;
     for (const FileSpec &spec : specs) {
-        QFile f(QDir(absFolder).filePath(QString::fromLatin1(spec.name)));
+        const QString name = QString::fromLatin1(spec.name);
+        QString path;
+        if (useUser && QFileInfo::exists(QDir(options_.userFolder).filePath(name)))
+            path = QDir(options_.userFolder).filePath(name);
+        else if (haveBase)
+            path = QDir(base).filePath(name);
+        else
+            return failLoad(FolderMissing, QStringLiteral("The labeling-list folder \"%1\" does not exist.")
+                                               .arg(QDir::toNativeSeparators(base)));
+        in.paths << QFileInfo(path).absoluteFilePath();
+    }
+    if (useUser) {
+        const QFileInfoList csv = QDir(options_.userFolder)
+                                      .entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &f : csv)
+            in.paths << f.absoluteFilePath();
+    }
+    QByteArray fingerprint = QByteArray::number(kSchemaVersion);
+    for (const QString &path : in.paths) {
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return failLoad(FileMissing,
-                            QStringLiteral("The labeling-list file \"%1\" cannot be read: %2")
-                                .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
-        hashes << QString::fromLatin1(
-            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+            return failLoad(FileMissing, QStringLiteral("The labeling-list file \"%1\" cannot be read: %2")
+                                             .arg(QDir::toNativeSeparators(path), f.errorString()));
+        in.hashes << QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+        fingerprint += '\n' + path.toUtf8() + '\t' + in.hashes.back().toLatin1();
+    }
+    in.fingerprint = QString::fromLatin1(QCryptographicHash::hash(fingerprint, QCryptographicHash::Sha1).toHex());
+
+    const QString cache = options_.cacheFile;
+    if (!force) {
+        if (loaded_ && db_ && cacheIsCurrent(*db_, in.fingerprint))
+            return succeedLoad();
+        if (auto current = openCompleteCache(cache); current && cacheIsCurrent(*current, in.fingerprint)) {
+            db_ = std::move(current);
+            return succeedLoad();
+        }
     }
 
     try {
-        const QString cache = options_.cacheFile.isEmpty() ? QStringLiteral(":memory:")
-                                                           : options_.cacheFile;
-        try {
-            db_ = std::make_unique<SQLite::Database>(s(cache),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
-                                                     10000);
-            db_->exec("PRAGMA journal_mode=DELETE");
-            db_->exec("SELECT count(*) FROM sqlite_master");
-            if (!force && cacheIsCurrent(*db_, absFolder, hashes))
-                return succeedLoad();
-        } catch (const SQLite::Exception &e) {
-            // A damaged or unreadable cache: build it in memory for this run.
-            qCWarning(lcLists) << "labeling-list cache" << cache << "unusable:" << e.what();
-            db_ = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
-        }
-        std::vector<ListFileTable> tables(specs.size());
+        in.tables.resize(specs.size());
         for (size_t i = 0; i < specs.size(); ++i) {
-            const ListFileResult r = readListFile(
-                QDir(absFolder).filePath(QString::fromLatin1(specs[i].name)), specs[i].columns,
-                tables[i]);
+            const ListFileResult r = readListFile(in.paths[int(i)], specs[i].columns, in.tables[i]);
             if (!r.ok)
                 return failLoad(r.missing ? FileMissing : BadListFile, r.error);
         }
-        try {
-            buildCache(*db_, tables, absFolder, hashes);
-        } catch (const SQLite::Exception &e) {
-            // A cache that cannot be written (read-only folder, full disk).
-            qCWarning(lcLists) << "labeling-list cache not written:" << e.what();
-            db_ = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
-            buildCache(*db_, tables, absFolder, hashes);
+        std::map<QString, QString> givenBy;
+        for (qsizetype i = qsizetype(specs.size()); i < in.paths.size(); ++i) {
+            UspsListFile list;
+            const UspsListResult r = readUspsListFile(in.paths[i], list);
+            if (!r.ok)
+                return failLoad(r.missing ? FileMissing : BadListFile, r.error);
+            for (const QString &type : list.recordTypes) {
+                auto [at, fresh] = givenBy.emplace(type, list.fileName);
+                if (!fresh)
+                    return failLoad(BadListFile, QStringLiteral("%1 and %2 both give the %3 list; keep one of them.")
+                                                     .arg(at->second, list.fileName, type));
+            }
+            in.usps.push_back(std::move(list));
         }
+
+        // The user's ACT codes go over into the new cache.
+        std::unique_ptr<SQLite::Database> previous;
+        SQLite::Database *old = db_.get();
+        if (!old) {
+            previous = openCompleteCache(cache);
+            old = previous.get();
+        }
+        const ActOverrides codes = readActOverrides(old);
+        previous.reset();
+
+        // Built beside the old cache, which is replaced only once the new one is whole.
+        std::unique_ptr<SQLite::Database> built;
+        if (!cache.isEmpty()) {
+            const QString next = cache + QStringLiteral(".new");
+            QFile::remove(next);
+            try {
+                {
+                    SQLite::Database db(s(next), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 10000);
+                    db.exec("PRAGMA journal_mode=DELETE");
+                    buildCache(db, in);
+                    writeActOverrides(db, codes);
+                }
+                db_.reset();
+                loaded_ = false;
+                if (std::rename(QFile::encodeName(next).constData(), QFile::encodeName(cache).constData()) != 0)
+                    throw std::runtime_error("the new cache cannot replace " + s(cache));
+                built = std::make_unique<SQLite::Database>(s(cache), SQLite::OPEN_READWRITE, 10000);
+            } catch (const BuildError &) {
+                QFile::remove(next);
+                throw;
+            } catch (const std::exception &e) {
+                // A cache that cannot be written (read-only folder, full disk).
+                qCWarning(lcLists) << "labeling-list cache not written:" << e.what();
+                QFile::remove(next);
+            }
+        }
+        if (!built) {
+            built = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE);
+            buildCache(*built, in);
+            writeActOverrides(*built, codes);
+        }
+        db_ = std::move(built);
         if (tracing_)
-            qCDebug(lcLists) << "labeling-list cache rebuilt from" << absFolder;
+            qCDebug(lcLists) << "labeling-list cache rebuilt from" << folderInUse_;
     } catch (const BuildError &e) {
         return failLoad(e.no, e.msg);
     } catch (const std::exception &e) {
@@ -1020,6 +1180,21 @@ int32_t LabelingLists::getPublicationDate(int32_t, uint8_t list) { return dateOf
 int32_t LabelingLists::getEffectiveDate(int32_t, uint8_t list) { return dateOf("effective", list); }
 int32_t LabelingLists::getMandatoryDate(int32_t, uint8_t list) { return dateOf("mandatory", list); }
 int32_t LabelingLists::getExpirationDate(int32_t, uint8_t list) { return dateOf("expiration", list); }
+
+QString LabelingLists::getListName(uint8_t list)
+{
+    if (!requireLoaded())
+        return {};
+    try {
+        SQLite::Statement st(*db_, "SELECT name FROM dates WHERE list = ?");
+        st.bind(1, int(list));
+        succeed();
+        return st.executeStep() ? q(st.getColumn(0)) : QString();
+    } catch (const std::exception &e) {
+        fail(CacheFailed, QString::fromLocal8Bit(e.what()));
+        return {};
+    }
+}
 
 QString LabelingLists::getCurrentVersion()
 {

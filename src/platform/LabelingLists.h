@@ -13,7 +13,10 @@ class Database;
 
 // The USPS labeling lists: read from a folder of plain-text list files
 // (format in data/labeling-lists/README.md) into a SQLite cache that is
-// rebuilt whenever a list file changes. Every list call empties nothing:
+// rebuilt whenever a list file changes. The user folder layers over the
+// list folder file by file, and its USPS list exports (*.csv) replace the
+// lists they give. A load that fails keeps the lists loaded before (or
+// those of the cache file) and says why in updateProblem(). Every list call empties nothing:
 // it appends its rows to the caller's queue and returns the number added.
 // A call that adds no row leaves its reason in lastErrNo()/lastErrMsg().
 class LabelingLists {
@@ -33,7 +36,7 @@ public:
     struct Options {
         QString listFolder;   // folder of the list files
         QString cacheFile;    // SQLite cache; blank keeps it in memory
-        QString userFolder;   // read instead of listFolder whenever it exists
+        QString userFolder;   // its files take the place of listFolder's; *.csv: USPS lists
     };
 
     explicit LabelingLists(Options options);
@@ -44,8 +47,11 @@ public:
     const Options &options() const { return options_; }
     void setListFolder(const QString &folder) { options_.listFolder = folder; }
     bool isLoaded() const { return loaded_; }
-    // The folder the lists were last read from (or looked for).
+    // The folder the lists were last read from (or looked for): the user
+    // folder when it exists.
     QString folderInUse() const { return folderInUse_; }
+    // Why the last load kept the previous lists; blank when it read them all.
+    QString updateProblem() const { return updateProblem_; }
 
     // Loads the lists; rebuilds the cache first when the files changed.
     // Returns 1 when the lists are loaded.
@@ -91,8 +97,11 @@ public:
     int32_t getMandatoryDate(int32_t reserved, uint8_t list);
     int32_t getExpirationDate(int32_t reserved, uint8_t list);
     QString getCurrentVersion();
+    // Name of list 1 to 3 (the files that give it); blank when none.
+    QString getListName(uint8_t list);
     // Reloads the lists from the list folder; force rebuilds the cache even
-    // when no file changed. Returns 1 when the lists are loaded afterwards.
+    // when no file changed. Returns 1 when lists are loaded afterwards: the
+    // new ones, or the previous ones with updateProblem() saying why.
     uint8_t requestOnDemandDownload(uint8_t force, int32_t flag);
     void tracing(uint8_t on) { tracing_ = on != 0; }
 
@@ -120,4 +129,5 @@ private:
     QString errMsg_;
     int32_t loadErrNo_ = NotLoaded;
     QString loadErrMsg_;
+    QString updateProblem_;
 };

@@ -1,6 +1,10 @@
 #include "common/TestSupport.h"
 #include "core/AppContext.h"
+#include "core/containers/LabelLines.h"
+#include "core/dictionary/GlobalTables.h"
+#include "core/dictionary/JobTables.h"
 #include "core/services/BarcodeServiceStart.h"
+#include "core/settings/tagsetup.h"
 #include "core/services/ImbSerials.h"
 #include "core/support/Messages.h"
 #include "platform/BarcodeService.h"
@@ -243,6 +247,42 @@ private slots:
         QVERIFY(lists_->initialize(TYPGQNLLINIT{}, 1));
         ctx().lists = lists_.get();
         QCOMPARE(MailClassDigit(ctx(), cls), digit);
+    }
+
+    // A First-Class automation letter tray, 5-Digit, from the shipped lists:
+    // the public CIN reaches the 24-digit code.
+    void sampleTrayCarriesThePublicCin()
+    {
+        LabelingLists::Options o;
+        o.listFolder = sampleListsFolder();
+        lists_ = std::make_unique<LabelingLists>(o);
+        QVERIFY(lists_->initialize(TYPGQNLLINIT{}, 1));
+        mcont_label mcl;
+        mcl.CONTAINERTYPE = "T";
+        mcl.CLS = "First Class";
+        mcl.TYPE = "Letters";
+        mcl.SORTATION = "Automated";
+        mcl.SUBTYPE = "5-Digit";
+        mcl.ZIPCODE = "10001";
+        mcl.ORIGIN_ZIP = "60601";
+        std::vector<TYPQQNCININFO> q;
+        QCOMPARE(lists_->listCin(mcl.CLS, mcl.TYPE, mcl.SORTATION, mcl.SUBTYPE, mcl.ORIGIN_ZIP, mcl.ZIPCODE, {}, 1, 0, q), 1);
+        QCOMPARE(q[0].CIN, QString("242"));
+        QCOMPARE(q[0].CONTENTS, QString("FCM LTR 5D BC"));
+        const tagsetup tco;
+        const taglog tlg;
+        FillLabelLines(mcl, q[0], 0, LabelLineEnv{tco, tlg, QStringLiteral("1 - Monday")});
+        QCOMPARE(mcl.CONTENTPRINT.trimmed(), QString("FCM LTR 5D BC"));
+        QCOMPARE(mcl.LABELBARCODECHAR10, QString("1000124211"));
+
+        ImbRequestItem row = trayRow(3, mcl.LABELBARCODECHAR10, 123456);
+        row.PIECECLASS = mcl.CLS;
+        std::vector<ImbResponseItem> answers;
+        QCOMPARE(AssignIMbSerials(ctx(), {row}, answers), 1);
+        const QString code = answers[0].LABELBARCODECHAR24;
+        QCOMPARE(code.size(), 24);
+        QCOMPARE(code.mid(5, 3), QString("242")); // digits 6-8
+        QCOMPARE(code.left(5), QString("10001"));
     }
 
     void mailClassDigitWithoutLists()

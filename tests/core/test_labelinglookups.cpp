@@ -56,6 +56,18 @@ mcont_label tray(const QString &cls, const QString &type, const QString &sortati
     return mcl;
 }
 
+// A small list in the USPS export form.
+QByteArray uspsList(const QByteArray &effective, const QByteArray &grace,
+                    const QByteArray &newYork = "NEW YORK CITY NY 100")
+{
+    return "\"L002 3-Digit ZIP Code Prefix Matrix\"\r\n"
+           "\"Effective Date: " + effective + "\"\r\n"
+           "\"Grace Date: " + grace + "\"\r\n"
+           "\"3-Digit ZIP Code Prefix\",\"\",\"Column A 3-Digit Destinations Label To\",\"\","
+           "\"Column B 3-Digit/Scheme Destinations Label To\",\"\",\"Column C SCF Destinations Label To\"\r\n"
+           "\"\t100-102\",\"\",\"\t" + newYork + " \",\"\tN\",\"\tNEW YORK CITY NY 100\",\"\",\"\tSCF NEW YORK NY 100\"\r\n";
+}
+
 } // namespace
 
 class TestLabelingLookups : public QObject {
@@ -116,7 +128,8 @@ private slots:
     void brokenUserFolderIsReportedOnce()
     {
         Context c;
-        QDir().mkpath(c.dir.filePath("labeling-lists")); // empty folder
+        // a list file that cannot be read and no lists before it
+        QDir().mkpath(c.dir.filePath("labeling-lists/version.txt"));
         c.start();
         QVERIFY(!c.lists->isLoaded());
         QVERIFY(c.messages.shown().empty()); // the start itself stays silent
@@ -219,6 +232,71 @@ private slots:
         QCOMPARE(name, QString("Crateline Label File"));
     }
 
+    // A USPS list with its Grace Date in the window: the earliest list
+    // governs, and the warning names the file's dates.
+    void expiryOfAUspsList()
+    {
+        Context c;
+        const QString folder = c.dir.filePath("labeling-lists");
+        QDir().mkpath(folder);
+        QVERIFY(writeTextFile(folder + "/l002.csv", uspsList("2027-02-01", "2027-03-31")));
+        c.start();
+        QVERIFY2(c.lists->isLoaded(), qPrintable(c.lists->lastErrMsg()));
+        const int32_t grace = DayNumbers::fromDate(QDate(2027, 3, 31));
+        QCOMPARE(LabelFilesExpiration(c.ctx.lists), grace);
+
+        c.messages.answer(ExpiryButton::UpdateLater);
+        DestinationExpiryOptions options;
+        options.today = grace - 10;
+        uint8_t restart = 9;
+        CheckDestinationFileExpiry(c.ctx, restart, options);
+        QCOMPARE(int(restart), 0);
+        QCOMPARE(c.messages.shown().size(), size_t(1));
+        const QString text = c.messages.shown().front().text;
+        QVERIFY2(text.startsWith("10 day(s) remaining before mandatory expiration"), qPrintable(text));
+        QVERIFY2(text.contains("L002 (l002.csv): effective 2027-02-01, grace date 2027-03-31"), qPrintable(text));
+        QVERIFY(!text.contains("2036")); // the sample's lists are not near their end
+
+        c.messages.clear();
+        c.messages.answer(ExpiryButton::UpdateLater);
+        options.today = grace + 1;
+        CheckDestinationFileExpiry(c.ctx, restart, options);
+        QCOMPARE(int(restart), 1);
+        QVERIFY(c.messages.shown().front().text.startsWith("Mandatory expiration"));
+
+        c.messages.clear();
+        options.today = grace - 16;
+        CheckDestinationFileExpiry(c.ctx, restart, options);
+        QCOMPARE(int(restart), 0);
+        QVERIFY(c.messages.shown().empty());
+    }
+
+    void brokenUspsListIsReported()
+    {
+        Context c;
+        const QString folder = c.dir.filePath("labeling-lists");
+        QDir().mkpath(folder);
+        QVERIFY(writeTextFile(folder + "/l002.csv", uspsList("2027-02-01", "2027-03-31")));
+        c.start();
+        QVERIFY(writeTextFile(folder + "/l002.csv", uspsList("2027-02-01", "2027-03-31", "NEW YORK 100")));
+        c.start(); // the next start keeps the lists of the cache
+        QVERIFY(c.lists->isLoaded());
+        uint8_t restart = 9;
+        DestinationExpiryOptions options;
+        options.today = DayNumbers::fromDate(QDate(2027, 2, 10));
+        CheckDestinationFileExpiry(c.ctx, restart, options);
+        QCOMPARE(int(restart), 0);
+        QCOMPARE(c.messages.shown().size(), size_t(1));
+        const auto &m = c.messages.shown().front();
+        QCOMPARE(m.title, QString("Labeling Lists Not Updated..."));
+        QVERIFY2(m.text.contains("l002.csv, line 5: \"NEW YORK 100"), qPrintable(m.text));
+        mcont_label mcl = tray("First Class", "Letters", "Automated", "3-Digit", "10001");
+        std::vector<TYPQQNCININFO> q;
+        QCOMPARE(c.lists->listCin(mcl.CLS, mcl.TYPE, mcl.SORTATION, mcl.SUBTYPE, mcl.ORIGIN_ZIP, mcl.ZIPCODE,
+                                  QString(), 1, 0, q), 1);
+        QCOMPARE(q[0].CITY, QString("NEW YORK CITY"));
+    }
+
     void containerCin_data()
     {
         QTest::addColumn<QStringList>("label"); // class, type, sortation, subtype, ZIP, container type
@@ -281,13 +359,13 @@ private slots:
         QTest::addColumn<QStringList>("lines"); // contents, destination, destination ZIP, barcode
         QTest::newRow("FCM letters 3-digit tray to New York")
             << QStringList{"First Class", "Letters", "Automated", "3-Digit", "10001", "T"}
-            << QStringList{"FCM LTR 3D BC", "NEW YORK NY", "100", "1000023131"};
+            << QStringList{"FCM LTR 3D BC", "NEW YORK NY", "100", "1000024431"};
         QTest::newRow("FCM letters 5-digit tray")
             << QStringList{"First Class", "Letters", "Automated", "5-Digit", "10001", "T"}
-            << QStringList{"FCM LTR 5D BC", "NEW YORK NY", "10001", "1000123031"};
+            << QStringList{"FCM LTR 5D BC", "NEW YORK NY", "10001", "1000124231"};
         QTest::newRow("mixed AADC tray goes to the origin's ADC")
             << QStringList{"First Class", "Letters", "Automated", "Mixed AADC", "10001", "T"}
-            << QStringList{"FCM LTR MXD AADC BC", "MXD CHICAGO IL", "606", "6060023631"};
+            << QStringList{"FCM LTR BC WKG", "MXD CHICAGO IL", "606", "6060024631"};
         QTest::newRow("marketing flats pallet in NDC wording")
             << QStringList{"Standard", "Flats", "Automated", "Destination NDC", "10001", "P"}
             << QStringList{"STD FLTS BC/NBC NDC", "NDC NEW JERSEY NJ", "07097", ""};
@@ -376,7 +454,7 @@ private slots:
     void actCodeFailureShownOncePerImport()
     {
         Context c;
-        QDir().mkpath(c.dir.filePath("labeling-lists")); // lists cannot load
+        QDir().mkpath(c.dir.filePath("labeling-lists/version.txt")); // lists cannot load
         c.start();
         ActLookupState import;
         for (int tag = 0; tag < 5; ++tag)

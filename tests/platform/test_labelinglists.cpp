@@ -71,37 +71,37 @@ private slots:
         QTest::addColumn<int>("mixed");
         QTest::newRow("FCM letters 3-digit to New York")
             << QStringList{"First Class", "Letters", "Automated", "3-Digit", "60601", "10001"} << 0
-            << QStringList{"FCM LTR 3D BC", "231", "NEW YORK", "NY", "100", "3DGS"} << 0;
+            << QStringList{"FCM LTR 3D BC", "244", "NEW YORK", "NY", "100", "3DGS"} << 0;
         QTest::newRow("class text in other case")
             << QStringList{"first class", "LETTERS", "automated", "3-digit", "60601", "10001"} << 0
-            << QStringList{"FCM LTR 3D BC", "231", "NEW YORK", "NY", "100", "3DGS"} << 0;
+            << QStringList{"FCM LTR 3D BC", "244", "NEW YORK", "NY", "100", "3DGS"} << 0;
         QTest::newRow("FCM letters 5-digit")
             << QStringList{"First Class", "Letters", "Automated", "5-Digit", "60601", "10001"} << 0
-            << QStringList{"FCM LTR 5D BC", "230", "NEW YORK", "NY", "10001", "CITY"} << 0;
+            << QStringList{"FCM LTR 5D BC", "242", "NEW YORK", "NY", "10001", "CITY"} << 0;
         QTest::newRow("mixed AADC goes to the origin's ADC")
             << QStringList{"First Class", "Letters", "Automated", "Mixed AADC", "60601", "10001"} << 0
-            << QStringList{"FCM LTR MXD AADC BC", "236", "ADC CHICAGO", "IL", "606", "ADC"} << 1;
+            << QStringList{"FCM LTR BC WKG", "246", "ADC CHICAGO", "IL", "606", "ADC"} << 1;
         QTest::newRow("AADC")
             << QStringList{"Standard", "Letters", "Machinable", "AADC", "60601", "90012"} << 0
-            << QStringList{"STD LTR AADC MACH", "564", "AADC LOS ANGELES", "CA", "900", "AADC"} << 0;
+            << QStringList{"STD LTR AADC MACH", "558", "AADC LOS ANGELES", "CA", "900", "AADC"} << 0;
         QTest::newRow("periodicals SCF of a prefix")
             << QStringList{"Periodicals", "Flats", "Automated", "SCF", "60601", "10101"} << 0
-            << QStringList{"PER FLTS SCF BC", "409", "SCF NEW YORK", "NY", "100", "SCF"} << 0;
+            << QStringList{"PER FLTS SCF BC", "377", "SCF NEW YORK", "NY", "100", "SCF"} << 0;
         QTest::newRow("pallet to the NDC")
             << QStringList{"Standard", "Flats", "Automated", "Destination BMC", "60601", "10001"} << 1
-            << QStringList{"STD FLTS BC/NBC BMC", "624", "NDC NEW JERSEY", "NJ", "07097", "NDC"} << 0;
+            << QStringList{"STD FLTS BC/NBC BMC", "945", "NDC NEW JERSEY", "NJ", "07097", "NDC"} << 0;
         QTest::newRow("mixed NDC of the origin")
             << QStringList{"Package Services", "Irregular", "Bound Printed Matter", "Mixed BMC", "60601", "90001"} << 0
-            << QStringList{"PSVC IRREG MXD BMC", "695", "NDC CHICAGO", "IL", "60808", "NDC"} << 1;
+            << QStringList{"PSVC IRREG WKG", "694", "NDC CHICAGO", "IL", "60808", "NDC"} << 1;
         QTest::newRow("5-digit scheme")
             << QStringList{"Standard", "Flats", "Automated", "5-Digit Scheme", "60601", "10118"} << 0
-            << QStringList{"STD FLT 5D SCH BC", "591", "NEW YORK", "NY", "10118", "5DGS"} << 0;
+            << QStringList{"STD FLTS 5D SCH BC", "932", "NEW YORK", "NY", "10118", "5DGS"} << 0;
         QTest::newRow("carrier route")
             << QStringList{"Periodicals", "Flats", "Nonautomated", "5-Digit Carrier Routes", "60601", "30303"} << 0
-            << QStringList{"PER FLTS CR/5D", "422", "ATLANTA", "GA", "30303", "CITY"} << 0;
+            << QStringList{"PER FLTS CR/5D", "339", "ATLANTA", "GA", "30303", "CITY"} << 0;
         QTest::newRow("destination ZIP of nine digits uses five")
             << QStringList{"First Class", "Letters", "Automated", "5-Digit", "60601", "100011234"} << 0
-            << QStringList{"FCM LTR 5D BC", "230", "NEW YORK", "NY", "10001", "CITY"} << 0;
+            << QStringList{"FCM LTR 5D BC", "242", "NEW YORK", "NY", "10001", "CITY"} << 0;
     }
     void cin()
     {
@@ -169,6 +169,57 @@ private slots:
         QVERIFY(cinRows > 0);
     }
 
+    // Every content identifier of the sample is a public number with its
+    // public content line, or a sample-only number in the 900s; mixed
+    // containers carry a working content line.
+    void sampleCinsArePublicOrSampleOnly()
+    {
+        static const QMap<QString, QString> publicCins = {
+            {"242", "FCM LTR 5D BC"}, {"244", "FCM LTR 3D BC"}, {"245", "FCM LTR AADC BC"}, {"246", "FCM LTR BC WKG"},
+            {"255", "FCM LTR 3D MACH"}, {"258", "FCM LTR AADC MACH"}, {"260", "FCM LTR MACH WKG"},
+            {"267", "FCM LTR 5D MANUAL"}, {"268", "FCM LTR MANUAL WKG"}, {"269", "FCM LTR 3D MANUAL"},
+            {"270", "FCM LTR ADC MANUAL"}, {"272", "FCM FLTS 5D BC"}, {"273", "FCM FLTS 3D BC"},
+            {"274", "FCM FLTS ADC BC"}, {"275", "FCM FLTS BC WKG"}, {"278", "FCM FLTS 5D NON BC"},
+            {"279", "FCM FLTS 3D NON BC"}, {"280", "FCM FLTS ADC NON BC"}, {"282", "FCM FLTS NON BC WKG"},
+            {"289", "FCM PARCELS 5D"}, {"290", "FCM PARCELS 3D"}, {"291", "FCM PARCELS ADC"}, {"292", "FCM PARCELS WKG"},
+            {"321", "PER FLTS 5D BC/NBC"}, {"322", "PER FLTS 3D BC/NBC"}, {"329", "PER FLTS SCF BC/NBC"},
+            {"331", "PER FLTS ADC BC/NBC"}, {"332", "PER FLTS BC/NBC WKG"}, {"339", "PER FLTS CR/5D"},
+            {"342", "PER LTRS 5D BC"}, {"344", "PER LTRS 3D BC"}, {"345", "PER LTRS AADC BC"}, {"346", "PER LTRS BC WKG"},
+            {"372", "PER FLTS 5D BC"}, {"373", "PER FLTS 3D BC"}, {"374", "PER FLTS ADC BC"}, {"375", "PER FLTS BC WKG"},
+            {"377", "PER FLTS SCF BC"}, {"378", "PER FLTS 5D NON BC"}, {"379", "PER FLTS 3D NON BC"},
+            {"380", "PER FLTS ADC NON BC"}, {"382", "PER FLTS NON BC WKG"}, {"384", "PER FLTS SCF NON BC"},
+            {"385", "PER FLTS CR1"}, {"386", "PER FLTS 5D CR-RTS"}, {"472", "NEWS FLTS 5D BC"},
+            {"478", "NEWS FLTS 5D NON BC"}, {"479", "NEWS FLTS 3D NON BC"}, {"484", "NEWS FLTS SCF NON BC"},
+            {"521", "STD FLTS 5D BC/NBC"}, {"522", "STD FLTS 3D BC/NBC"}, {"531", "STD FLTS ADC BC/NBC"},
+            {"532", "STD FLTS BC/NBC WKG"}, {"542", "STD LTR 5D BC"}, {"544", "STD LTR 3D BC"},
+            {"545", "STD LTR AADC BC"}, {"546", "STD LTR BC WKG"}, {"555", "STD LTR 3D MACH"},
+            {"558", "STD LTR AADC MACH"}, {"560", "STD LTR MACH WKG"}, {"564", "STD LTR 5D CR-RT BC"},
+            {"570", "STD IRREG NDC"}, {"572", "STD FLTS 5D BC"}, {"573", "STD FLTS 3D BC"}, {"574", "STD FLTS ADC BC"},
+            {"575", "STD FLTS BC WKG"}, {"578", "STD FLTS 5D NON BC"}, {"579", "STD FLTS 3D NON BC"},
+            {"580", "STD FLTS ADC NON BC"}, {"582", "STD FLTS NON BC WKG"}, {"590", "STD IRREG 5D"},
+            {"591", "STD/PSVC IRREG 3D"}, {"592", "STD/PSVC IRREG ADC"}, {"594", "STD IRREG WKG"},
+            {"596", "STD IRREG SCF"}, {"600", "STD IRREG WSH1"}, {"603", "STD MACH-IRREG 5D"},
+            {"604", "STD LTR 5D MANUAL"}, {"605", "STD LTR MANUAL WKG"}, {"635", "PSVC FLTS 5D BC"},
+            {"636", "PSVC FLTS 3D BC"}, {"637", "PSVC FLTS SCF BC"}, {"638", "PSVC FLTS ADC BC"},
+            {"639", "PSVC FLTS BC WKG"}, {"680", "PSVC MACH 5D"}, {"682", "PSVC MACH ASF"}, {"683", "PSVC MACH NDC"},
+            {"684", "PSVC MACH WKG"}, {"690", "PSVC IRREG 5D"}, {"694", "PSVC IRREG WKG"}, {"696", "PSVC IRREG SCF"},
+            {"697", "PSVC IRREG CR1"}, {"698", "PSVC IRREG CR-RTS"},
+        };
+        std::vector<TYPQQNCININFO> rows;
+        for (uint8_t pallet = 0; pallet <= 1; ++pallet)
+            QVERIFY(sample->listCin("", "", "", "", "", "", "", 0, pallet, rows) > 0);
+        for (const TYPQQNCININFO &r : rows) {
+            const QString what = QString::number(r.CINID) + " " + r.CIN + " " + r.CONTENTS;
+            QVERIFY2(r.CIN.size() == 3 && r.CIN.toInt() >= 200, qPrintable(what));
+            if (r.CIN.startsWith('9'))
+                QVERIFY2(!publicCins.contains(r.CIN), qPrintable(what));
+            else
+                QVERIFY2(publicCins.value(r.CIN) == r.CONTENTS, qPrintable(what));
+            if (r.ISMXD)
+                QVERIFY2(r.CONTENTS.endsWith(" WKG"), qPrintable(what));
+        }
+    }
+
     void cinSchemeTag()
     {
         std::vector<TYPQQNCININFO> q;
@@ -216,7 +267,7 @@ private slots:
         const int32_t n = sample->listCin("First Class", "Letters", "Automated", "", "", "", "CITY", 1, 0, q);
         QCOMPARE(n, 1);
         QCOMPARE(q.size(), size_t(2));
-        QCOMPARE(q[1].CIN, QString("230"));
+        QCOMPARE(q[1].CIN, QString("242"));
         QCOMPARE(q[1].CITY, QString()); // no ZIP: no destination
 
         q.clear();
@@ -472,8 +523,8 @@ private slots:
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QString>("message");
-        QTest::newRow("short line") << "cins.txt" << QByteArray("|FCM LTR 3D BC|01|231|3DGS|D|0|0|1||||235.3.2|")
-                                    << QByteArray("|FCM LTR 3D BC|01|231") << "cins.txt, line 8: 20 fields expected, 10 found";
+        QTest::newRow("short line") << "cins.txt" << QByteArray("|FCM LTR 3D BC|01|244|3DGS|D|0|0|1||||235.3.2|")
+                                    << QByteArray("|FCM LTR 3D BC|01|244") << "cins.txt, line 8: 20 fields expected, 10 found";
         QTest::newRow("content too long") << "cins.txt" << QByteArray("FCM LTR 3D BC|")
                                           << QByteArray("FCM LTR 3D BC AND A GREAT DEAL MORE TEXT HERE|") << "longer than 40";
         QTest::newRow("bad destination") << "destinations.txt" << QByteArray("|ADC CHICAGO IL 606|AADC CHICAGO IL 606|NDC CHICAGO IL 60808\n607")
@@ -483,9 +534,9 @@ private slots:
         QTest::newRow("missing column") << "act.txt" << QByteArray("ZIP|CODE") << QByteArray("ZIP") << "the column CODE is missing";
         QTest::newRow("short ACT code") << "act.txt" << QByteArray("606|ORD") << QByteArray("606|OR") << "act.txt";
         QTest::newRow("ZIP twice") << "act.txt" << QByteArray("607|ORD") << QByteArray("606|ORD") << "listed twice";
-        QTest::newRow("bad flag number") << "cins.txt" << QByteArray("|01|231|3DGS|D|0|0|1|") << QByteArray("|01|231|3DGS|D|0|0|yes|") << "ISZEBRA";
+        QTest::newRow("bad flag number") << "cins.txt" << QByteArray("|01|244|3DGS|D|0|0|1|") << QByteArray("|01|244|3DGS|D|0|0|yes|") << "ISZEBRA";
         QTest::newRow("bad scheme ZIP") << "schemes.txt" << QByteArray("60601,60602") << QByteArray("60601,6060") << "schemes.txt";
-        QTest::newRow("ZIP from neither D nor O") << "cins.txt" << QByteArray("|01|231|3DGS|D|0|0|1|") << QByteArray("|01|231|3DGS|X|0|0|1|") << "ZIPFROM \"X\" is neither D nor O";
+        QTest::newRow("ZIP from neither D nor O") << "cins.txt" << QByteArray("|01|244|3DGS|D|0|0|1|") << QByteArray("|01|244|3DGS|X|0|0|1|") << "ZIPFROM \"X\" is neither D nor O";
         QTest::newRow("pallet code out of range") << "sorts.txt" << QByteArray("1|First Class|Letters|Automated|0") << QByteArray("1|First Class|Letters|Automated|3") << "sorts.txt, line 4: PALLETCODE \"3\" is not a number from 0 to 2";
         QTest::newRow("class number not a number") << "classes.txt" << QByteArray("1|First Class|1") << QByteArray("1|First Class|one") << "classes.txt, line 4: CLSNO";
         QTest::newRow("preparation too long") << "subtypes.txt" << QByteArray("|Automated|5-Digit|0") << QByteArray("|Automated|5-Digit and a great deal more text than forty|0") << "subtypes.txt, line 4: SUBTYPE";

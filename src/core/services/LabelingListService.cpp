@@ -74,6 +74,8 @@ uint8_t StartLabelingList(AppContext &ctx)
     init.GROUPSIZE = TYPGQNLLINIT::kSize;
     if (ctx.lists->initialize(init, 1)) {
         ctx.trace.DebugTrace(QStringLiteral("Labeling lists loaded from %1").arg(ctx.lists->folderInUse()));
+        if (!ctx.lists->updateProblem().isEmpty())
+            ctx.trace.DebugTrace(QStringLiteral("Labeling lists not updated: %1").arg(ctx.lists->updateProblem()));
     } else {
         ctx.trace.DebugTrace(QStringLiteral("Labeling lists not loaded: %1").arg(ctx.lists->lastErrMsg()));
         ctx.lists->reset();
@@ -97,9 +99,40 @@ int32_t LabelFilesExpiration(LabelingLists *lists, int32_t size, QString *buffer
         *buffer = QStringLiteral("Crateline Label File").left(qMax(0, size));
     if (!lists)
         return 0;
-    const QDate date = LabelingLists::unpackDate(lists->getExpirationDate(0, 3));
-    return date.isValid() ? DayNumbers::fromDate(date) : 0;
+    // The list that expires first governs.
+    int32_t earliest = 0;
+    for (uint8_t list = 1; list <= 3; ++list) {
+        const QDate date = LabelingLists::unpackDate(lists->getExpirationDate(0, list));
+        const int32_t day = date.isValid() ? DayNumbers::fromDate(date) : 0;
+        if (day > 0 && (earliest == 0 || day < earliest))
+            earliest = day;
+    }
+    return earliest;
 }
+
+namespace {
+
+// "L002 (l002.csv): effective 2025-01-01, grace date 2025-03-03" for each
+// list whose expiration is within the warning window.
+QString ExpiringListDates(LabelingLists &lists, int32_t today)
+{
+    QStringList lines;
+    for (uint8_t list = 1; list <= 3; ++list) {
+        const QDate expires = LabelingLists::unpackDate(lists.getExpirationDate(0, list));
+        if (!expires.isValid() || DayNumbers::fromDate(expires) - today > 15)
+            continue;
+        const QDate effective = LabelingLists::unpackDate(lists.getEffectiveDate(0, list));
+        QString name = lists.getListName(list).trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("List %1").arg(list);
+        lines << QStringLiteral("%1: effective %2, grace date %3")
+                     .arg(name, effective.isValid() ? effective.toString(Qt::ISODate) : QStringLiteral("-"),
+                          expires.toString(Qt::ISODate));
+    }
+    return lines.join(QLatin1Char('|'));
+}
+
+} // namespace
 
 void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
                                 const DestinationExpiryOptions &options)
@@ -117,12 +150,19 @@ void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
             ctx.messages->show(
                 QStringLiteral("The labeling lists could not be loaded.||%1 %2||"
                                "Destination and content lines cannot be looked up until they are. "
-                               "Put a complete set of labeling-list files into the folder|%3|"
+                               "Put the labeling-list files (USPS list exports or the program's own list files) "
+                               "into the folder|%3|"
                                "and start the program again.")
                     .arg(no).arg(msg, QDir::toNativeSeparators(UserLabelingListFolder(ctx))),
                 QStringLiteral("Labeling Lists Not Loaded..."), Msg::Icon::Exclamation);
         return;
     }
+    if (ctx.messages && !ctx.lists->updateProblem().isEmpty())
+        ctx.messages->show(
+            QStringLiteral("The labeling lists were not updated.||%1||"
+                           "The lists read before stay in use until the file is mended.")
+                .arg(ctx.lists->updateProblem()),
+            QStringLiteral("Labeling Lists Not Updated..."), Msg::Icon::Exclamation);
     const int32_t daysLeft = expiration - todayOr(options.today);
     if (daysLeft > 15)
         return;
@@ -140,6 +180,8 @@ void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
     }
     if (!ctx.messages)
         return;
+    if (const QString dates = ExpiringListDates(*ctx.lists, todayOr(options.today)); !dates.isEmpty())
+        text += QStringLiteral("||") + dates;
     // Esc is "Update &Later": it changes nothing.
     const int button = ctx.messages->choose(
         text, QStringLiteral("Expiration Warning..."), Msg::Icon::Exclamation,

@@ -11,8 +11,9 @@ struct mcont_label;
 class LabelingLists;
 
 // Where the lists come from: the folder "labeling-lists" of the data folder
-// when it exists, else the set shipped with the program; the cache is
-// "labelinglists.sqlite" in the data folder.
+// file by file where it has them (and its USPS list exports), else the set
+// shipped with the program; the cache is "labelinglists.sqlite" in the
+// data folder.
 QString UserLabelingListFolder(const AppContext &ctx);
 QString ShippedLabelingListFolder();
 std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx);
@@ -38,16 +39,19 @@ struct DestinationExpiryOptions {
 // The destination update page named in the messages.
 QString DestinationUpdateAddress(const AppContext &ctx);
 
-// Compares the expiration of the destination files (list 3) with today:
-// 1 to 15 days left warns, 0 or fewer sets restartNeeded to 1 (Main then
-// ends). When the lists could not be loaded at all, says so with the
-// library's error and where list files go, and lets the program go on.
+// Compares the earliest expiration of the lists with today: 1 to 15 days
+// left warns (naming the dates of each list concerned), 0 or fewer sets
+// restartNeeded to 1 (Main then ends). When the lists could not be loaded
+// at all, says so with the library's error and where list files go, and
+// lets the program go on; when a list file kept the previous lists in use,
+// says which file and line.
 void CheckDestinationFileExpiry(AppContext &ctx, uint8_t &restartNeeded,
                                 const DestinationExpiryOptions &options = {});
 // The hook form: true when the program must stop.
 bool DestinationFilesRequireRestart(AppContext &ctx);
 
-// The expiration date of list 3 as a day number (0 when there is none);
+// The earliest expiration date of lists 1 to 3 as a day number (0 when
+// there is none);
 // buffer, when given, receives "Crateline Label File" cut to size.
 int32_t LabelFilesExpiration(LabelingLists *lists, int32_t size = 0, QString *buffer = nullptr);
 
