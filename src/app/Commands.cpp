@@ -3,11 +3,13 @@
 #include "app/Main.h"
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobCommands.h"
 #include "core/jobs/OpenLastJob.h"
 #include "core/support/OutputDevices.h"
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "gui/settings/TagmediaWindows.h"
+#include "gui/settings/crlnSetup.h"
 
 void OpenLastJobWindow(Main &main, AppContext &ctx)
 {
@@ -21,6 +23,9 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::FILEJOBLISTING, [&] { BrowseTaglogImported(ctx, &main); });
     main.setCommandHandler(Main::FILEMEDIASETUP,
                            [&] { RunBrowseTagmedia(ctx, ctx.files->TME(), 0, 0, nullptr, &main); });
+    main.setCommandHandler(Main::FILECOPYJOB, [&] { CopyPrintJob(ctx); });
+    main.setCommandHandler(Main::FILEDELETEJOB, [&] { DeletePrintJob(ctx); });
+    main.setCommandHandler(Main::FILEPROGRAMSETUP, [&] { RunCrlnSetup(ctx, &main); });
     main.setCommandHandler(Main::FILEPRINTERSETUP, [&] {
         if (ctx.devices)
             ctx.devices->choosePrinter();
