@@ -298,7 +298,7 @@ bool CopyJobFile(AppContext &ctx, const taglog &source, const taglog &copy, cons
                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 10000);
             SQLite::Backup backup(dst, src);
             for (;;) {
-                const int rc = backup.executeStep(256);
+                const int rc = backup.executeStep(32);
                 if (rc == SQLITE_DONE)
                     break;
                 if (rc != SQLITE_OK)
