@@ -2,10 +2,12 @@
 
 #include "core/settings/Settings.h"
 #include "gui/settings/crlnSetup.h"
+#include "platform/BarcodeService.h"
 #include "platform/ProfileFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +112,9 @@ private slots:
     void windowsNotInTheProgramStayDisabled();
     void currentTabMarked();
     void tagDefaultsCascade();
+    void originZipAndActCodes();
+    void deleteTempFilesAsksFirst_data();
+    void deleteTempFilesAsksFirst();
 };
 
 void TestCrlnSetup::eachTabRoundTrips_data()
@@ -513,6 +518,68 @@ void TestCrlnSetup::tagDefaultsCascade()
     QCOMPARE(rig.stored(QStringLiteral("Def Piece")), QStringLiteral("F Letters"));
     QCOMPARE(rig.stored(QStringLiteral("Def Presort")), QStringLiteral("F Letters 5-Digit"));
     QCOMPARE(rig.stored(QStringLiteral("Def Preparation")), QStringLiteral("F Letters 5-Digit Tray"));
+}
+
+void TestCrlnSetup::originZipAndActCodes()
+{
+    Rig rig;
+    SetupWindows windows;
+    windows.chooseOriginZip = [](QString &zip, QString &city, QString &state) {
+        zip = QStringLiteral("454019999");
+        city = QStringLiteral("DAYTON  ");
+        state = QStringLiteral("OH");
+        return true;
+    };
+    QStringList codes{QStringLiteral("XYZ"), QString()};
+    windows.chooseActCode = [&] { return codes.takeFirst(); };
+    auto w = rig.open(windows);
+    button(*w, QStringLiteral("ORIGIN_ZIPBUTTON"))->click();
+    QCOMPARE(w->control<QLineEdit>(QStringLiteral("ORIGIN_ZIP"))->text(), QStringLiteral("45401"));
+    QCOMPARE(w->control<QLineEdit>(QStringLiteral("ORIGIN_CITY"))->text(), QStringLiteral("DAYTON OH 454019999"));
+    QCOMPARE(int(rig.fx.ctx.request.GlobalResponse), int(WindowRequest::RequestCompleted));
+    button(*w, QStringLiteral("NO_ACT_2BUTTON"))->click();
+    QCOMPARE(w->control<QLineEdit>(QStringLiteral("NO_ACT_2"))->text(), QStringLiteral("XYZ"));
+    // nothing chosen: the field stays
+    button(*w, QStringLiteral("NO_ACT_2BUTTON"))->click();
+    QCOMPARE(w->control<QLineEdit>(QStringLiteral("NO_ACT_2"))->text(), QStringLiteral("XYZ"));
+    button(*w, QStringLiteral("OK"))->click();
+    QCOMPARE(rig.stored(QStringLiteral("Zip Origin")), QStringLiteral("45401"));
+    QCOMPARE(rig.stored(QStringLiteral("Not ACT2")), QStringLiteral("XYZ"));
+}
+
+void TestCrlnSetup::deleteTempFilesAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(Msg::Yes);
+    QTest::newRow("no") << int(Msg::No);
+}
+
+void TestCrlnSetup::deleteTempFilesAsksFirst()
+{
+    QFETCH(int, answer);
+    Rig rig;
+    BarcodeService::Options o;
+    o.dataFolder = rig.fx.ctx.glo.DATAPATH;
+    BarcodeService service(o);
+    rig.fx.ctx.barcodes = &service;
+    QVERIFY(QDir().mkpath(service.requestFolder()));
+    const QString kept = service.requestFolder() + QStringLiteral("/today.xml");
+    QFile f(kept);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    auto w = rig.open();
+    rig.fx.messages.answer(answer);
+    button(*w, QStringLiteral("DELETEJTSBUTTON"))->click();
+    QCOMPARE(rig.fx.messages.shown().size(), size_t(1));
+    const auto &asked = rig.fx.messages.shown()[0];
+    QCOMPARE(asked.text, QStringLiteral("Are you sure you want to delete KRD temp files now?"));
+    QCOMPARE(asked.title, QString());
+    QCOMPARE(asked.buttons, Msg::Yes | Msg::No);
+    QCOMPARE(asked.defaultChoice, int(Msg::No));
+    // even files of today go
+    QCOMPARE(QFile::exists(kept), answer != Msg::Yes);
+    w->reject();
+    rig.fx.ctx.barcodes = nullptr;
 }
 
 QTEST_MAIN(TestCrlnSetup)
