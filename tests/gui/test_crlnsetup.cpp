@@ -226,6 +226,15 @@ void TestCrlnSetup::cancelAndCloseReload()
     QFile f(rig.fx.ctx.glo.SETTINGSFILE);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), fileBefore);
+
+    // A window destroyed while open leaves nothing half edited either.
+    auto gone = rig.open();
+    gone->control<QLineEdit>(QStringLiteral("MAILER"))->setText(QStringLiteral("Half edited"));
+    gone->control<QCheckBox>(QStringLiteral("PARTICIPATEINIMB"))->click();
+    gone.reset();
+    QCOMPARE(rig.fx.ctx.tco.MAILER, QStringLiteral("Kept Mailer"));
+    QCOMPARE(int(rig.fx.ctx.imb.PARTICIPATEINIMB), 0);
+    QCOMPARE(int(rig.fx.ctx.tco.AUTO_CONTAINER_ID), 0);
 }
 
 void TestCrlnSetup::intelligentMailRuleTurnsFiveOff()

@@ -217,7 +217,12 @@ crlnSetup::crlnSetup(AppContext &ctx, SetupWindows windows, std::unique_ptr<TagD
     intelligentMailAccepted();
 }
 
-crlnSetup::~crlnSetup() = default;
+crlnSetup::~crlnSetup()
+{
+    // A window that goes without being closed leaves no edits behind either.
+    if (!closed_)
+        LoadSettings(ctx_);
+}
 
 void crlnSetup::build()
 {
@@ -773,6 +778,7 @@ void crlnSetup::done(int r)
     SaveWindowPlacement(ctx_, *this, kProcedure);
     // What was not saved does not stay.
     LoadSettings(ctx_);
+    closed_ = true;
     ctx_.request.GlobalResponse = r == QDialog::Accepted ? WindowRequest::RequestCompleted
                                                          : WindowRequest::RequestCancelled;
     QDialog::done(r);

@@ -91,6 +91,7 @@ private:
     int markedTab_ = -1;
     QString markedCaption_;
     bool filling_ = false;
+    bool closed_ = false;
 };
 
 // The program's own windows for the settings window.
