@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
+#include "core/jobs/JobCommands.h"
 #include "core/jobs/OpenLastJob.h"
 #include "core/maintenance/Conversions.h"
 #include "core/support/OutputDevices.h"
@@ -10,6 +11,7 @@
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
+#include "gui/settings/crlnSetup.h"
 
 void OpenLastJobWindow(Main &main, AppContext &ctx)
 {
@@ -23,6 +25,9 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::FILEJOBLISTING, [&] { BrowseTaglogImported(ctx, &main); });
     main.setCommandHandler(Main::FILEMEDIASETUP,
                            [&] { RunBrowseTagmedia(ctx, ctx.files->TME(), 0, 0, nullptr, &main); });
+    main.setCommandHandler(Main::FILECOPYJOB, [&] { CopyPrintJob(ctx); });
+    main.setCommandHandler(Main::FILEDELETEJOB, [&] { DeletePrintJob(ctx); });
+    main.setCommandHandler(Main::FILEPROGRAMSETUP, [&] { RunCrlnSetup(ctx, &main); });
     main.setCommandHandler(Main::FILEPRINTERSETUP, [&] {
         if (ctx.devices)
             ctx.devices->choosePrinter();

@@ -22,6 +22,23 @@ bool RemoveJob(AppContext &ctx, const taglog &tlg, JobRemoval what = JobRemoval:
 // "The job file could not be read or written." with the details.
 void ShowJobFileFailure(Messages &messages, const QString &what);
 
+// Deletes a job with its file, both or neither: the file is moved aside
+// first, the record goes next, and a failed record removal brings the file
+// back. False, with the reason shown, when the job stays as it was.
+bool DeleteJob(AppContext &ctx, const taglog &tlg);
+
+// How a job file copy may be stopped part way (tests).
+struct JobCopyHooks {
+    // Asked between steps of the copy; false stops it as failed.
+    std::function<bool()> goOn;
+};
+
+// Copies the job file of source onto copy's file name, page by page from a
+// read transaction on the source. The new file appears only once whole,
+// replacing a file of that name. False, with the reason shown, when it
+// could not be made; nothing of it is left then.
+bool CopyJobFile(AppContext &ctx, const taglog &source, const taglog &copy, const JobCopyHooks &hooks = {});
+
 // One open print job, from choosing it to keeping or removing it.
 //
 //   JobSession s(ctx);
@@ -61,6 +78,11 @@ public:
     // one with its file; a saved job becomes the "Last File". The tables
     // close and ctx.glo.JOBMODE becomes 0. Nothing when not open.
     void close();
+
+    // The job saved under "Last File": false when there is none, and when
+    // its job is gone (the setting is then reset to "00000000").
+    static bool lastJob(AppContext &ctx, taglog &tlg);
+    static void setLastJob(AppContext &ctx, int32_t sysid);
 
     bool isOpen() const { return open_; }
     // The job's file once chosen, else null.

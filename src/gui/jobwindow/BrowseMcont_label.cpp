@@ -22,6 +22,7 @@
 #include "gui/jobwindow/ToolIcons.h"
 #include "gui/jobwindow/ViewDesigner.h"
 #include "gui/settings/TagmediaWindows.h"
+#include "gui/settings/crlnSetup.h"
 #include "gui/support/WindowPlacement.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
@@ -399,6 +400,11 @@ void BrowseMcont_label::connectCommands()
         RunBrowseTagmedia(ctx_, ctx_.files->TME(), 0, 0, nullptr, this);
         refresh();
     });
+    on("FILEPROGRAMSETUP", [this] {
+        RunCrlnSetup(ctx_, this);
+        ctx_.glo.COPIES = uint8_t(ctx_.tco.COPIES & 0xFF);
+        refresh();
+    });
     on("FILESAVEANDCLOSE", [this] {
         tlg_.SAVED = 1;
         press(QStringLiteral("CLOSE"));
@@ -456,9 +462,8 @@ void BrowseMcont_label::connectCommands()
     click("DELETE", [this] { treeDelete(); });
 
     // Commands whose procedures are not built stay disabled: the job
-    // report, the settings window, the postal reference
-    // product (and its DMM topics), the search.
-    for (const char *name : {"FILEPRINTJOB", "FILEPROGRAMSETUP", "ASSISTANCERUNVANDREL",
+    // report, the postal reference product (and its DMM topics), the search.
+    for (const char *name : {"FILEPRINTJOB", "ASSISTANCERUNVANDREL",
                              "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
