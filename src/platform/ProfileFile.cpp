@@ -40,6 +40,8 @@ bool wellFormed(const QByteArray &line)
     if (cr >= 0 && cr != line.size() - 1)
         return false;
     const QByteArray t = line.trimmed();
+    if (t.startsWith(kKeptMark)) // a line of the file's own that looks like ours
+        return false;
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
         return true;
     if (t.startsWith('[')) {

@@ -169,6 +169,8 @@ void TestProfileFile::malformedLineKeptOnce_data()
     QTest::newRow("blank key") << QByteArray("[Other]\nA=1\n = v\n") << QByteArray(" = v");
     QTest::newRow("empty section name") << QByteArray("[]\n[Other]\nA=1\n") << QByteArray("[]");
     QTest::newRow("a NUL byte") << QByteArray("[Other]\nA=1\nab\0cd\n[T]\nx=1\n", 26) << QByteArray("ab\0cd", 5);
+    QTest::newRow("a comment in the form the reader keeps lines") << QByteArray("[Other]\nA=1\n;\x1fnot hex\nB=2\n")
+                                                                 << QByteArray(";\x1fnot hex");
     QTest::newRow("a CR inside a line") << QByteArray("[Other]\r\nA=1\r\n[T]\r\nk=1\rj=2\r\nx=1\r\n")
                                         << QByteArray("k=1\rj=2");
 }
