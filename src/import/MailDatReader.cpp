@@ -110,18 +110,26 @@ bool MailDatReader::fill()
     }
 }
 
-// A line longer than the record is cut anyway; keep no more of it.
+// A line longer than the record is cut anyway; keep no more of it, but
+// count the CRs of what is dropped.
 void MailDatReader::appendCapped(const char *p, size_t n)
 {
     const size_t cap = record_.size() + 1;
-    if (line_.size() < cap)
-        line_.append(p, std::min(n, cap - line_.size()));
+    const size_t keep = line_.size() < cap ? std::min(n, cap - line_.size()) : 0;
+    line_.append(p, keep);
+    const char *end = p + n;
+    for (const char *q = p + keep; (q = static_cast<const char *>(std::memchr(q, '\r', size_t(end - q)))); ++q)
+        ++droppedCrs_;
+    if (n > 0)
+        lastByte_ = p[n - 1];
 }
 
 bool MailDatReader::readLine(const char *&p, size_t &n)
 {
     line_.clear();
     lineBytes_ = 0;
+    droppedCrs_ = 0;
+    lastByte_ = 0;
     bool spans = false;
     for (;;) {
         if (pos_ >= end_ && !fill()) {
@@ -177,15 +185,17 @@ bool MailDatReader::next()
         }
         // n covers the whole line unless it was cut at the buffer's cap.
         const bool whole = n == lineBytes_;
-        if (whole && n > 0 && p[n - 1] == '\r') {
-            --n;
+        const bool endsInCr = whole ? n > 0 && p[n - 1] == '\r' : lastByte_ == '\r';
+        if (endsInCr) {
+            if (whole)
+                --n;
             // A last line ending in a lone CR: the file's lines end in CR only.
             if (!lineEndsInLf_ && n > 0 && !blankLine(p, n)) {
                 failCrOnly();
                 return false;
             }
         }
-        if (std::memchr(p, '\r', n)) {
+        if (std::memchr(p, '\r', n) || (!whole && droppedCrs_ > (endsInCr ? 1u : 0u))) {
             failCrOnly();
             return false;
         }

@@ -64,6 +64,8 @@ private:
     int64_t size_ = 0;
     int64_t consumed_ = 0;
     size_t lineBytes_ = 0; // the whole length of the last line read
+    size_t droppedCrs_ = 0; // CRs in the part of that line beyond the cap
+    char lastByte_ = 0;     // and its last byte
     bool lineEndsInLf_ = false;
     bool endsInsideRecord_ = false;
     std::vector<char> buf_;

@@ -25,10 +25,32 @@ QString decode(const char *text)
     const QString s = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : s;
 }
-// A section header without its "]" would run into the lines after it; such
-// a line is carried through as a comment of its own mark and written back
-// as it was.
+// A line the reader cannot take (a section header without its "]", a line
+// without "=" or key, a NUL byte that would end the text, a CR that is not
+// the end of the line, which it takes for a line break) would be lost or
+// run into the lines after it; such a line is carried through as a comment
+// of its own mark, its bytes in hex, and written back as it was.
 const QByteArray kKeptMark = QByteArrayLiteral(";\x1f");
+
+bool wellFormed(const QByteArray &line)
+{
+    if (line.contains('\0'))
+        return false;
+    const qsizetype cr = line.indexOf('\r');
+    if (cr >= 0 && cr != line.size() - 1)
+        return false;
+    const QByteArray t = line.trimmed();
+    if (t.startsWith(kKeptMark)) // a line of the file's own that looks like ours
+        return false;
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
+        return true;
+    if (t.startsWith('[')) {
+        const qsizetype close = t.indexOf(']');
+        return close > 0 && !t.mid(1, close - 1).trimmed().isEmpty() && t.mid(close + 1).trimmed().isEmpty();
+    }
+    const qsizetype eq = t.indexOf('=');
+    return eq > 0 && !t.left(eq).trimmed().isEmpty();
+}
 
 QByteArray markMalformed(const QByteArray &bytes)
 {
@@ -40,10 +62,10 @@ QByteArray markMalformed(const QByteArray &bytes)
         if (end < 0)
             end = bytes.size();
         const QByteArray line = bytes.mid(at, end - at);
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith('[') && !trimmed.contains(']'))
-            out += kKeptMark;
-        out += line;
+        if (wellFormed(line))
+            out += line;
+        else
+            out += kKeptMark + line.toHex();
         if (end < bytes.size())
             out += '\n';
         at = end + 1;
@@ -51,8 +73,30 @@ QByteArray markMalformed(const QByteArray &bytes)
     return out;
 }
 
+// Every marked line back as it was.
+QByteArray unmarkMalformed(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = text.mid(at, end - at);
+        if (line.startsWith(kKeptMark))
+            out += QByteArray::fromHex(line.mid(kKeptMark.size()).trimmed());
+        else
+            out += line;
+        if (end < text.size())
+            out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 // Cuts the marked lines (and blank ones between them) off the end of the
-// text and returns them as they were.
+// text, which the reader would drop, and returns them still marked.
 QByteArray splitTail(QByteArray &bytes)
 {
     qsizetype keep = bytes.size();
@@ -70,22 +114,7 @@ QByteArray splitTail(QByteArray &bytes)
     }
     QByteArray tail = bytes.mid(tailStart);
     bytes.truncate(tailStart);
-    tail.replace("\n" + kKeptMark, "\n");
-    if (tail.startsWith(kKeptMark))
-        tail.remove(0, kKeptMark.size());
     return tail;
-}
-
-void unmarkMalformed(std::string &text)
-{
-    const std::string mark = kKeptMark.toStdString();
-    size_t at = 0;
-    while ((at = text.find(mark, at)) != std::string::npos) {
-        if (at == 0 || text[at - 1] == '\n')
-            text.erase(at, mark.size());
-        else
-            at += mark.size();
-    }
 }
 } // namespace
 
@@ -181,22 +210,23 @@ bool ProfileFile::flush()
 
 bool ProfileFile::save()
 {
-    std::string out;
-    if (d_->ini.Save(out, false) < 0)
+    std::string saved;
+    if (d_->ini.Save(saved, false) < 0)
         return false;
-    unmarkMalformed(out);
+    QByteArray marked(saved.data(), qsizetype(saved.size()));
     if (!d_->tail.isEmpty()) {
-        if (!out.empty() && out.back() != '\n')
-            out += '\n';
-        out.append(d_->tail.constData(), size_t(d_->tail.size()));
+        if (!marked.isEmpty() && !marked.endsWith('\n'))
+            marked += '\n';
+        marked += d_->tail;
     }
+    const QByteArray out = unmarkMalformed(marked);
     const QFileInfo info(path_);
     if (!info.absoluteDir().exists())
         return false;
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+    if (f.write(out) != out.size()) {
         f.cancelWriting();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace storage {
@@ -138,6 +139,16 @@ void DataFile::takeError(int sqliteCode, const QString &text, const QString &tab
     error_.text = text;
     error_.file = path_;
     error_.table = table;
+    // Where a file operation failed, the system's own reason too.
+    const int primary = sqliteCode & 0xff;
+    if (db_ && (primary == SQLITE_FULL || primary == SQLITE_IOERR)) {
+        int err = sqlite3_system_errno(db_->getHandle());
+        // SQLite keeps no errno for a write the full disk cut short.
+        if (err == 0 && primary == SQLITE_FULL)
+            err = ENOSPC;
+        if (err != 0)
+            error_.text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    }
 }
 
 bool DataFile::exec(const QString &sql)

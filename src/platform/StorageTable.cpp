@@ -293,13 +293,30 @@ bool TableCore::open()
 
 bool TableCore::upgrade(int)
 {
+    // Under the write lock from the start: another program opening the same
+    // file may be upgrading it too, and what it read before we did would
+    // be gone. The version is asked again once the lock is ours.
+    Transaction t(file_);
+    auto failed = [&]() {
+        Error e = file_.lastError();
+        if (e.code != ErrorCode::DuplicateKey && e.code != ErrorCode::Locked)
+            e.code = ErrorCode::BadStructure;
+        e.table = name_;
+        file_.setError(e);
+        return false;
+    };
+    if (!t.ok())
+        return failed();
+    if (file_.storedVersion(name_) >= decl_.version)
+        return t.commit() || failed();
+
     // Rebuild the table in the declared layout: fields kept by name, taken
     // from a former name, or given their registered default.
     QSet<QString> existing;
     {
         sqlite3_stmt *s = file_.statement(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         if (!s)
-            return false;
+            return failed();
         const QByteArray n = name_.toUtf8();
         sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(s) == SQLITE_ROW)
@@ -324,8 +341,7 @@ bool TableCore::upgrade(int)
     }
     const QString temp = name_ + QStringLiteral("__upgrade");
     TableCore shadow(file_, decl_, temp);
-    Transaction t(file_);
-    bool ok = t.ok() && file_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(temp)))
+    bool ok = file_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(temp)))
               && file_.exec(shadow.createSql())
               && file_.exec(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4 ORDER BY rowid")
                                 .arg(quoted(temp), columnList(), exprs.join(QLatin1Char(',')), quoted(name_)))
@@ -333,14 +349,7 @@ bool TableCore::upgrade(int)
               && file_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(name_)));
     file_.dropStatements();
     ok = ok && createKeys() && file_.setStoredVersion(name_, decl_.version) && t.commit();
-    if (!ok) {
-        Error e = file_.lastError();
-        if (e.code != ErrorCode::DuplicateKey && e.code != ErrorCode::Locked)
-            e.code = ErrorCode::BadStructure;
-        e.table = name_;
-        file_.setError(e);
-    }
-    return ok;
+    return ok || failed();
 }
 
 bool TableCore::createKeys()

@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kJob = ImportBench::jobId();
@@ -37,6 +41,8 @@ private slots:
     void jobFileThatCannotBeMadeRemovesTheRecord();
     void oldJobFileThatStaysIsReportedOnce();
     void cancelledFileChoiceDoesNothing();
+    void recordCountWarning_data();
+    void recordCountWarning();
 };
 
 void TestImportDriver::importsHeaderSegmentsAndJobRecord()
@@ -274,6 +280,50 @@ void TestImportDriver::cancelledFileChoiceDoesNothing()
     QVERIFY(b.messages.shown().empty());
     QCOMPARE(b.formShown, 0);
     QCOMPARE(b.jobRecords(), int64_t(0));
+}
+
+void TestImportDriver::recordCountWarning_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<uint8_t>("result");
+    QTest::newRow("cancelled") << int(Msg::Cancel) << uint8_t(0);
+    QTest::newRow("imported anyway") << int(Msg::Ok) << uint8_t(1);
+}
+
+// The header gives three segments, the file holds two. Cancelled, the
+// import stops before the job form: no job record, no job file, no import
+// mark, and the data folder's import lock is free.
+void TestImportDriver::recordCountWarning()
+{
+    QFETCH(int, answer);
+    QFETCH(uint8_t, result);
+    ImportBench b;
+    b.writeJob("21-1", 2,
+               {mailDatHeaderRecord("21-1", {{"JOB_ID", kJob}, {"SEGMENT_REC_COUNT", "000003"},
+                                             {"CONT_SUMM_REC_COUNT", "000001"}})
+                    .bytes()});
+    b.messages.answer(answer);
+    QCOMPARE(b.import(), result);
+    QVERIFY(!b.messages.shown().empty());
+    const auto &m = b.messages.shown()[0];
+    QCOMPARE(m.title, QStringLiteral("Warning"));
+    QCOMPARE(m.buttons, int(Msg::Ok | Msg::Cancel));
+    QCOMPARE(m.defaultChoice, int(Msg::Cancel));
+    QVERIFY2(m.text.contains(b.path("JOB.SEG") + ": the header gives 3 records, 2 were read."), qPrintable(m.text));
+    QVERIFY2(!m.text.contains(b.path("JOB.CSM")), qPrintable(m.text));
+    QCOMPARE(b.formShown, int(result));
+    QCOMPARE(b.jobRecords(), int64_t(result));
+    const QDir queue(JobFile::queueFolder(b.ctx.glo.DATAPATH));
+    QCOMPARE(queue.entryList({QStringLiteral("*.importing")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(b.jobFiles().size(), qsizetype(result));
+    const QString gate = QDir(b.ctx.glo.DATAPATH).filePath(QStringLiteral(".import.lock"));
+    if (QFileInfo::exists(gate)) {
+        const int fd = ::open(QFile::encodeName(gate).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        QVERIFY2(free, "the import lock is still held");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImportDriver)

@@ -141,6 +141,9 @@ void TestMailDatReader::missingLineBreaksFail_data()
     QTest::newRow("CR only, one record") << QByteArray("abcd\r") << 0;
     QTest::newRow("CR only, short records") << QByteArray("ab\rcd\r") << 0;
     QTest::newRow("CR only after good lines") << QByteArray("abcd\r\nefgh\rijkl") << 1;
+    QTest::newRow("CR past a record, last line") << QByteArray("abcde\rfg") << 0;
+    QTest::newRow("CR past a record after good lines") << QByteArray("abcd\nabcde\rf") << 1;
+    QTest::newRow("CR only, one record past its length") << QByteArray("abcdefg\r") << 0;
     QTest::newRow("blank start running on") << QByteArray(4, ' ') + QByteArray(1 << 20, 'x') + "\n" << 0;
     QTest::newRow("blank start across refills") << QByteArray("abcd\n") + QByteArray(1 << 20, ' ') + QByteArray(1 << 20, 'y')
                                                 << 1;

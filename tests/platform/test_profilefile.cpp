@@ -150,9 +150,9 @@ void TestProfileFile::singleByteTextReadsAsLatin1()
     QVERIFY(readTextFile(path).contains("Mailer=Caf\xe9 Postal\n"));
 }
 
-// A line the reader cannot take (a section header without its "]") stays
-// as it is, the entries after it keep their places, and writes never add
-// copies of it.
+// A line the reader cannot take (a section header without its "]", a line
+// without "=" or key, a NUL byte, a CR inside a line) stays as it is, the
+// entries after it keep their places, and writes never add copies of it.
 void TestProfileFile::malformedLineKeptOnce_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -162,6 +162,17 @@ void TestProfileFile::malformedLineKeptOnce_data()
     QTest::newRow("after a good section") << QByteArray("[Other]\nA=1\n[Broken\nB=2\n") << QByteArray("[Broken");
     QTest::newRow("last line") << QByteArray("[Other]\nA=1\n[Broken") << QByteArray("[Broken");
     QTest::newRow("only line") << QByteArray("\n[Broken\n") << QByteArray("[Broken");
+    QTest::newRow("line without =") << QByteArray("[Other]\nA=1\nno equals here\nB=2\n")
+                                    << QByteArray("no equals here");
+    QTest::newRow("first line without =") << QByteArray("no equals here\n[Other]\nA=1\n")
+                                          << QByteArray("no equals here");
+    QTest::newRow("blank key") << QByteArray("[Other]\nA=1\n = v\n") << QByteArray(" = v");
+    QTest::newRow("empty section name") << QByteArray("[]\n[Other]\nA=1\n") << QByteArray("[]");
+    QTest::newRow("a NUL byte") << QByteArray("[Other]\nA=1\nab\0cd\n[T]\nx=1\n", 26) << QByteArray("ab\0cd", 5);
+    QTest::newRow("a comment in the form the reader keeps lines") << QByteArray("[Other]\nA=1\n;\x1fnot hex\nB=2\n")
+                                                                 << QByteArray(";\x1fnot hex");
+    QTest::newRow("a CR inside a line") << QByteArray("[Other]\r\nA=1\r\n[T]\r\nk=1\rj=2\r\nx=1\r\n")
+                                        << QByteArray("k=1\rj=2");
 }
 
 void TestProfileFile::malformedLineKeptOnce()
@@ -181,6 +192,8 @@ void TestProfileFile::malformedLineKeptOnce()
     if (input.contains("A=1"))
         QCOMPARE(p.get(QStringLiteral("Other"), QStringLiteral("A")), QStringLiteral("1"));
     QCOMPARE(p.get(QStringLiteral("Other"), QStringLiteral("N")), QStringLiteral("2"));
+    if (input.contains("x=1"))
+        QCOMPARE(p.get(QStringLiteral("T"), QStringLiteral("x")), QStringLiteral("1"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray out = f.readAll();

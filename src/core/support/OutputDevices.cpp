@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,16 +20,29 @@ public:
         writer_.setResolution(600);
         writer_.setCreator(QStringLiteral("Crateline"));
     }
+    // A file known to be broken is not left for a finished one (a device
+    // such as /dev/full stays).
+    ~PdfFileTarget() override
+    {
+        struct stat st {};
+        if (broken_ && file_.isOpen() && ::fstat(file_.handle(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(QFile::encodeName(file_.fileName()).constData());
+    }
     QPagedPaintDevice *device() override { return &writer_; }
     void setTitle(const QString &title) override { writer_.setTitle(title); }
     bool flush(QString *error) override
     {
         if (file_.isOpen() && file_.flush() && file_.error() == QFileDevice::NoError)
             return true;
+        broken_ = true;
+        // A write cut short (a disk that fills) leaves no reason; the rest
+        // of the buffer, tried once more, fails with the system's own.
+        if (file_.isOpen() && unknown(file_.errorString()))
+            file_.flush();
         if (error) {
             // the file engine does not always say why
             const QString why = file_.errorString();
-            *error = why.isEmpty() || why == QLatin1String("Unknown error")
+            *error = unknown(why)
                          ? QStringLiteral("The file %1 could not be written.").arg(file_.fileName())
                          : QStringLiteral("The file %1 could not be written: %2").arg(file_.fileName(), why);
         }
@@ -39,6 +53,7 @@ public:
         if (!flush(error))
             return false;
         if (::fsync(file_.handle()) != 0) {
+            broken_ = true;
             if (error)
                 *error = QStringLiteral("The file %1 could not be written: %2")
                              .arg(file_.fileName(), QString::fromLocal8Bit(strerror(errno)));
@@ -49,8 +64,10 @@ public:
     }
 
 private:
+    static bool unknown(const QString &why) { return why.isEmpty() || why == QLatin1String("Unknown error"); }
     QFile file_;
     QPdfWriter writer_;
+    bool broken_ = false;
 };
 
 } // namespace
