@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/settings/SiteSettings.h"
 #include "platform/Folders.h"
-#include "platform/Shell.h"
 
 #include <QDir>
 #include <QFileInfo>
