@@ -26,6 +26,7 @@ DatabaseVersionWindow::DatabaseVersionWindow(AppContext &ctx, QWidget *parent) :
     auto *layout = new QVBoxLayout(this);
     sheet_ = new QTabWidget(this);
     sheet_->setObjectName(QStringLiteral("SHEET1"));
+    sheet_->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
     auto *tab = new QWidget(sheet_);
     tab->setObjectName(QStringLiteral("TAB1"));
     auto *tl = new QVBoxLayout(tab);
