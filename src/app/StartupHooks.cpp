@@ -1,11 +1,16 @@
 #include "app/StartupHooks.h"
 
+#include "app/Main.h"
+
 #include "core/AppContext.h"
 #include "core/jobs/Counters.h"
 #include "core/jobs/StorageSession.h"
 #include "core/services/BarcodeServiceStart.h"
 #include "core/services/LabelingListService.h"
 #include "core/support/Messages.h"
+#include "core/support/Vandrel.h"
+#include "gui/help/HelpCommands.h"
+#include "gui/help/HelpMenu.h"
 #include "platform/BarcodeService.h"
 #include "platform/LabelingLists.h"
 
@@ -16,10 +21,8 @@ StartupHooks defaultStartupHooks()
     StartupHooks h;
     // The queue folder, the global data files and the counters.
     h.CreateQueueFolder = [](AppContext &ctx) { return openStorage(ctx); };
-    // help: InitVandrel goes here.
-    h.InitVandrel = [](AppContext &) {};
-    // help: the run-time Help menu goes here.
-    h.BuildHelpMenu = [](AppContext &, Main &) {};
+    h.InitVandrel = [](AppContext &ctx) { InitVandrel(ctx); };
+    h.BuildHelpMenu = [](AppContext &ctx, Main &main) { new HelpMenu(ctx, main.menuBar(), &main); };
     h.StartBarcodeService = [](AppContext &ctx) {
         if (!ctx.barcodes) {
             ctx.ownedBarcodes = CreateBarcodeService(ctx);
@@ -34,7 +37,14 @@ StartupHooks defaultStartupHooks()
         }
         StartLabelingList(ctx);
     };
-    h.CheckDestinationFileExpiry = [](AppContext &ctx) { return DestinationFilesRequireRestart(ctx); };
+    h.CheckDestinationFileExpiry = [](AppContext &ctx) {
+        uint8_t restart = 0;
+        DestinationExpiryOptions options;
+        options.openUpdatePage = [&ctx] { OpenDestinationUpdatePage(ctx); };
+        options.requestCd = [&ctx] { RequestDestinationCD(ctx); };
+        CheckDestinationFileExpiry(ctx, restart, options);
+        return restart != 0;
+    };
     h.OpenImtbCounter = [](AppContext &ctx) { return ctx.counters ? ctx.counters->OpenImtbCounter() : int32_t(0); };
     h.OpenPalletCounter = [](AppContext &ctx) { return ctx.counters ? ctx.counters->OpenPalletCounter() : QString(); };
     h.CloseImtbCounter = [](AppContext &ctx) {

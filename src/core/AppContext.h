@@ -18,6 +18,7 @@ class LabelingLists;
 class BarcodeService;
 class GlobalFiles;
 class Counters;
+struct VandrelState;
 
 // The run-time variables (GLO:).
 struct Glo {
@@ -73,6 +74,7 @@ struct AppContext {
     std::shared_ptr<LabelingLists> ownedLists;     // *lists, when the start-up made it
     std::shared_ptr<BarcodeService> ownedBarcodes; // *barcodes, when the start-up made it
     std::shared_ptr<ImportMark> jobFormGate;       // held while a job form keeps a reserved number
+    std::shared_ptr<VandrelState> vandrel;         // the postal reference product, found at start-up
 
     // The program settings file ("tagtco.ini") and the window-position file
     // ("crln.ini"), read afresh.

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Starting documents, web pages and programs.
 namespace Shell {
@@ -18,6 +19,22 @@ bool openDocument(const QString &path);
 bool startProgram(const QString &absolutePath, const QStringList &arguments = {});
 // Whether startProgram would start the file.
 bool canStart(const QString &absolutePath);
+// Why startProgram would refuse the file ("it does not exist", ...); blank
+// when it would start it.
+QString whyNotStartable(const QString &absolutePath);
+// startProgram with the folder the program starts in; error receives the
+// reason when it does not start.
+bool startProgramIn(const QString &absolutePath, const QString &folder, QString *error = nullptr);
+
+// What starts programs; tests put a recorder in its place. Returns the one
+// it replaces; an empty one restores the real starter.
+using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments,
+                                          const QString &folder, QString *error)>;
+ProgramStarter setProgramStarter(ProgramStarter starter);
+
+// Opens a full address (scheme included) in the browser; false when no
+// program took it.
+bool openAddress(const QString &address);
 
 // Gives a file the permissions of a normal file of the user (read and
 // write for the owner, read for others), as after unpacking.

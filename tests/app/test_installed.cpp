@@ -57,6 +57,9 @@ void TestInstalled::installsTheXdgFiles()
 {
     QVERIFY(QFileInfo(usr_ + QStringLiteral("/bin/crateline")).isExecutable());
     QVERIFY(QFileInfo::exists(usr_ + QStringLiteral("/share/crateline/labeling-lists/version.txt")));
+    // the user guide, beside the program as the Help menu looks for it
+    QVERIFY(QFileInfo::exists(usr_ + QStringLiteral("/share/crateline/help/index.html")));
+    QVERIFY(QFileInfo::exists(usr_ + QStringLiteral("/share/crateline/help/jobwindow.html")));
     QVERIFY(QFileInfo::exists(usr_ + QStringLiteral("/share/icons/hicolor/scalable/apps/crateline.svg")));
     const QString desktop = readAll(usr_ + QStringLiteral("/share/applications/crateline.desktop"));
     QVERIFY(desktop.contains(QStringLiteral("\nExec=crateline\n")));

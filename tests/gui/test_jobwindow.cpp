@@ -793,8 +793,8 @@ void TestJobWindow::expandAllSurvivesAMark()
 
 void TestJobWindow::dmmCommandStaysDisabled()
 {
-    // The postal reference product's topics do not open: whatever the row,
-    // the DMM command and its button stay disabled.
+    // Without labeling lists no row has a DMM reference: the DMM command
+    // and its button stay disabled; Run Vandrel is always offered.
     JobFixture fx;
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);
     Window win(fx, tlg);
@@ -804,7 +804,7 @@ void TestJobWindow::dmmCommandStaysDisabled()
         w.listing()->setCurrentIndex(m->index(rowOf(m, id), 0));
         QVERIFY(!w.action("ASSISTANCEDMM")->isEnabled());
         QVERIFY(!w.action("DMMBUTTON")->isEnabled());
-        QVERIFY(!w.action("ASSISTANCERUNVANDREL")->isEnabled());
+        QVERIFY(w.action("ASSISTANCERUNVANDREL")->isEnabled());
     }
     w.close();
 }

@@ -22,6 +22,11 @@ private slots:
     void startOnlyAbsoluteExecutables();
     void errorText();
     void normalAttributes();
+    void startsInTheGivenFolder();
+    void saysWhyItDoesNotStart_data();
+    void saysWhyItDoesNotStart();
+    void starterCanBeReplaced();
+    void openAddressNeedsAFullAddress();
 };
 
 void TestShell::webAddress_data()
@@ -117,6 +122,101 @@ void TestShell::normalAttributes()
     QVERIFY(QFile::permissions(path) & QFileDevice::WriteOwner);
     QVERIFY(!(QFile::permissions(path) & QFileDevice::ExeOwner));
     QVERIFY(!Shell::SetNormalAttributes(x.root() + QStringLiteral("/missing")));
+}
+
+void TestShell::startsInTheGivenFolder()
+{
+    XdgSandbox x;
+    const QString marker = x.root() + QStringLiteral("/where");
+    const QString path = x.root() + QStringLiteral("/shelf/reference");
+    const QString folder = x.root() + QStringLiteral("/shelf");
+    QVERIFY(writeTextFile(path, "#!/bin/sh\npwd > '" + marker.toUtf8() + ".tmp' && mv '" + marker.toUtf8() + ".tmp' '"
+                                    + marker.toUtf8() + "'\n"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString savedCurrent = QDir::currentPath();
+    QString error;
+    QVERIFY2(Shell::startProgramIn(path, folder, &error), qPrintable(error));
+    QCOMPARE(QDir::currentPath(), savedCurrent);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(marker); }));
+    QFile f(marker);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QDir(QString::fromLocal8Bit(f.readAll()).trimmed()).canonicalPath(), QDir(folder).canonicalPath());
+}
+
+void TestShell::saysWhyItDoesNotStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("relative") << "relative" << "not a full path";
+    QTest::newRow("missing") << "missing" << "does not exist";
+    QTest::newRow("folder") << "folder" << "not a file";
+    QTest::newRow("not executable") << "plain" << "not executable";
+    QTest::newRow("folder to start in missing") << "nofolder" << "folder";
+}
+
+void TestShell::saysWhyItDoesNotStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    XdgSandbox x;
+    const QString exe = x.root() + QStringLiteral("/prog");
+    QVERIFY(writeTextFile(exe, "#!/bin/sh\n"));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(writeTextFile(x.root() + QStringLiteral("/plain"), "x"));
+    QString path = exe;
+    QString folder = x.root();
+    if (kind == QLatin1String("relative"))
+        path = QStringLiteral("prog");
+    else if (kind == QLatin1String("missing"))
+        path = x.root() + QStringLiteral("/none");
+    else if (kind == QLatin1String("folder"))
+        path = x.root();
+    else if (kind == QLatin1String("plain"))
+        path = x.root() + QStringLiteral("/plain");
+    else
+        folder = x.root() + QStringLiteral("/gone");
+    bool started = false;
+    const auto old = Shell::setProgramStarter([&](const QString &, const QStringList &, const QString &, QString *) {
+        started = true;
+        return true;
+    });
+    QString error;
+    QVERIFY(!Shell::startProgramIn(path, folder, &error));
+    Shell::setProgramStarter(old);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(!started);
+}
+
+void TestShell::starterCanBeReplaced()
+{
+    XdgSandbox x;
+    const QString exe = x.root() + QStringLiteral("/prog");
+    QVERIFY(writeTextFile(exe, "#!/bin/sh\n"));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList seen;
+    Shell::setProgramStarter([&](const QString &program, const QStringList &, const QString &folder, QString *error) {
+        seen << program << folder;
+        *error = QStringLiteral("refused by the test");
+        return false;
+    });
+    QString error;
+    QVERIFY(!Shell::startProgramIn(exe, x.root(), &error));
+    const auto previous = Shell::setProgramStarter({});   // the real starter again
+    QVERIFY(bool(previous));
+    QCOMPARE(seen, QStringList({exe, x.root()}));
+    QCOMPARE(error, QStringLiteral("refused by the test"));
+}
+
+void TestShell::openAddressNeedsAFullAddress()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QVERIFY(!Shell::openAddress(QStringLiteral("www.example.org/a")));
+    QVERIFY(!Shell::openAddress(QString()));
+    QVERIFY(Shell::openAddress(QStringLiteral("https://www.example.org/a?v=11.23%2001")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first().query(QUrl::FullyEncoded), QStringLiteral("v=11.23%2001"));
 }
 
 QTEST_MAIN(TestShell)

@@ -19,6 +19,7 @@
 #include "jobwindow/MarkRules.h"
 #include "jobwindow/TagMarks.h"
 #include "jobwindow/ViewStore.h"
+#include "gui/help/HelpCommands.h"
 #include "gui/jobwindow/ToolIcons.h"
 #include "gui/jobwindow/ViewDesigner.h"
 #include "gui/settings/TagmediaWindows.h"
@@ -417,6 +418,16 @@ void BrowseMcont_label::connectCommands()
     on("JOBEXPANDALL", [this] { press(QStringLiteral("EXPAND")); });
     on("JOBCONTRACTALL", [this] { press(QStringLiteral("CONTRACT")); });
     on("JOBPRINTLABEL", [this] { printTag(); });
+    on("ASSISTANCEDMM", [this] {
+        ShowVandrelTopic(ctx_, dmm_.leftJustified(8, QLatin1Char(' '), true), this);
+        refresh();
+    });
+    on("DMMBUTTON", [this] { press(QStringLiteral("ASSISTANCEDMM")); });
+    on("ASSISTANCERUNVANDREL", [this] {
+        RunVandrel(ctx_);
+        refresh();
+    });
+    click("HELP", [this] { OpenUserGuide(ctx_, QLatin1String(GuidePage::JobWindow), this); });
     on("JOBPRINTMARKEDLABELS", [this] { printMarked(); });
     on("JOBRESETPRINTEDLABELS", [this] { resetPrinted(); });
     on("MARKMARKLABEL", [this] { markCurrent(); });
@@ -462,12 +473,10 @@ void BrowseMcont_label::connectCommands()
     click("DELETE", [this] { treeDelete(); });
 
     // Commands whose procedures are not built stay disabled: the job
-    // report, the postal reference product (and its DMM topics), the search.
-    for (const char *name : {"FILEPRINTJOB", "ASSISTANCERUNVANDREL",
-                             "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
+    // report, the search. DMM waits for a reference.
+    for (const char *name : {"FILEPRINTJOB", "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
-    buttons_.value(QStringLiteral("HELP"))->setEnabled(false);
     // A job command is left for the main window: it is offered only when the
     // main window can run it.
     for (auto [item, tool, command] : {std::tuple{"FILENEWJOB", "NEWJOBBUTTON", ctx_.glo.CMD_NEWJOB},
@@ -721,11 +730,11 @@ void BrowseMcont_label::listingSelectionChanged()
 void BrowseMcont_label::dmmLookup(const mcont_label *mcl)
 {
     dmm_ = mcl && ctx_.lists ? DmmReference(*ctx_.lists, *mcl) : QString();
-    // the topics of the postal reference product do not open yet: the
-    // command names the reference but stays disabled
     const DmmCommandLook look = dmmCommandLook(dmm_);
     actions_.value(QStringLiteral("ASSISTANCEDMM"))->setText(look.itemText);
     actions_.value(QStringLiteral("DMMBUTTON"))->setText(look.buttonText);
+    actions_.value(QStringLiteral("ASSISTANCEDMM"))->setEnabled(look.found);
+    actions_.value(QStringLiteral("DMMBUTTON"))->setEnabled(look.found);
 }
 
 void BrowseMcont_label::listingPopup(const QPoint &pos)
