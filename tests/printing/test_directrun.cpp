@@ -9,6 +9,7 @@
 #include "core/support/BasicProcessType.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "core/support/ProcessWindow.h"
 #include "platform/Text.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
@@ -74,6 +75,32 @@ struct DirectPrintRig {
             n += m.TAG == mark;
         return n;
     }
+};
+
+// The progress object's window, which reports Cancel at one tick.
+class CancellingWindow : public ProcessWindow {
+public:
+    CancellingWindow(int cancelAt, QStringList &texts) : cancelAt_(cancelAt), texts_(texts) {}
+    void setTitle(const QString &t) override { texts_ << t; }
+    void setUserText(const QString &t) override { texts_ << t; }
+    void setPercentText(const QString &) override {}
+    void setProgress(int) override {}
+    void redraw() override {}
+    Event waitForTick(bool) override { return ++ticks_ == cancelAt_ ? Event::Interrupt : Event::Timer; }
+
+private:
+    int cancelAt_;
+    int ticks_ = 0;
+    QStringList &texts_;
+};
+class CancellingDialogs : public ScriptedDialogs {
+public:
+    std::unique_ptr<ProcessWindow> processWindow() override
+    {
+        return std::make_unique<CancellingWindow>(cancelAt, texts);
+    }
+    int cancelAt = 0;
+    QStringList texts;
 };
 
 QString shownTexts(const ScriptedMessages &m)
@@ -322,6 +349,34 @@ private slots:
         QVERIFY(r.failed);
         QCOMPARE(sent, std::vector<size_t>{0});
         QVERIFY(d.rig.fx.messages.anyContains(QStringLiteral("Input/output error")));
+    }
+
+    // Cancel in the progress window, answered Yes before the third label:
+    // the first two went out, the rest do not.
+    void batchCancelled()
+    {
+        DirectPrintRig d(trays(1));
+        CancellingDialogs dialogs;
+        dialogs.cancelAt = 4; // the first tick comes with the start
+        d.ctx.dialogs = &dialogs;
+        d.rig.fx.messages.answer(Msg::Yes);
+        TagPrintOptions options;
+        options.CONTAINERTYPE = 1;
+        QVERIFY(!SetupDirectPrinter(d.ctx, *d.rig.files, options));
+        TagLabelQueue queue(4);
+        for (size_t i = 0; i < queue.size(); ++i) {
+            queue[i].DESTINATIONPRINT = QStringLiteral("DEST %1").arg(i);
+            queue[i].COPIES = 1;
+        }
+        const DirectRunResult r = DirectTagPrint(d.ctx, options, queue);
+        QCOMPARE(r.sent, 2);
+        QVERIFY(r.cancelled);
+        QCOMPARE(dialogs.texts, (QStringList{"Direct Tag Printing", "Processing Records"}));
+        QCOMPARE(shownTexts(d.rig.fx.messages), QStringLiteral("Do you want to interrupt the process?"));
+        const QByteArray got = d.pty.received();
+        QVERIFY(got.contains("2=DEST 1\r"));
+        QVERIFY(!got.contains("2=DEST 2\r"));
+        QCOMPARE(got.count("START\r"), 2);
     }
 
     // A sack run on a missing printer names the sack printer.
