@@ -146,35 +146,37 @@ bool OnePassRun::start()
     if (multi()) {
         kind_ = ChooseRunKind(env_);
     } else {
-            kind_ = env_.mcl ? LabelToPrint(env_.mcl->CONTAINERTYPE, QStringLiteral("0")) : 0;
-        }
-        if (kind_ < TagKindTray || kind_ > TagKindPallet) {
-            finish();
-            return false;
-        }
-        if (!env_.job || !env_.job->isOpen()) {
-            finish();
-            return false;
-        }
-        if (ctx.glo.COPIES == 0)
-            ctx.glo.COPIES = 1;
+        kind_ = env_.mcl ? LabelToPrint(env_.mcl->CONTAINERTYPE, QStringLiteral("0")) : 0;
+    }
+    if (kind_ < TagKindTray || kind_ > TagKindPallet) {
+        finish();
+        return false;
+    }
+    if (!env_.job || !env_.job->isOpen()) {
+        finish();
+        return false;
+    }
+    if (ctx.glo.COPIES == 0)
+        ctx.glo.COPIES = 1;
 
-        // Printer and tag media.
-        const tagsetup &tco = ctx.tco;
-        const uint8_t directType = kind_ == TagKindTray ? tco.TRAY_PRINTER_TYPE : kind_ == TagKindSack ? tco.SACK_PRINTER_TYPE : 0;
-        if (directType != 0) {
-            // a direct tag printer: its command file and port stay open for the run
-            direct_ = std::make_unique<DirectPrinter>(ctx);
-            if (!env_.files || SetupDirectPrinter(ctx, *env_.files, kind_, *direct_)) {
-                failed_ = true;
-                finish();
-                return false;
-            }
-            style_.kind = kind_;
-            style_.pagePrinter = false;
-            style_.twoInchSack = kind_ == TagKindSack && tco.BDIRECTPRINTISTWOINCHSACK;
-        } else {
-        const QString mediaName = kind_ == TagKindTray ? tco.TRAY_NAME : kind_ == TagKindSack ? tco.SACK_NAME : tco.PALLET_NAME;
+    // Printer and tag media.
+    const tagsetup &tco = ctx.tco;
+    const uint8_t directType = kind_ == TagKindTray ? tco.TRAY_PRINTER_TYPE : kind_ == TagKindSack ? tco.SACK_PRINTER_TYPE : 0;
+    if (directType != 0) {
+        // a direct tag printer: its command file and port stay open for the run
+        direct_ = std::make_unique<DirectPrinter>(ctx);
+        if (!env_.files || SetupDirectPrinter(ctx, *env_.files, kind_, *direct_)) {
+            failed_ = true;
+            finish();
+            return false;
+        }
+        style_.kind = kind_;
+        style_.pagePrinter = false;
+        style_.twoInchSack = kind_ == TagKindSack && tco.BDIRECTPRINTISTWOINCHSACK;
+    } else {
+        const QString mediaName = kind_ == TagKindTray   ? tco.TRAY_NAME
+                                  : kind_ == TagKindSack ? tco.SACK_NAME
+                                                         : tco.PALLET_NAME;
         bool found = false;
         if (env_.files) {
             SeedTagmediaIfNew(env_.files->TME());
@@ -184,8 +186,8 @@ bool OnePassRun::start()
         }
         if (!found) {
             if (ctx.messages)
-                ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
-                                   Msg::Ok);
+                ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
+                                   Msg::Ok, Msg::Ok);
             finish();
             return false;
         }

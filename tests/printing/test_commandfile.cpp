@@ -97,8 +97,9 @@ private slots:
             << "M412tray.txt" << 1 << false << false << false
             << Elements{"7^D35", "9,670,396,,,20,0,,396,,,", kDest, kContent, kCode, kCode, kExtra, kAct, kOrigin,
                         kZip, kZipTag};
-        QTest::newRow("M412 sack, one pass") << "M412sack.txt" << 2 << false << true << false
-                                             << Elements{"7^35", kDest, kContent, kCode, kExtra, kOrigin, kZip, kZipTag};
+        QTest::newRow("M412 sack, one pass")
+            << "M412sack.txt" << 2 << false << true << false
+            << Elements{"7^35", kDest, kContent, kCode, kExtra, kOrigin, kZip, kZipTag};
         QTest::newRow("M412 sack, batch") << "M412sack.txt" << 2 << false << false << true
                                           << Elements{"7^D35", kDest, kContent, kCode, kExtra, kOrigin, kZip, kZipTag};
         QTest::newRow("M410 tray, zebra")

@@ -79,8 +79,8 @@ bool DirectPrinter::openPort()
     const QString port = text::clip(tpr_.PORT);
     if (CanonicalPortName(port).isEmpty()) {
         if (IsSerialPortText(port) && (port.size() < 4 || !port.at(3).isDigit())) {
-            show(ctx_, QStringLiteral("Invalid COM port number: %1.").arg(port.size() >= 4 ? port.mid(3, 1) : QString()),
-                 QStringLiteral("Error..."));
+            const QString digit = port.size() >= 4 ? port.mid(3, 1) : QString();
+            show(ctx_, QStringLiteral("Invalid COM port number: %1.").arg(digit), QStringLiteral("Error..."));
         } else {
             show(ctx_,
                  QStringLiteral("The port \"%1\" of the direct printer \"%2\" is not one of LPT1, LPT2, LPT3, COM1, "
