@@ -11,6 +11,7 @@
 #include "printing/direct/RawPort.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,6 +93,8 @@ private slots:
         QTest::newRow("missing folder") << "/nonexistent-folder/lpt1" << int(RawWrite::CannotOpen)
                                         << "No such file or directory";
         QTest::newRow("device full") << "/dev/full" << int(RawWrite::ShortWrite) << "No space left on device";
+        QTest::newRow("missing device is not made") << "/dev/no-such-lp" << int(RawWrite::CannotOpen)
+                                                    << "No such file or directory";
     }
     void rawWriteFailures()
     {
@@ -101,6 +104,7 @@ private slots:
         QString why;
         QCOMPARE(WriteRawToPort(target, "LINE", true, &why), result);
         QCOMPARE(why, reason);
+        QVERIFY(!QFileInfo(target).isFile());
     }
 
     // A parallel port writes every line to its device, each with CR LF.

@@ -244,6 +244,11 @@ private slots:
         QTest::newRow("port device missing")
             << "COM2" << "DMO2" << false << false << "Printer Error..."
             << "Error Initializing direct printer.|The port COM2 (/dev/no-such-tty) could not be opened: %2";
+        // an unplugged printer's device is not made a file
+        QTest::newRow("parallel device missing")
+            << "LPT2" << "DMO2" << false << false << "Printer Error..."
+            << "Error Initializing direct printer.|The port LPT2 (/dev/no-such-lp) could not be opened: No such file "
+               "or directory";
     }
     // Nothing is sent and nothing is marked.
     void setupFailures()
@@ -256,6 +261,7 @@ private slots:
         QFETCH(QString, message);
         DirectPrintRig d(trays(2), port, prefix);
         mapPort(d.ctx, d.ctx.folders.makerFolder, QStringLiteral("COM2"), QStringLiteral("/dev/no-such-tty"));
+        mapPort(d.ctx, d.ctx.folders.makerFolder, QStringLiteral("LPT2"), QStringLiteral("/dev/no-such-lp"));
         if (deletePrinter) {
             tagprinters t = d.tpr;
             QVERIFY(d.rig.files->TPR().fetch(tagprinters::NUMBERKEY, t) && d.rig.files->TPR().remove());
@@ -274,6 +280,7 @@ private slots:
         QCOMPARE(d.pty.received(), QByteArray());
         QCOMPARE(d.marked(1), 2);
         QVERIFY(d.rig.menus.progressWindows().empty());
+        QVERIFY(!QFile::exists(QStringLiteral("/dev/no-such-lp")));
     }
 
     // The batch run plays the queue; an M412 file differs from the

@@ -42,8 +42,9 @@ bool DirectPort::open(const tagprinters &tpr, const QString &device)
         return false;
     }
     if (!serial_) {
-        open_ = true;
-        return true;
+        // opened per line; here only whether it can be
+        open_ = RawTargetWritable(device_, &error_);
+        return open_;
     }
     open_ = openSerial(tpr);
     if (!open_)

@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +25,34 @@ QByteArray clipBytes(const QByteArray &data)
     return data.left(n);
 }
 
+// A device that is not there (a printer unplugged) must not become a file.
+bool isDevicePath(const QByteArray &path)
+{
+    return path.startsWith("/dev/") && !path.startsWith("/dev/shm/");
+}
+
 } // namespace
+
+bool RawTargetWritable(const QString &target, QString *why)
+{
+    const QByteArray path = text::clip(target).toLocal8Bit();
+    int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    int err = errno;
+    if (err == ENOENT && !isDevicePath(path)) {
+        // a file still to be made: its folder must take it
+        const QByteArray folder = QFileInfo(QString::fromLocal8Bit(path)).absolutePath().toLocal8Bit();
+        if (::access(folder.constData(), W_OK | X_OK) == 0)
+            return true;
+        err = errno;
+    }
+    if (why)
+        *why = reason(err);
+    return false;
+}
 
 int WriteRawToPort(const QString &target, const QByteArray &dataIn, bool lineEnd, QString *why)
 {
@@ -32,7 +61,7 @@ int WriteRawToPort(const QString &target, const QByteArray &dataIn, bool lineEnd
     if (lineEnd && data != QByteArray(1, '\f'))
         data += "\r\n";
     int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
+    if (fd < 0 && errno == ENOENT && !isDevicePath(path))
         fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_CREAT, 0644);
     if (fd < 0) {
         if (why)
