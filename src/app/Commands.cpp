@@ -8,6 +8,8 @@
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "gui/settings/TagmediaWindows.h"
+#include "printing/reports/PrintJobReport.h"
+#include "printing/reports/TagsReport.h"
 
 void OpenLastJobWindow(Main &main, AppContext &ctx)
 {
@@ -25,6 +27,10 @@ void installCommands(Main &main, AppContext &ctx)
         if (ctx.devices)
             ctx.devices->choosePrinter();
     });
+    main.setCommandHandler(Main::FILEPRINTJOB, [&] { PrintJobReport(ctx); });
+    main.setCommandHandler(Main::REPORTSPRINTEDTAGSREPORT, [&] { TagsReport(ctx, 1); });
+    main.setCommandHandler(Main::REPORTSMARKEDTAGSREPORT, [&] { TagsReport(ctx, 2); });
+    main.setCommandHandler(Main::REPORTSALLTAGSREPORT, [&] { TagsReport(ctx, 3); });
 
     // The print job window, launched by glo.JOBMODE (Main sets it).
     auto jobWindow = [&main, &ctx] { RunBrowseMcont_label(ctx, &main); };

@@ -26,6 +26,7 @@
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
+#include "printing/reports/PrintJobReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -407,6 +408,10 @@ void BrowseMcont_label::connectCommands()
         if (ctx_.devices)
             ctx_.devices->choosePrinter();
     });
+    on("FILEPRINTJOB", [this] {
+        rptPrintJob(ctx_, *job_, tlg_);
+        refresh();
+    });
     on("FILECLOSE", [this] { QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection); });
     on("JOBEXPANDALL", [this] { press(QStringLiteral("EXPAND")); });
     on("JOBCONTRACTALL", [this] { press(QStringLiteral("CONTRACT")); });
@@ -455,10 +460,9 @@ void BrowseMcont_label::connectCommands()
     click("CHANGE", [this] { treeChange(); });
     click("DELETE", [this] { treeDelete(); });
 
-    // Commands whose procedures are not built stay disabled: the job
-    // report, the settings window, the postal reference
-    // product (and its DMM topics), the search.
-    for (const char *name : {"FILEPRINTJOB", "FILEPROGRAMSETUP", "ASSISTANCERUNVANDREL",
+    // Commands whose procedures are not built stay disabled: the settings
+    // window, the postal reference product (and its DMM topics), the search.
+    for (const char *name : {"FILEPROGRAMSETUP", "ASSISTANCERUNVANDREL",
                              "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
