@@ -267,6 +267,8 @@ uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout 
         return 2;
     }
 
+    if (spec.figures)
+        *spec.figures = ReportFigures{pass.rowsRead(), pages.pages(), pass.rowsMissing()};
     QString why;
     const QString title = spec.title.isEmpty() ? spec.name : spec.title;
     if (preview) {

@@ -57,6 +57,13 @@ public:
     virtual int noteFont() const = 0;
 };
 
+// What a run produced.
+struct ReportFigures {
+    int64_t rows = 0;
+    int pages = 0;
+    bool rowsMissing = false;
+};
+
 struct ReportSpec {
     QString name;               // the print job's name ("rptPrintJob", "TagsReport")
     QString title;              // the document's title
@@ -66,6 +73,7 @@ struct ReportSpec {
     QVariantList params;
     ReportDisplayStrings strings;
     ReportRowsSource rows;      // empty: TableReportRows
+    ReportFigures *figures = nullptr;
 };
 
 // Reads the rows onto the pages, a slice at a time. A read error shows

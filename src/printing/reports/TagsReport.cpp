@@ -102,7 +102,8 @@ void TagsReportLayout::detail(ReportPages &pages, int top, mcont_label &mcl)
         pages.check(6677, y, 120, mcl.TAG == 1 ? MarkedGrey : PrintedGrey);
 }
 
-uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t kind, const ReportRowsSource &rows)
+uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t kind, const ReportRowsSource &rows,
+                      ReportFigures *figures)
 {
     const int low = kind == 1 ? 2 : kind == 2 ? 1 : 0;
     const int high = kind == 1 ? 2 : kind == 2 ? 1 : 2;
@@ -113,6 +114,7 @@ uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t 
     spec.condition = QStringLiteral("TAG >= ? AND TAG <= ?");
     spec.params = {low, high};
     spec.rows = rows;
+    spec.figures = figures;
     spec.strings = LoadReportDisplayStrings(QString(), QString(), QStringLiteral("Preview"),
                                             QStringLiteral("Do you wish to PREVIEW this Report?"));
     TagsReportLayout layout(kind, tlg, QDateTime::currentDateTime());

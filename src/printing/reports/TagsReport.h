@@ -23,7 +23,7 @@ QString TagsReportDestination(const mcont_label &mcl);
 // The report of the job whose tables job names. rows replaces the
 // table's cursor (tests). 1 when the report was produced, 2 when not.
 uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t kind,
-                      const ReportRowsSource &rows = {});
+                      const ReportRowsSource &rows = {}, ReportFigures *figures = nullptr);
 
 // The Reports menu's command: the user picks a job, then its report runs.
 uint8_t TagsReport(AppContext &ctx, uint8_t kind);
