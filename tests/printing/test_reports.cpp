@@ -307,8 +307,8 @@ void TestReports::readErrorSaysRowsAreMissing()
     ReportJob r(manyTags(150));
     r.fx.messages.answer(2);
     const int after = 110;
-    ReportRowsSource failing = [after](JobFile &job, const QString &condition, const QVariantList &params) {
-        return std::make_unique<FailingRows>(TableReportRows(job, condition, params), after);
+    ReportRowsSource failing = [after](JobFile &job, int low, int high) {
+        return std::make_unique<FailingRows>(TableReportRows(job, low, high), after);
     };
     const uint8_t response = tagsReport ? RunTagsReport(r.fx.ctx, *r.job, r.tlg, 3, failing)
                                         : rptPrintJob(r.fx.ctx, *r.job, r.tlg, failing);

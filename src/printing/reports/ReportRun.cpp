@@ -13,16 +13,18 @@ namespace {
 
 class TableRows : public ReportRows {
 public:
-    TableRows(JobFile &job, const QString &condition, const QVariantList &params)
-        : job_(job), condition_(condition), params_(params),
-          cursor_(condition.isEmpty() ? job.MCL().inKeyOrder(mcont_label::CONTAINER_KEY)
-                                      : job.MCL().where(condition, params, mcont_label::CONTAINER_KEY))
+    TableRows(JobFile &job, int tagLow, int tagHigh)
+        : job_(job), low_(tagLow), high_(tagHigh), cursor_(job.MCL().inKeyOrder(mcont_label::CONTAINER_KEY))
     {
     }
+    // The key's order with the marks tested here: a condition in the
+    // cursor's query would make every page of it search the table.
     Read next(mcont_label &mcl) override
     {
-        if (cursor_.next(mcl))
-            return Row;
+        while (cursor_.next(mcl)) {
+            if (mcl.TAG >= low_ && mcl.TAG <= high_)
+                return Row;
+        }
         if (!cursor_.failed())
             return End;
         error_ = storageErrorText(job_.MCL().lastError());
@@ -31,22 +33,24 @@ public:
     QString errorText() const override { return error_; }
     int64_t total() override
     {
-        return condition_.isEmpty() ? job_.MCL().count() : job_.MCL().countWhere(condition_, params_);
+        if (low_ <= 0 && high_ >= 255)
+            return job_.MCL().count();
+        return job_.MCL().countWhere(QStringLiteral("TAG >= ? AND TAG <= ?"), {low_, high_});
     }
 
 private:
     JobFile &job_;
-    QString condition_;
-    QVariantList params_;
+    int low_;
+    int high_;
     storage::Cursor<mcont_label> cursor_;
     QString error_;
 };
 
 } // namespace
 
-std::unique_ptr<ReportRows> TableReportRows(JobFile &job, const QString &condition, const QVariantList &params)
+std::unique_ptr<ReportRows> TableReportRows(JobFile &job, int tagLow, int tagHigh)
 {
-    return std::make_unique<TableRows>(job, condition, params);
+    return std::make_unique<TableRows>(job, tagLow, tagHigh);
 }
 
 QStringList ReportButtons(const QString &buttons)
@@ -217,7 +221,7 @@ uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout 
     } closeAfter{job, opened};
 
     std::unique_ptr<ReportRows> rows =
-        spec.rows ? spec.rows(job, spec.condition, spec.params) : TableReportRows(job, spec.condition, spec.params);
+        spec.rows ? spec.rows(job, spec.tagLow, spec.tagHigh) : TableReportRows(job, spec.tagLow, spec.tagHigh);
     ReportPages pages;
     ReportPass pass(ctx, *rows, layout, pages, spec);
     auto nothing = [&] {

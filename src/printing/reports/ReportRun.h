@@ -9,7 +9,6 @@
 #include "printing/reports/ReportPages.h"
 
 #include <QString>
-#include <QVariantList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,12 +28,11 @@ public:
     virtual int64_t total() { return -1; }
 };
 
-// The job's tags meeting the condition (SQL over the declared columns with
-// "?" parameters; blank for all), in container ID order, read page by page.
-std::unique_ptr<ReportRows> TableReportRows(JobFile &job, const QString &condition, const QVariantList &params);
+// The job's tags whose mark lies in tagLow..tagHigh, in container ID order,
+// read page by page along the key.
+std::unique_ptr<ReportRows> TableReportRows(JobFile &job, int tagLow, int tagHigh);
 
-using ReportRowsSource =
-    std::function<std::unique_ptr<ReportRows>(JobFile &job, const QString &condition, const QVariantList &params)>;
+using ReportRowsSource = std::function<std::unique_ptr<ReportRows>(JobFile &job, int tagLow, int tagHigh)>;
 
 // How a report lays out its pages (thousandths of an inch).
 class ReportLayout {
@@ -69,8 +67,8 @@ struct ReportSpec {
     QString title;              // the document's title
     bool printerDialog = false; // the printer dialog comes first
     bool percentText = false;   // the progress window shows the percentage done
-    QString condition;          // which tags (blank: all)
-    QVariantList params;
+    int tagLow = 0;             // the marks of the tags listed
+    int tagHigh = 255;
     ReportDisplayStrings strings;
     ReportRowsSource rows;      // empty: TableReportRows
     ReportFigures *figures = nullptr;

@@ -105,14 +105,12 @@ void TagsReportLayout::detail(ReportPages &pages, int top, mcont_label &mcl)
 uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t kind, const ReportRowsSource &rows,
                       ReportFigures *figures)
 {
-    const int low = kind == 1 ? 2 : kind == 2 ? 1 : 0;
-    const int high = kind == 1 ? 2 : kind == 2 ? 1 : 2;
     ReportSpec spec;
     spec.name = QStringLiteral("TagsReport");
     spec.title = TagsReportName(kind);
     spec.percentText = true;
-    spec.condition = QStringLiteral("TAG >= ? AND TAG <= ?");
-    spec.params = {low, high};
+    spec.tagLow = kind == 1 ? 2 : kind == 2 ? 1 : 0;
+    spec.tagHigh = kind == 1 ? 2 : kind == 2 ? 1 : 2;
     spec.rows = rows;
     spec.figures = figures;
     spec.strings = LoadReportDisplayStrings(QString(), QString(), QStringLiteral("Preview"),
