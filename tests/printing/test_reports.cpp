@@ -78,6 +78,21 @@ private:
     int read_ = 0;
 };
 
+// The report's printer dialog, answered.
+class DialogDevices : public PdfOutputDevices {
+public:
+    using PdfOutputDevices::PdfOutputDevices;
+    bool chooseReportPrinter(const QString &title, PrinterSetup &setup) override
+    {
+        asked = title;
+        setup.copies = copies;
+        return accept;
+    }
+    bool accept = true;
+    int copies = 1;
+    QString asked;
+};
+
 std::vector<JobFixture::Tag> manyTags(int count)
 {
     std::vector<JobFixture::Tag> tags;
@@ -118,6 +133,8 @@ private slots:
     void cancelDuringPreview_data();
     void cancelDuringPreview();
     void displayStringsFromSettings();
+    void printerDialogChoosesCopies_data();
+    void printerDialogChoosesCopies();
 };
 
 void TestReports::jobReportListsEveryTagInOrder()
@@ -410,6 +427,43 @@ void TestReports::displayStringsFromSettings()
     QCOMPARE(rptPrintJob(r.fx.ctx, *r.job, r.tlg), uint8_t(1));
     QCOMPARE(r.fx.messages.shown().front().text, QStringLiteral("Preview it?"));
     QCOMPARE(r.fx.dialogs.progressWindows().back().title, QStringLiteral("Out it goes"));
+}
+
+void TestReports::printerDialogChoosesCopies_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("cancelled") << false << 1;
+    QTest::newRow("one copy") << true << 1;
+    QTest::newRow("two copies") << true << 2;
+}
+
+void TestReports::printerDialogChoosesCopies()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, copies);
+    ReportJob r(manyTags(40));
+    DialogDevices devices(r.pdf);
+    devices.accept = accept;
+    devices.copies = copies;
+    r.fx.ctx.devices = &devices;
+    r.fx.messages.answer(2);
+    QCOMPARE(rptPrintJob(r.fx.ctx, *r.job, r.tlg), uint8_t(accept ? 1 : 2));
+    QCOMPARE(devices.asked, QStringLiteral("Report Destination"));
+    if (!accept) {
+        // no preview question, nothing printed
+        QVERIFY(r.fx.messages.shown().empty());
+        QVERIFY(!QFile::exists(r.pdf));
+        return;
+    }
+    // 40 tags fill two pages; each copy is the whole report
+    const QStringList p = pages(r.text());
+    QCOMPARE(p.size(), 2 * copies);
+    for (int i = 0; i < p.size(); ++i) {
+        QVERIFY(p[i].contains(QRegularExpression(QStringLiteral("Page:\\s+%1\\b").arg(i % 2 + 1))));
+        QCOMPARE(p[i].contains(QStringLiteral("000001")), i % 2 == 0);
+        QCOMPARE(p[i].contains(QStringLiteral("000040")), i % 2 == 1);
+    }
 }
 
 QTEST_MAIN(TestReports)
