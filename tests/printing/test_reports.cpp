@@ -133,6 +133,7 @@ private slots:
     void cancelDuringPreview_data();
     void cancelDuringPreview();
     void displayStringsFromSettings();
+    void cancelWhilePagesGoOut();
     void printerDialogChoosesCopies_data();
     void printerDialogChoosesCopies();
 };
@@ -464,6 +465,31 @@ void TestReports::printerDialogChoosesCopies()
         QCOMPARE(p[i].contains(QStringLiteral("000001")), i % 2 == 0);
         QCOMPARE(p[i].contains(QStringLiteral("000040")), i % 2 == 1);
     }
+}
+
+// The pages go out behind the progress window too; a cancel there ends the
+// document with the pages sent so far.
+void TestReports::cancelWhilePagesGoOut()
+{
+    ReportJob r(manyTags(130));
+    r.fx.messages.answer(2);
+    std::vector<int> percents;
+    int windows = 0;
+    r.fx.dialogs.onProgress = [&](SlicedRun &run, const ProgressLook &) {
+        if (windows++ == 0)
+            return run.runToEnd();
+        percents.push_back(run.percent());
+        run.runSlice(std::chrono::milliseconds(0));
+        percents.push_back(run.percent());
+        run.cancel();
+        return run.runSlice(std::chrono::milliseconds(0));
+    };
+    QCOMPARE(RunTagsReport(r.fx.ctx, *r.job, r.tlg, 3), uint8_t(2));
+    QCOMPARE(windows, 2);
+    QCOMPARE(percents, std::vector<int>({0, 33}));
+    const QStringList p = pages(r.text());
+    QCOMPARE(p.size(), 1);
+    QVERIFY(p[0].contains(QRegularExpression(QStringLiteral("Page:\\s+1\\s+of\\s+3\\b"))));
 }
 
 QTEST_MAIN(TestReports)

@@ -103,47 +103,85 @@ bool ReportPages::endPage()
 
 bool ReportPages::draw(QPagedPaintDevice &device, int copies, QString *why) const
 {
+    Drawer d(*this, device, copies);
+    if (!d.begin(why))
+        return false;
+    while (d.next(why)) {
+    }
+    return d.drawn() == d.total() && d.end(why);
+}
+
+ReportPages::Drawer::Drawer(const ReportPages &pages, QPagedPaintDevice &device, int copies)
+    : pages_(pages), device_(device), total_(pages.pages() * std::max(1, copies))
+{
+}
+
+ReportPages::Drawer::~Drawer()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool ReportPages::Drawer::begin(QString *why)
+{
     auto failed = [why](const QString &text) {
         if (why)
             *why = text;
         return false;
     };
-    if (!open_)
-        return failed(error_);
-    file_.flush();
-    QFile in(file_.fileName());
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("The report's pages could not be read: %1").arg(in.errorString()));
-    QDataStream stream(&in);
-    stream.setVersion(QDataStream::Qt_6_0);
-
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Inch));
-    QPainter painter;
-    if (!painter.begin(&device))
+    if (!pages_.open_)
+        return failed(pages_.error_);
+    pages_.file_.flush();
+    in_ = std::make_unique<QFile>(pages_.file_.fileName());
+    if (!in_->open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("The report's pages could not be read: %1").arg(in_->errorString()));
+    stream_ = std::make_unique<QDataStream>(in_.get());
+    stream_->setVersion(QDataStream::Qt_6_0);
+    device_.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Inch));
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&device_))
         return failed(QStringLiteral("The printer could not be opened."));
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double sx = device.logicalDpiX() / 1000.0;
-    const double sy = device.logicalDpiY() / 1000.0;
-    bool first = true;
-    for (int c = 0; c < std::max(1, copies); ++c) {
-        for (int p = 0; p < pages(); ++p) {
-            if (!first && !device.newPage()) {
-                painter.end();
-                return failed(QStringLiteral("The printer took no further page."));
-            }
-            first = false;
-            painter.resetTransform();
-            painter.scale(sx, sy);
-            painter.translate(Left, Top);
-            in.seek(offsets_[size_t(p)]);
-            if (!drawPage(painter, p, stream)) {
-                painter.end();
-                return failed(QStringLiteral("The report's pages could not be read back."));
-            }
-        }
+    painter_->setRenderHint(QPainter::Antialiasing);
+    sx_ = device_.logicalDpiX() / 1000.0;
+    sy_ = device_.logicalDpiY() / 1000.0;
+    return true;
+}
+
+bool ReportPages::Drawer::next(QString *why)
+{
+    if (!painter_ || !painter_->isActive() || drawn_ >= total_ || pages_.pages() == 0)
+        return false;
+    if (drawn_ > 0 && !device_.newPage()) {
+        if (why)
+            *why = QStringLiteral("The printer took no further page.");
+        painter_->end();
+        return false;
     }
-    return painter.end() || failed(QStringLiteral("The printer did not take the report."));
+    const int page = drawn_ % pages_.pages();
+    painter_->resetTransform();
+    painter_->scale(sx_, sy_);
+    painter_->translate(Left, Top);
+    in_->seek(pages_.offsets_[size_t(page)]);
+    if (!pages_.drawPage(*painter_, page, *stream_)) {
+        if (why)
+            *why = QStringLiteral("The report's pages could not be read back.");
+        painter_->end();
+        return false;
+    }
+    ++drawn_;
+    return drawn_ < total_;
+}
+
+bool ReportPages::Drawer::end(QString *why)
+{
+    if (!painter_ || !painter_->isActive())
+        return false;
+    if (painter_->end())
+        return true;
+    if (why)
+        *why = QStringLiteral("The printer did not take the report.");
+    return false;
 }
 
 bool ReportPages::drawPage(QPainter &painter, int page, QDataStream &in) const

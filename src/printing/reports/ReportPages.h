@@ -9,7 +9,10 @@
 
 #include <QDataStream>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class QFile;
 
 class QPagedPaintDevice;
 class QPainter;
@@ -56,6 +59,30 @@ public:
     // margins), starting with its current page. False with *why set when
     // the pages could not be read or painted.
     bool draw(QPagedPaintDevice &device, int copies, QString *why) const;
+
+    // The same, a page at a time.
+    class Drawer {
+    public:
+        Drawer(const ReportPages &pages, QPagedPaintDevice &device, int copies);
+        ~Drawer();
+        bool begin(QString *why);
+        // Draws the next page; false when none is left or it failed (then
+        // *why is set).
+        bool next(QString *why);
+        bool end(QString *why);
+        int drawn() const { return drawn_; }
+        int total() const { return total_; }
+
+    private:
+        const ReportPages &pages_;
+        QPagedPaintDevice &device_;
+        std::unique_ptr<QFile> in_;
+        std::unique_ptr<QDataStream> stream_;
+        std::unique_ptr<QPainter> painter_;
+        double sx_ = 1, sy_ = 1;
+        int total_;
+        int drawn_ = 0;
+    };
 
 private:
     struct Font {

@@ -46,6 +46,47 @@ private:
     QString error_;
 };
 
+// The collected pages on their way to the printer, a slice at a time.
+class PageOutput : public SlicedRun {
+public:
+    PageOutput(ReportPages::Drawer &drawer, const QString &percentText) : drawer_(drawer), text_(percentText) {}
+    Status runSlice(std::chrono::milliseconds budget) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + budget;
+        while (status() == Running) {
+            if (!drawer_.next(&failure_)) {
+                failed_ = drawer_.drawn() < drawer_.total();
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+        }
+        return status();
+    }
+    void cancel() override { cancelled_ = true; }
+    Status status() const override
+    {
+        if (failed_)
+            return Failed;
+        if (cancelled_)
+            return Cancelled;
+        return drawer_.drawn() < drawer_.total() ? Running : Done;
+    }
+    QString description() const override { return QStringLiteral("%1").arg(percent(), 3) + text_; }
+    int percent() const override
+    {
+        return drawer_.total() > 0 ? int(int64_t(drawer_.drawn()) * 100 / drawer_.total()) : 100;
+    }
+    QString failure() const override { return failure_; }
+
+private:
+    ReportPages::Drawer &drawer_;
+    QString text_;
+    QString failure_;
+    bool failed_ = false;
+    bool cancelled_ = false;
+};
+
 } // namespace
 
 std::unique_ptr<ReportRows> TableReportRows(JobFile &job, int tagLow, int tagHigh)
@@ -286,16 +327,28 @@ uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout 
         return 1;
     }
     std::unique_ptr<PrintTarget> target = ctx.devices->open(setup);
-    bool ok = target && target->device();
+    if (!target || !target->device()) {
+        messages.show(QStringLiteral("The printer %1 could not be opened.").arg(ctx.devices->describe(setup)),
+                      QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+        return 2;
+    }
+    target->setTitle(title);
+    // The pages go out behind the same window; a cancel here ends the
+    // document with the pages sent so far.
+    ReportPages::Drawer drawer(pages, *target->device(), copies);
+    bool ok = drawer.begin(&why);
+    SlicedRun::Status s = SlicedRun::Failed;
     if (ok) {
-        target->setTitle(title);
-        ok = pages.draw(*target->device(), copies, &why) && target->endDocument(&why);
-    } else {
-        why = QStringLiteral("The printer %1 could not be opened.").arg(ctx.devices->describe(setup));
+        PageOutput output(drawer, ds.ProgWinPctText);
+        look.percentBar = true;
+        s = ctx.dialogs->runProgress(output, look);
+        if (s == SlicedRun::Failed)
+            why = output.failure();
+        ok = s != SlicedRun::Failed && drawer.end(&why) && target->endDocument(&why);
     }
     if (!ok) {
         messages.show(why, QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
         return 2;
     }
-    return 1;
+    return s == SlicedRun::Done ? 1 : 2;
 }
