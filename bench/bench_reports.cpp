@@ -1,7 +1,8 @@
 // The tags report "All" of a job to PDF, headless.
-//   bench_reports --data-folder DIR --job N --out FILE.pdf
-// Ends with "rows=N pages=P seconds=S rows_per_second=R". A job to print
-// comes from bench_print --data-folder DIR --make-job COUNT.
+//   bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report]
+// With --job-report it prints the job report instead. Ends with
+// "rows=N pages=P seconds=S rows_per_second=R". A job to print comes from
+// bench_print --data-folder DIR --make-job COUNT.
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
@@ -9,6 +10,7 @@
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "core/support/OutputDevices.h"
+#include "printing/reports/PrintJobReport.h"
 #include "printing/reports/TagsReport.h"
 
 #include <QApplication>
@@ -37,10 +39,10 @@ QString optionValue(const QStringList &args, const QString &name)
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: bench_reports --data-folder DIR --job N --out FILE.pdf\n";
+    const char *usage = "usage: bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report]\n";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("%sPrints the All Tags Report of job N to FILE.pdf and ends with\n"
+            std::printf("%sPrints the All Tags Report (or the job report) of job N to FILE.pdf and ends with\n"
                         "rows=N pages=P seconds=S rows_per_second=R.\n",
                         usage);
             return 0;
@@ -82,7 +84,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     ReportFigures figures;
-    const uint8_t response = RunTagsReport(ctx, job, tlg, 3, {}, &figures);
+    const uint8_t response = args.contains(QStringLiteral("--job-report"))
+                                 ? rptPrintJob(ctx, job, tlg, {}, &figures)
+                                 : RunTagsReport(ctx, job, tlg, 3, {}, &figures);
     const double seconds = timer.nsecsElapsed() / 1e9;
     for (const ScriptedMessages::Shown &m : messages.shown())
         if (!m.text.startsWith(QStringLiteral("Do you wish")))

@@ -49,7 +49,7 @@ void JobReportLayout::header(ReportPages &pages)
                     {6615, 677, "Preparation"}, {302, 844, "Destination Code"}, {1125, 844, "Destination"},
                     {3073, 844, "Content"},     {5083, 844, "Extraneous"}};
     for (const auto &c : captions)
-        pages.text(c.x, c.y, 0, bold_, QString::fromLatin1(c.caption));
+        pages.text(c.x, c.y, 0, body_, QString::fromLatin1(c.caption));
     pages.line(0, 948, ReportPages::Width, 948);
 }
 
@@ -88,13 +88,15 @@ void JobReportLayout::detail(ReportPages &pages, int top, mcont_label &mcl)
     pages.text(5042, y2, 2950, body_, text::clip(mcl.EXTRANEOUSPRINT));
 }
 
-uint8_t rptPrintJob(AppContext &ctx, JobFile &job, const taglog &tlg, const ReportRowsSource &rows)
+uint8_t rptPrintJob(AppContext &ctx, JobFile &job, const taglog &tlg, const ReportRowsSource &rows,
+                    ReportFigures *figures)
 {
     ReportSpec spec;
     spec.name = QStringLiteral("rptPrintJob");
     spec.title = JobReportTitle(tlg);
     spec.printerDialog = true;
     spec.rows = rows;
+    spec.figures = figures;
     spec.strings = LoadReportDisplayStrings(ctx.glo.WINDOWSETTINGSFILE.left(64), QString(), QStringLiteral("Preview"),
                                             QStringLiteral("Do you wish to PREVIEW this Report?"));
     JobReportLayout layout(tlg, QDateTime::currentDateTime());

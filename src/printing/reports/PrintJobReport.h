@@ -18,7 +18,8 @@ QString JobReportTitle(const taglog &tlg);
 // The report of the job whose tables job names (its mcont_label is opened
 // when it is not open yet). rows replaces the table's cursor (tests).
 // 1 when the report was produced, 2 when not.
-uint8_t rptPrintJob(AppContext &ctx, JobFile &job, const taglog &tlg, const ReportRowsSource &rows = {});
+uint8_t rptPrintJob(AppContext &ctx, JobFile &job, const taglog &tlg, const ReportRowsSource &rows = {},
+                    ReportFigures *figures = nullptr);
 
 // The Print Job command: the user picks a job, then its report runs.
 uint8_t PrintJobReport(AppContext &ctx);
