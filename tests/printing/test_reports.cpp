@@ -11,6 +11,7 @@
 #include "printing/reports/PrintJobReport.h"
 #include "printing/reports/TagsReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
@@ -132,6 +133,7 @@ private slots:
     void previewQuestionCancel();
     void cancelDuringPreview_data();
     void cancelDuringPreview();
+    void displayStringsFromSettings_data();
     void displayStringsFromSettings();
     void cancelWhilePagesGoOut();
     void printerDialogChoosesCopies_data();
@@ -416,18 +418,37 @@ void TestReports::cancelDuringPreview()
     QCOMPARE(text.contains(QStringLiteral("000400")), lastListed == 400);
 }
 
+void TestReports::displayStringsFromSettings_data()
+{
+    QTest::addColumn<bool>("longPath");
+    QTest::newRow("window settings file") << false;
+    // a name longer than 64 characters is cut, and the cut name reads nothing
+    QTest::newRow("long folder name") << true;
+}
+
 void TestReports::displayStringsFromSettings()
 {
+    QFETCH(bool, longPath);
     ReportJob r(trays(2, 1));
-    // the job report reads its texts from the window settings file
-    ProfileFile::write(r.fx.ctx.glo.WINDOWSETTINGSFILE, QStringLiteral("DISPLAY STRINGS 2.0"),
-                       QStringLiteral("AskPrvwDialogText"), QStringLiteral("Preview it?"));
-    ProfileFile::write(r.fx.ctx.glo.WINDOWSETTINGSFILE, QStringLiteral("DISPLAY STRINGS 2.0"),
-                       QStringLiteral("ProgWinTitlePrnt"), QStringLiteral("Out it goes"));
+    QString file = r.fx.ctx.glo.WINDOWSETTINGSFILE;
+    if (longPath) {
+        const QString folder = r.fx.dataFolder() + QString(70, QLatin1Char('d'));
+        QVERIFY(QDir().mkpath(folder));
+        file = folder + QStringLiteral("/crln.ini");
+        r.fx.ctx.glo.WINDOWSETTINGSFILE = file;
+    } else if (file.size() > 64) {
+        QSKIP("the temporary folder's name is too long");
+    }
+    ProfileFile::write(file, QStringLiteral("DISPLAY STRINGS 2.0"), QStringLiteral("AskPrvwDialogText"),
+                       QStringLiteral("Preview it?"));
+    ProfileFile::write(file, QStringLiteral("DISPLAY STRINGS 2.0"), QStringLiteral("ProgWinTitlePrnt"),
+                       QStringLiteral("Out it goes"));
     r.fx.messages.answer(2);
     QCOMPARE(rptPrintJob(r.fx.ctx, *r.job, r.tlg), uint8_t(1));
-    QCOMPARE(r.fx.messages.shown().front().text, QStringLiteral("Preview it?"));
-    QCOMPARE(r.fx.dialogs.progressWindows().back().title, QStringLiteral("Out it goes"));
+    QCOMPARE(r.fx.messages.shown().front().text,
+             longPath ? QStringLiteral("Do you wish to PREVIEW this Report?") : QStringLiteral("Preview it?"));
+    QCOMPARE(r.fx.dialogs.progressWindows().back().title,
+             longPath ? QStringLiteral("Printing Report") : QStringLiteral("Out it goes"));
 }
 
 void TestReports::printerDialogChoosesCopies_data()
