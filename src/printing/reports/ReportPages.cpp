@@ -44,7 +44,11 @@ ReportPages::~ReportPages() = default;
 
 int ReportPages::addFont(const QString &family, int points, bool bold)
 {
-    fonts_.push_back(Font{family, points, bold});
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels(points));
+    font.setBold(bold);
+    fonts_.push_back(font);
     return int(fonts_.size()) - 1;
 }
 
@@ -58,6 +62,8 @@ void ReportPages::beginPage()
 
 void ReportPages::text(int x, int y, int width, int font, const QString &s, Align align)
 {
+    if (s.isEmpty())
+        return;
     out_ << quint8(Text) << qint32(x) << qint32(y) << qint32(width) << quint8(font) << quint8(align) << s;
 }
 
@@ -186,19 +192,17 @@ bool ReportPages::Drawer::end(QString *why)
 
 bool ReportPages::drawPage(QPainter &painter, int page, QDataStream &in) const
 {
-    auto fontOf = [this](quint8 f) {
-        QFont font(f < fonts_.size() ? fonts_[f].family : QStringLiteral("Arial"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPixelSize(pixels(f < fonts_.size() ? fonts_[f].points : 8));
-        font.setBold(f < fonts_.size() && fonts_[f].bold);
-        return font;
-    };
+    int current = -1;
     auto drawText = [&](qint32 x, qint32 y, qint32 w, quint8 f, quint8 a, const QString &s) {
-        const QFont font = fontOf(f);
-        painter.setFont(font);
+        if (f >= fonts_.size())
+            f = 0;
+        if (current != f) {
+            painter.setFont(fonts_.empty() ? QFont() : fonts_[f]);
+            current = f;
+        }
         painter.setPen(Qt::black);
         const int width = w > 0 ? w : Width - x;
-        painter.drawText(QRectF(x, y, width, font.pixelSize() * 1.5),
+        painter.drawText(QRectF(x, y, width, painter.font().pixelSize() * 1.5),
                          int(alignment(a) | Qt::AlignTop | Qt::TextSingleLine), s);
     };
     for (;;) {

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <QDataStream>
+#include <QFont>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -85,17 +86,12 @@ public:
     };
 
 private:
-    struct Font {
-        QString family;
-        int points;
-        bool bold;
-    };
     bool drawPage(QPainter &painter, int page, QDataStream &in) const;
 
     mutable QTemporaryFile file_;
     QDataStream out_;
     std::vector<qint64> offsets_;
-    std::vector<Font> fonts_;
+    std::vector<QFont> fonts_;
     bool open_ = false;
     bool pageOpen_ = false;
     QString error_;

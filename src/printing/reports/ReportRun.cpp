@@ -230,6 +230,8 @@ bool ReportPass::finish()
 
 uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout &layout)
 {
+    if (!ctx.devices || !ctx.messages || !ctx.dialogs)
+        return 2;
     const ReportDisplayStrings &ds = spec.strings;
     Messages &messages = *ctx.messages;
     PrinterSetup setup = ctx.devices->setupFor(QString());
