@@ -1,6 +1,8 @@
 // The tags report "All" of a job to PDF, headless.
-//   bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report]
-// With --job-report it prints the job report instead. Ends with
+//   bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report] [--preview]
+// With --job-report it prints the job report instead; with --preview the
+// pages go to the program's preview window (offscreen), which is closed once
+// it has made every page. Ends with
 // "rows=N pages=P seconds=S rows_per_second=R". A job to print comes from
 // bench_print --data-folder DIR --make-job COUNT.
 #include "core/AppContext.h"
@@ -10,6 +12,7 @@
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "core/support/OutputDevices.h"
+#include "gui/support/PrinterDevices.h"
 #include "printing/reports/PrintJobReport.h"
 #include "printing/reports/TagsReport.h"
 
@@ -17,6 +20,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -39,10 +45,11 @@ QString optionValue(const QStringList &args, const QString &name)
 
 int main(int argc, char **argv)
 {
-    const char *usage = "usage: bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report]\n";
+    const char *usage = "usage: bench_reports --data-folder DIR --job N --out FILE.pdf [--job-report] [--preview]\n";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("%sPrints the All Tags Report (or the job report) of job N to FILE.pdf and ends with\n"
+            std::printf("%sPrints the All Tags Report (or the job report) of job N to FILE.pdf (or to\n"
+                        "the preview window, closed when its pages are made) and ends with\n"
                         "rows=N pages=P seconds=S rows_per_second=R.\n",
                         usage);
             return 0;
@@ -57,14 +64,31 @@ int main(int argc, char **argv)
         return fail(QString::fromLatin1(usage).trimmed());
     folder = QDir(folder).absolutePath() + QLatin1Char('/');
 
+    const bool preview = args.contains(QStringLiteral("--preview"));
     ScriptedMessages messages;
-    messages.answer(2); // print, no preview
+    messages.answer(preview ? 1 : 2);
     ScriptedDialogs dialogs;
     PdfOutputDevices pdf(QFileInfo(out).absoluteFilePath());
+    PrinterDevices printers;
+    printers.reportDialog = [](const QString &, PrinterSetup &) { return true; };
     AppContext ctx;
     ctx.messages = &messages;
     ctx.dialogs = &dialogs;
-    ctx.devices = &pdf;
+    ctx.devices = preview ? static_cast<OutputDevices *>(&printers) : &pdf;
+    if (preview) {
+        // close the preview once it has made its pages
+        auto *poll = new QTimer(&app);
+        poll->setInterval(50);
+        QObject::connect(poll, &QTimer::timeout, [] {
+            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            auto *w = d ? d->findChild<QPrintPreviewWidget *>() : nullptr;
+            if (w && w->pageCount() > 0) {
+                std::fprintf(stderr, "preview_pages=%d\n", w->pageCount());
+                d->reject();
+            }
+        });
+        poll->start();
+    }
     ctx.glo.PROGRAM = QStringLiteral("Crateline");
     ctx.glo.DATAPATH = folder;
     ctx.glo.SETTINGSFILE = folder + QStringLiteral("tagtco.ini");
