@@ -12,6 +12,8 @@
 #include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/settings/crlnSetup.h"
+#include "printing/reports/PrintJobReport.h"
+#include "printing/reports/TagsReport.h"
 
 void OpenLastJobWindow(Main &main, AppContext &ctx)
 {
@@ -32,6 +34,10 @@ void installCommands(Main &main, AppContext &ctx)
         if (ctx.devices)
             ctx.devices->choosePrinter();
     });
+    main.setCommandHandler(Main::FILEPRINTJOB, [&] { PrintJobReport(ctx); });
+    main.setCommandHandler(Main::REPORTSPRINTEDTAGSREPORT, [&] { TagsReport(ctx, 1); });
+    main.setCommandHandler(Main::REPORTSMARKEDTAGSREPORT, [&] { TagsReport(ctx, 2); });
+    main.setCommandHandler(Main::REPORTSALLTAGSREPORT, [&] { TagsReport(ctx, 3); });
 
     main.setCommandHandler(Main::MAINTENANCEREINDEXFILES, [&] { SelectReindex(ctx, &main); });
     main.setCommandHandler(Main::MAINTENANCEPURGEPRINTJOBS, [&] { SelectPurge(ctx, &main); });

@@ -84,6 +84,24 @@ std::unique_ptr<PrintTarget> PdfOutputDevices::open(const PrinterSetup &setup)
     return PdfTarget(setup.pdfFile.isEmpty() ? path_ : setup.pdfFile);
 }
 
+bool OutputDevices::preview(const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why)
+{
+    std::unique_ptr<PrintTarget> target = open(setup);
+    if (!target || !target->device()) {
+        if (why)
+            *why = QStringLiteral("The printer %1 could not be opened.").arg(describe(setup));
+        return false;
+    }
+    target->setTitle(title);
+    return paint(*target->device(), 1, why) && target->endDocument(why);
+}
+
+bool PdfOutputDevices::preview(const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why)
+{
+    ++previews_;
+    return OutputDevices::preview(setup, title, paint, why);
+}
+
 QString PrinterChoice::describe() const
 {
     if (!pdfFile.isEmpty())

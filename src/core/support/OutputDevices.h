@@ -1,6 +1,7 @@
 #pragma once
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -59,6 +60,23 @@ public:
     // The printer a setup opens when its name is blank; blank when the
     // system has none.
     virtual QString defaultPrinterName() const { return {}; }
+
+    // A report's printer dialog, titled title, starting from setup: true
+    // with the printer (or PDF file) and the copies chosen. Without a
+    // dialog (headless runs) the setup stands.
+    virtual bool chooseReportPrinter(const QString &title, PrinterSetup &setup)
+    {
+        (void)title;
+        (void)setup;
+        return true;
+    }
+    // Draws a report's pages the given number of times; false with the reason.
+    using PagePainter = std::function<bool(QPagedPaintDevice &device, int copies, QString *why)>;
+    // The preview window over the pages paint draws; from there the user
+    // may print them. Without a window (headless runs) the pages go to the
+    // setup's device at once. False with the reason when they could not
+    // be drawn.
+    virtual bool preview(const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why);
     const PrinterChoice &choice() const { return choice_; }
     void setChoice(const PrinterChoice &choice) { choice_ = choice; }
     // The setup of a run whose printer setting is `setting`.
@@ -84,9 +102,12 @@ public:
     // The setups asked for, newest last.
     const PrinterSetup &lastSetup() const { return last_; }
     int opened() const { return opened_; }
+    bool preview(const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why) override;
+    int previews() const { return previews_; }
 
 private:
     QString path_;
     PrinterSetup last_;
     int opened_ = 0;
+    int previews_ = 0;
 };

@@ -28,6 +28,7 @@
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
+#include "printing/reports/PrintJobReport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -414,6 +415,10 @@ void BrowseMcont_label::connectCommands()
         if (ctx_.devices)
             ctx_.devices->choosePrinter();
     });
+    on("FILEPRINTJOB", [this] {
+        rptPrintJob(ctx_, *job_, tlg_);
+        refresh();
+    });
     on("FILECLOSE", [this] { QMetaObject::invokeMethod(this, &QDialog::close, Qt::QueuedConnection); });
     on("JOBEXPANDALL", [this] { press(QStringLiteral("EXPAND")); });
     on("JOBCONTRACTALL", [this] { press(QStringLiteral("CONTRACT")); });
@@ -472,9 +477,9 @@ void BrowseMcont_label::connectCommands()
     click("CHANGE", [this] { treeChange(); });
     click("DELETE", [this] { treeDelete(); });
 
-    // Commands whose procedures are not built stay disabled: the job
-    // report, the search. DMM waits for a reference.
-    for (const char *name : {"FILEPRINTJOB", "ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
+    // Commands whose procedures are not built stay disabled: the search.
+    // DMM waits for a reference.
+    for (const char *name : {"ASSISTANCEDMM", "DMMBUTTON", "JOBSEARCH"})
         actions_.value(QString::fromLatin1(name))->setEnabled(false);
     buttons_.value(QStringLiteral("QBE"))->setEnabled(false);
     // A job command is left for the main window: it is offered only when the

@@ -1,6 +1,7 @@
 #include "gui/support/PrinterDevices.h"
 
 #include "gui/printing/PrinterDialog.h"
+#include "gui/printing/ReportPreview.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -43,6 +44,12 @@ private:
 PrinterDevices::PrinterDevices()
 {
     dialog = [](PrinterChoice &choice) { return RunPrinterDialog(choice, QApplication::activeWindow()); };
+    reportDialog = [](const QString &title, PrinterSetup &setup) {
+        return RunReportPrinterDialog(title, setup, QApplication::activeWindow());
+    };
+    previewWindow = [](const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why) {
+        return RunReportPreview(setup, title, paint, why, QApplication::activeWindow());
+    };
 }
 
 std::unique_ptr<PrintTarget> PrinterDevices::open(const PrinterSetup &setup)
@@ -64,4 +71,16 @@ bool PrinterDevices::choosePrinter()
 QString PrinterDevices::defaultPrinterName() const
 {
     return QPrinterInfo::defaultPrinterName();
+}
+
+bool PrinterDevices::chooseReportPrinter(const QString &title, PrinterSetup &setup)
+{
+    return reportDialog ? reportDialog(title, setup) : true;
+}
+
+bool PrinterDevices::preview(const PrinterSetup &setup, const QString &title, const PagePainter &paint, QString *why)
+{
+    if (!previewWindow)
+        return OutputDevices::preview(setup, title, paint, why);
+    return previewWindow(setup, title, paint, why);
 }
