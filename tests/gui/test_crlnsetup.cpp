@@ -480,9 +480,9 @@ void TestCrlnSetup::windowsNotInTheProgramStayDisabled()
         QVERIFY(!w->control<QComboBox>(QString::fromLatin1(n))->isEnabled());
     for (const char *n : {"MAILDAT_DIRECTORYBUTTON", "TRAYPRINTERBUTTON", "TRAYFORMATBUTTON", "PALLETPRINTERBUTTON"})
         QVERIFY2(button(*w, QString::fromLatin1(n))->isEnabled(), n);
-    // The direct-printer list is greyed in the pop-up; closing it changes nothing.
+    // The direct-printer list is offered in the pop-up; closing it changes nothing.
     button(*w, QStringLiteral("ACTPRINTERBUTTON"))->click();
-    QCOMPARE(rig.fx.dialogs.popups().last(), QStringLiteral("Windows Printer|~Direct Printer Support|-|Cancel"));
+    QCOMPARE(rig.fx.dialogs.popups().last(), QStringLiteral("Windows Printer|Direct Printer Support|-|Cancel"));
     w->reject();
 }
 

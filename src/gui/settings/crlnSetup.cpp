@@ -5,6 +5,7 @@
 #include "core/settings/Settings.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "gui/printers/DirectPrinterWindows.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/support/WindowPlacement.h"
 #include "platform/BarcodeService.h"
@@ -811,9 +812,13 @@ SetupWindows DefaultSetupWindows(AppContext &ctx, QWidget *parent)
             return RunBrowseTagmedia(ctx, ctx.files->TME(), kind, TagmediaRequest::Select, &chosen, parent)
                    == TagmediaResponse::Completed;
         };
-    // Wired once they are in the program: the direct-printer list
-    // (chooseDirectPrinter), the ZIP listing (chooseOriginZip) and the ACT
-    // code picker (chooseActCode).
+    if (ctx.files)
+        w.chooseDirectPrinter = [&ctx, parent](tagprinters &chosen) {
+            return RunBrowseDirectPrinters(ctx, ctx.files->TPR(), DirectPrinterRequest::Select, &chosen, parent)
+                   == DirectPrinterResponse::Completed;
+        };
+    // Wired once they are in the program: the ZIP listing (chooseOriginZip)
+    // and the ACT code picker (chooseActCode).
     return w;
 }
 
