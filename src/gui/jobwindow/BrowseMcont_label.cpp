@@ -23,6 +23,7 @@
 #include "gui/jobwindow/ViewDesigner.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/support/WindowPlacement.h"
+#include "gui/tagform/UpdateMcont_label.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
@@ -93,6 +94,10 @@ BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("Tag Print Job"));
     setModal(true);
     setSizeGripEnabled(true);
+    // the program's tag form (a test may set its own)
+    tagForm_ = [this](int request, mcont_label &mcl) {
+        return job_ ? RunUpdateMcont_label(ctx_, *job_, tlg_, request, mcl, this) : int(Cancelled);
+    };
 }
 
 BrowseMcont_label::~BrowseMcont_label()
