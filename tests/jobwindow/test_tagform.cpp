@@ -143,6 +143,10 @@ private slots:
     void trayCodeParts_data();
     void trayCodeParts();
     void typingTheComputedPartDropsTheMark();
+    void palletSerialText_data();
+    void palletSerialText();
+    void barcode10Length_data();
+    void barcode10Length();
     void failingListsShowOnceAndLeaveTheFormUsable();
     void presortWordFollowsClassAndType_data();
     void presortWordFollowsClassAndType();
@@ -408,6 +412,8 @@ void TestTagForm::mailerIdRules()
 void TestTagForm::mailerIdRuleStopsTheSave()
 {
     Bench b;
+    b.fx.ctx.tco.PIECES = 1;
+    const int64_t summaries = b.job->MDC().count();
     auto f = b.open(TagFormModel::Insert);
     f->acceptZipCode("606");
     f->setTrayPart(1, 912345000);
@@ -418,6 +424,8 @@ void TestTagForm::mailerIdRuleStopsTheSave()
              QStringLiteral("6-digit Mailer ID must have leading digit which ranging from \"0\" through \"8\"."));
     QCOMPARE(b.job->MCL().count(), int64_t(11)); // the reservation only
     QCOMPARE(b.segment("0001").TOTAL_PCS, 6);
+    // the pieces wait for the tag
+    QCOMPARE(b.job->MDC().count(), summaries);
     f->restoreTrayPart(1);
     QVERIFY(f->ok());
     QCOMPARE(b.tag("T", "000011").RESERVED, QString());
@@ -489,6 +497,55 @@ void TestTagForm::typingTheComputedPartDropsTheMark()
     const mcont_label saved = b.tag("T", "000011");
     QCOMPARE(saved.RESERVED, QStringLiteral("E"));
     QVERIFY(saved.LABELBARCODECHAR24.startsWith("606002317"));
+}
+
+void TestTagForm::palletSerialText_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("serial");
+    QTest::newRow("answered, 12") << "ABCDP0001234" << 12 << true << "--------1234";
+    QTest::newRow("answered, 9") << "ABCDP0001234" << 9 << true << "-----1234";
+    QTest::newRow("no answer, 12") << "ABCDP0001234" << 12 << false << "ABCDP0001234";
+    QTest::newRow("no answer, 9") << "ABCDP0001234" << 9 << false << "DP0001234";
+    QTest::newRow("short pallet number") << "P0000042" << 12 << true << "----------42";
+    QTest::newRow("a serial") << "000000012345" << 12 << true << "-------12345";
+}
+
+void TestTagForm::palletSerialText()
+{
+    QFETCH(QString, number);
+    QFETCH(int, length);
+    QFETCH(bool, answered);
+    QFETCH(QString, serial);
+    QCOMPARE(FormPalletSerialText(number, length, answered), serial);
+}
+
+void TestTagForm::barcode10Length_data()
+{
+    QTest::addColumn<bool>("intelligentMail");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("9 characters, tray mode") << true << "606002310" << false;
+    QTest::newRow("8 characters") << true << "60600231" << true;
+    QTest::newRow("10 characters") << true << "6060023101" << true;
+    QTest::newRow("9 characters, plain tray") << false << "606002310" << true;
+}
+
+void TestTagForm::barcode10Length()
+{
+    QFETCH(bool, intelligentMail);
+    QFETCH(QString, code);
+    QFETCH(bool, taken);
+    Bench b;
+    b.fx.ctx.imb.PRINTIMTB = intelligentMail ? 1 : 0;
+    auto f = b.open(TagFormModel::Insert);
+    f->acceptZipCode("606");
+    QCOMPARE(f->acceptBarcode10(code), taken);
+    QCOMPARE(b.messagesWith("10-Digit Barcode must be 8 or 10 characters long only."), taken ? 0 : 1);
+    if (taken && intelligentMail)
+        QCOMPARE(f->shownCode().left(8), code.left(8));
 }
 
 void TestTagForm::failingListsShowOnceAndLeaveTheFormUsable()

@@ -88,6 +88,23 @@ int lastDigitFromPart2(TagCodes &c)
 
 } // namespace
 
+QString FormPalletSerialText(const QString &uniqueContainerId, int serialLength, bool answered)
+{
+    const QString id = text::clip(uniqueContainerId);
+    QString serial;
+    if (answered && id.size() == 12 && id.at(4) == QLatin1Char('P') && text::allDigits(id.mid(5, 7)))
+        serial = id.mid(5, 7);
+    else if (answered && id.size() == 8 && id.at(0) == QLatin1Char('P') && text::allDigits(id.mid(1, 7)))
+        serial = id.mid(1, 7);
+    else
+        serial = id.size() > serialLength ? id.right(serialLength) : id;
+    if (!serial.isEmpty() && text::allDigits(serial))
+        serial = QString::number(serial.toLongLong());
+    if (serial.size() < serialLength)
+        serial = serial.rightJustified(serialLength, QLatin1Char('-'));
+    return serial;
+}
+
 void TagCodes::resetForNewTag()
 {
     serialRequested = false;
@@ -232,14 +249,15 @@ void BuildPalletCode(TagCodes &c, mcont_label &mcl, const TagCodeEnv &env)
             serial = serial.right(9);
     } else {
         ImbResponseItem a;
-        if (firstAnswer(env, requestRow(mcl, c, env, QStringLiteral("IMCL")), a)) {
+        const bool answered = firstAnswer(env, requestRow(mcl, c, env, QStringLiteral("IMCL")), a);
+        if (answered) {
             if (a.IMBUID != 0)
                 mcl.UNIQUECONTAINERID = QString::number(a.IMBUID).left(12);
             if (!text::isBlank(a.LABELBARCODECHAR24))
                 c.barcode24 = text::clip(a.LABELBARCODECHAR24);
             keepForRelease(c, {c.mailerIdText, QStringLiteral("IMCL"), env.classDigit, QString::number(a.IMBUID)});
         }
-        serial = PalletSerialText(mcl.UNIQUECONTAINERID, c.serialLength);
+        serial = FormPalletSerialText(mcl.UNIQUECONTAINERID, c.serialLength, answered);
         c.palletSerial = c.palletSerialCalc = serial;
     }
     if (reservedE(mcl) && c.palletEntries && !stored.isEmpty()) {

@@ -76,6 +76,12 @@ QString MailerIdValue(int64_t mailerId, int *serialLength = nullptr);
 // when the code is new or the settings overwrite it.
 void BuildTrayCode(TagCodes &codes, mcont_label &mcl, const TagCodeEnv &env);
 
+// The serial text of a pallet code from its unique container ID: the
+// digits after "P" of a provider's pallet number (only once the service
+// answered), else its last 9 or 12 characters; a number without leading
+// zeros; "-" on the left up to the serial length.
+QString FormPalletSerialText(const QString &uniqueContainerId, int serialLength, bool answered);
+
 // The "99M" pallet text (and code, as the service or the record give it).
 void BuildPalletCode(TagCodes &codes, mcont_label &mcl, const TagCodeEnv &env);
 

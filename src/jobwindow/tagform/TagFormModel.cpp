@@ -1168,6 +1168,7 @@ void TagFormModel::close()
 {
     if (!closed_)
         cancel();
+    const int64_t current = job_.MCL().rowId();
     for (const ImbReleaseRow &row : codes.release) {
         if (heldBySavedTag(row))
             continue;
@@ -1178,6 +1179,7 @@ void TagFormModel::close()
                                 QString(), Msg::Icon::None);
     }
     codes.release.clear();
+    job_.MCL().setRowId(current);
 }
 
 void TagFormModel::failed(const QString &text)
