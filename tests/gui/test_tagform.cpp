@@ -91,6 +91,10 @@ private slots:
     void duplicateShowsOneMessageAndStays();
     void typedPartIsMarkedAndCtrlZGivesItBack();
     void jobWindowInsertOpensTheForm();
+    void jobWindowDeleteAsksAndCounts();
+    void treeChangeOpensTheFormOnTheTag();
+    void leftAtThePartStartGoesBack();
+    void toolbarSavePressesOk();
     void zipListingPicksByTypedDigits();
 };
 
@@ -207,6 +211,99 @@ void TestTagFormWindow::jobWindowInsertOpensTheForm()
     // the tree's Change opens the form on the tag
     w.tabs()->setCurrentIndex(1);
     w.close();
+}
+
+void TestTagFormWindow::jobWindowDeleteAsksAndCounts()
+{
+    Bench b;
+    b.fx.ctx.glo.JOBMODE = 69;
+    b.fx.ctx.glo.CMD_RUNNABLE = {3, 4, 5, 6, 8};
+    BrowseMcont_label w(b.fx.ctx);
+    QVERIFY(w.launch(&b.tlg));
+    w.show();
+    ContainerListModel *m = w.model();
+    auto rowOf = [m](const QString &id) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->rowAt(r)->cells[ContainerListModel::DisplayId] == id)
+                return r;
+        return -1;
+    };
+    // No keeps the tag
+    w.listing()->setCurrentIndex(m->index(rowOf("000002"), 0));
+    b.fx.messages.answer(Msg::No);
+    w.button("DELETE:3")->click();
+    QCOMPARE(m->rowCount(), 10);
+    // Yes removes it, and the segment loses it
+    w.listing()->setCurrentIndex(m->index(rowOf("000002"), 0));
+    b.fx.messages.answer(Msg::Yes);
+    w.button("DELETE:3")->click();
+    QCOMPARE(m->rowCount(), 9);
+    QCOMPARE(b.fx.messages.shown().back().text,
+             QStringLiteral("Are you sure you want to delete the highlighted record?"));
+    QCOMPARE(b.segment("0001").TOTAL_PCS, 5);
+    w.close();
+}
+
+void TestTagFormWindow::treeChangeOpensTheFormOnTheTag()
+{
+    Bench b;
+    b.fx.ctx.glo.JOBMODE = 69;
+    b.fx.ctx.glo.CMD_RUNNABLE = {3, 4, 5, 6, 8};
+    BrowseMcont_label w(b.fx.ctx);
+    QVERIFY(w.launch(&b.tlg));
+    w.show();
+    w.tabs()->setCurrentIndex(1);
+    QTreeWidget *tree = w.tree();
+    w.press(QStringLiteral("EXPAND"));
+    QTreeWidgetItem *tag = tree->topLevelItem(0)->child(0)->child(0);
+    QVERIFY(tag);
+    tree->setCurrentItem(tag);
+    QVERIFY(w.button("CHANGE")->isEnabled());
+    QString opened;
+    QTimer::singleShot(0, this, [&] {
+        auto *form = qobject_cast<UpdateMcont_label *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        opened = form->windowTitle() + " " + form->model().mcl.SEGMENTID;
+        find<QPushButton>(form, "CANCEL")->click();
+    });
+    w.button("CHANGE")->click();
+    QCOMPARE(opened, QStringLiteral("Changing Tag Information 0001"));
+    w.close();
+}
+
+void TestTagFormWindow::leftAtThePartStartGoesBack()
+{
+    Bench b;
+    UpdateMcont_label w(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    QVERIFY(w.open({}));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    type(&w, "ZIPCODE", "606");
+    w.tabs()->setCurrentIndex(3);
+    auto *part2 = find<QLineEdit>(&w, "TRAYPART2");
+    auto *part3 = find<QLineEdit>(&w, "TRAYPART3");
+    part3->setFocus();
+    part3->setCursorPosition(1);
+    QTest::keyClick(part3, Qt::Key_Left);
+    QVERIFY(part3->hasFocus()); // not at the start yet
+    QTest::keyClick(part3, Qt::Key_Left);
+    QVERIFY(part2->hasFocus());
+    QCOMPARE(part2->cursorPosition(), 9);
+    find<QPushButton>(&w, "CANCEL")->click();
+}
+
+void TestTagFormWindow::toolbarSavePressesOk()
+{
+    Bench b;
+    UpdateMcont_label w(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    QVERIFY(w.open({}));
+    w.show();
+    type(&w, "ZIPCODE", "606");
+    QVERIFY(!w.action("DMMBUTTON")->isEnabled());
+    w.action("SAVEBUTTON")->trigger();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(b.job->MCL().count(), int64_t(11));
 }
 
 void TestTagFormWindow::zipListingPicksByTypedDigits()

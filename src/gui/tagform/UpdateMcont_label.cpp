@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +117,33 @@ void UpdateMcont_label::build()
     act(help, QStringLiteral("ASSISTANCEDMM"), QStringLiteral("&DMM"))->setEnabled(false);
     act(help, QStringLiteral("ASSISTANCERUNVANDREL"), QStringLiteral("&Run Vandrel"))->setEnabled(false);
 
+    auto *tools = add(new QToolBar(this), QStringLiteral("TOOLBAR"));
+    auto tool = [this, tools](const QString &name, const QString &tip, const QString &item) {
+        QAction *a = tools->addAction(tip);
+        a->setObjectName(name);
+        a->setToolTip(tip);
+        actions_.insert(name, a);
+        // a tool presses its menu item or button
+        connect(a, &QAction::triggered, this, [this, item] {
+            if (QAction *m = actions_.value(item)) {
+                if (m->isEnabled())
+                    m->trigger();
+            } else if (auto *b = qobject_cast<QPushButton *>(control(item))) {
+                if (b->isEnabled())
+                    b->click();
+            }
+        });
+        return a;
+    };
+    tool(QStringLiteral("EXITBUTTON"), QStringLiteral("Close this window without saving"), QStringLiteral("FILECANCEL"));
+    tool(QStringLiteral("VANDRELBUTTON"), QStringLiteral("Run Vandrel"), QStringLiteral("ASSISTANCERUNVANDREL"))
+        ->setEnabled(false);
+    tool(QStringLiteral("DMMBUTTON"), QStringLiteral("Lookup DMM information"), QStringLiteral("ASSISTANCEDMM"))
+        ->setEnabled(false);
+    tool(QStringLiteral("PRINTBUTTON"), QStringLiteral("Save and print tag"), QStringLiteral("PRINT"));
+    tool(QStringLiteral("SAVEBUTTON"), QStringLiteral("Save tag record"), QStringLiteral("OK"));
+    outer->addWidget(tools);
+
     tabs_ = add(new QTabWidget(this), QStringLiteral("SHEET"));
     outer->addWidget(tabs_);
 
@@ -202,6 +230,9 @@ void UpdateMcont_label::build()
     codeRow->addWidget(add(new QLabel(QStringLiteral("Bar Code:"), view), QStringLiteral("LABELBARCODECHAR10:PROMPT")));
     codeRow->addWidget(add(new QLineEdit(view), QStringLiteral("LABELBARCODECHAR10")));
     vv->addLayout(codeRow);
+    auto *zipTagRow = new QHBoxLayout;
+    zipTagRow->addWidget(add(new QLineEdit(view), QStringLiteral("ZIPTAG")));
+    vv->addLayout(zipTagRow);
     auto *parts = new QHBoxLayout;
     const int digits[4] = {9, 9, 5, 1};
     for (int i = 0; i < 4; ++i) {
@@ -279,6 +310,7 @@ void UpdateMcont_label::connectControls()
         if (text::clip(t) != text::clip(model_.mcl.CONTAINERID))
             model_.setContainerId(t);
     });
+    line("ZIPTAG", [this](const QString &t) { model_.mcl.ZIPTAG = t.left(20); });
     line("ORIGIN_ZIP", [this](const QString &t) { model_.setOriginZip(t); });
     line("ORIGINPRINT", [this](const QString &t) { model_.acceptOrigin(t); });
     line("MAILER", [this](const QString &t) { model_.setMailer(t); });
@@ -311,12 +343,18 @@ void UpdateMcont_label::connectControls()
             model_.restoreTrayPart(i);
             refresh();
         });
+        if (i > 0)
+            e->installEventFilter(this);
     }
+    control("PALLETSERIAL")->installEventFilter(this);
     connect(static_cast<QLineEdit *>(control("PALLETMID")), &QLineEdit::textEdited, this, [this](const QString &t) {
         model_.setPalletMailerId(t.toLongLong());
         typing_ = control("PALLETMID");
         refresh();
         typing_ = nullptr;
+        auto *e = static_cast<QLineEdit *>(control("PALLETMID"));
+        if (e->cursorPosition() >= e->maxLength())
+            control("PALLETSERIAL")->setFocus();
     });
     connect(static_cast<QLineEdit *>(control("PALLETSERIAL")), &QLineEdit::textEdited, this,
             [this](const QString &t) {
@@ -473,6 +511,8 @@ void UpdateMcont_label::refresh()
     setText(control("ORIGINPRINT"), text::clip(m.originPrint));
     setText(control("MAILER"), text::clip(m.mcl.MAILER));
     setText(control("LABELBARCODECHAR10"), text::clip(m.mcl.LABELBARCODECHAR10));
+    setText(control("ZIPTAG"), text::clip(m.mcl.ZIPTAG));
+    control("ZIPTAG")->setVisible(m.zipTagVisible());
     setText(control("ERRORLINE"), m.errorLine);
     setText(control("PACKAGES"), ctx_.tco.USER_FIELD4);
     setText(control("USER1"), ctx_.tco.USER_FIELD1);
@@ -585,6 +625,29 @@ void UpdateMcont_label::okPressed(bool print)
     }
     refresh();
     control("CLS")->setFocus();
+}
+
+bool UpdateMcont_label::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        auto *edit = qobject_cast<QLineEdit *>(o);
+        if (edit && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Backspace) && k->modifiers() == Qt::NoModifier
+            && edit->cursorPosition() == 0 && !edit->hasSelectedText()) {
+            QString previous;
+            const QString name = edit->objectName();
+            if (name.startsWith(QLatin1String("TRAYPART")))
+                previous = QStringLiteral("TRAYPART%1").arg(name.mid(8).toInt() - 1);
+            else if (name == QLatin1String("PALLETSERIAL"))
+                previous = QStringLiteral("PALLETMID");
+            if (auto *p = qobject_cast<QLineEdit *>(control(previous))) {
+                p->setFocus();
+                p->setCursorPosition(int(p->text().size()));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void UpdateMcont_label::done(int r)

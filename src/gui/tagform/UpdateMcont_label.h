@@ -38,6 +38,9 @@ public:
 public slots:
     void done(int r) override;
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     void build();
     void connectControls();
