@@ -152,6 +152,8 @@ private slots:
     void presortWordFollowsClassAndType();
     void controlRulesFollowThePreparation();
     void shortDestinationCodeWaitsForItsDigits();
+    void unknownDestinationOpensTheZipListingOnce();
+    void originLookupFillsTheOriginLine();
     void palletForThreeDigitConditionNIsRefused();
     void motherPalletContentsFollowTheKey();
     void previewDrawsWhatPrints_data();
@@ -633,6 +635,55 @@ void TestTagForm::shortDestinationCodeWaitsForItsDigits()
     QVERIFY(f->destinationPrint.isEmpty());
     f->acceptZipCode("606");
     QVERIFY(f->destinationPrint.contains("CHICAGO"));
+}
+
+void TestTagForm::unknownDestinationOpensTheZipListingOnce()
+{
+    Bench b;
+    b.fx.ctx.tco.DEF_PREPARATION = "5-Digit";
+    auto f = b.open(TagFormModel::Insert);
+    QCOMPARE(f->mcl.SUBTYPE, QStringLiteral("5-Digit"));
+    QString answer, startedAt;
+    int picks = 0;
+    TagFormModel::Hooks h = b.hooks();
+    h.selectZip = [&](TYPQQNCININFO &, const QString &mailingZip, bool) {
+        ++picks;
+        startedAt = mailingZip;
+        return answer;
+    };
+    f->setHooks(h);
+    // cancelled: the lines stay empty, and nothing asks again
+    f->acceptZipCode("60699");
+    QCOMPARE(picks, 1);
+    QCOMPARE(startedAt, QStringLiteral("60601"));
+    QVERIFY(f->destinationPrint.isEmpty());
+    // picked: the lines come from the ZIP chosen
+    answer = "60611";
+    f->acceptZipCode("60698");
+    QCOMPARE(picks, 2);
+    QCOMPARE(f->mcl.ZIPCODE, QStringLiteral("60611"));
+    QVERIFY(f->destinationPrint.contains("CHICAGO"));
+    QCOMPARE(b.fx.messages.shown().size(), size_t(0));
+}
+
+void TestTagForm::originLookupFillsTheOriginLine()
+{
+    Bench b;
+    auto f = b.open(TagFormModel::Insert);
+    TagFormModel::Hooks h = b.hooks();
+    h.selectZip = [](TYPQQNCININFO &row, const QString &, bool writeBack) {
+        if (row.LLCSZRECORDTYPE != "CITY" || !writeBack)
+            return QString();
+        row.CITY = "CHICAGO";
+        row.STATEID = "IL";
+        row.ZIPCODE = "60602";
+        return QStringLiteral("60602");
+    };
+    f->setHooks(h);
+    f->originLookupButton();
+    QCOMPARE(f->mcl.ORIGIN_ZIP, QStringLiteral("60602"));
+    QCOMPARE(f->originPrint, QStringLiteral("CHICAGO IL 60602"));
+    QCOMPARE(f->mcl.ORIGINPRINT, QStringLiteral("CHICAGO IL 60602"));
 }
 
 void TestTagForm::palletForThreeDigitConditionNIsRefused()
