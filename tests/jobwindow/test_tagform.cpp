@@ -4,6 +4,7 @@
 #include "common/TableRows.h"
 
 #include "core/containers/LabelLines.h"
+#include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
 #include "core/services/LabelingListService.h"
 #include "core/settings/TagmediaSeed.h"
@@ -143,6 +144,10 @@ private slots:
     void trayCodeParts_data();
     void trayCodeParts();
     void typingTheComputedPartDropsTheMark();
+    void palletCodeFromTheService();
+    void countersGiveTheirNumbersOnlyToSavedTags_data();
+    void countersGiveTheirNumbersOnlyToSavedTags();
+    void previousTagSeedsTheNext();
     void palletSerialText_data();
     void palletSerialText();
     void barcode10Length_data();
@@ -499,6 +504,87 @@ void TestTagForm::typingTheComputedPartDropsTheMark()
     const mcont_label saved = b.tag("T", "000011");
     QCOMPARE(saved.RESERVED, QStringLiteral("E"));
     QVERIFY(saved.LABELBARCODECHAR24.startsWith("606002317"));
+}
+
+void TestTagForm::palletCodeFromTheService()
+{
+    Bench b;
+    b.fx.ctx.imb.PRINTIMCB = 1;
+    auto f = b.open(TagFormModel::Insert);
+    TagFormModel::Hooks h = b.hooks();
+    h.assignSerial = [&b](const ImbRequestItem &r) {
+        b.asked.push_back(r);
+        ImbResponseItem a;
+        a.IMBUID = 4321;
+        if (r.IMBTYPE == "IMCL")
+            a.LABELBARCODECHAR24 = "99M123456000000004321";
+        return std::vector<ImbResponseItem>{a};
+    };
+    f->setHooks(h);
+    f->acceptZipCode("606");
+    f->setContainerType("P");
+    QVERIFY(f->palletMode());
+    QCOMPARE(b.asked.back().IMBTYPE, QStringLiteral("IMCL"));
+    QCOMPARE(f->shownCode(), QStringLiteral("99M123456000000004321"));
+    QCOMPARE(f->codes.humanReadable2, QStringLiteral("99  M  123456  --------4321"));
+    QVERIFY(f->mcl.LABELBARCODECHAR10.isEmpty()); // put aside while a pallet
+    QVERIFY(f->ok());
+    const mcont_label saved = b.tag("P", "000011");
+    QCOMPARE(saved.LABELBARCODECHAR24, QStringLiteral("99M123456000000004321"));
+    QCOMPARE(saved.UNIQUECONTAINERID, QStringLiteral("4321"));
+    f->close();
+    QVERIFY(b.released.empty() || b.released.front().IMBTYPE == "IMTL");
+}
+
+void TestTagForm::countersGiveTheirNumbersOnlyToSavedTags_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestTagForm::countersGiveTheirNumbersOnlyToSavedTags()
+{
+    QFETCH(bool, save);
+    Bench b;
+    AppContext &ctx = b.fx.ctx;
+    ctx.glo.IMTBSERIAL = ctx.counters->OpenImtbCounter();
+    QVERIFY(ctx.glo.IMTBSERIAL > 0);
+    const int32_t offered = ctx.glo.IMTBSERIAL;
+    auto f = b.open(TagFormModel::Insert);
+    TagFormModel::Hooks h = b.hooks();
+    h.assignSerial = [](const ImbRequestItem &) { return std::vector<ImbResponseItem>{}; }; // no service
+    f->setHooks(h);
+    f->acceptZipCode("606");
+    QCOMPARE(f->mcl.IMTBUID, offered);
+    QCOMPARE(f->shownCode().mid(18, 5), QStringLiteral("%1").arg(offered, 5, 10, QLatin1Char('0')));
+    if (save) {
+        QVERIFY(f->ok());
+        QCOMPARE(b.tag("T", "000011").IMTBUID, offered);
+        QVERIFY(ctx.glo.IMTBSERIAL != offered);
+    } else {
+        f->cancel();
+        QCOMPARE(ctx.glo.IMTBSERIAL, offered);
+    }
+}
+
+void TestTagForm::previousTagSeedsTheNext()
+{
+    Bench b;
+    b.fx.ctx.glo.CONTINUOUS_INSERT = 1;
+    b.fx.ctx.tco.DISPLAY_PREV_LABEL = 1;
+    auto f = b.open(TagFormModel::Insert);
+    f->acceptZipCode("606");
+    f->setMailer("OTHER MAILER");
+    QVERIFY(f->ok());
+    QCOMPARE(f->mcl.ZIPCODE, QStringLiteral("606"));
+    QCOMPARE(f->mcl.MAILER, QStringLiteral("OTHER MAILER"));
+    QVERIFY(f->destinationPrint.contains("CHICAGO"));
+    QCOMPARE(f->mcl.CONTAINERID, QStringLiteral("000012"));
+    QVERIFY(f->ok());
+    QCOMPARE(b.job->MCL().count(), int64_t(13)); // two saved, one primed
+    f->cancel();
+    QCOMPARE(b.job->MCL().count(), int64_t(12));
 }
 
 void TestTagForm::palletSerialText_data()

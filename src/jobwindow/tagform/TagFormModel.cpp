@@ -1098,9 +1098,11 @@ bool TagFormModel::ok(bool print)
     ++saved_;
     if (ctx_.counters) {
         if (takesImtb && trayMode())
-            ctx_.glo.IMTBSERIAL = ctx_.counters->NextImtbSerial();
+            if (const int32_t next = ctx_.counters->NextImtbSerial())
+                ctx_.glo.IMTBSERIAL = next;
         if (takesPallet && pallet())
-            ctx_.glo.PALLETNUMBER = ctx_.counters->NextPalletNumber();
+            if (const QString next = ctx_.counters->NextPalletNumber(); !next.isEmpty())
+                ctx_.glo.PALLETNUMBER = next;
     }
     lastSaved_ = mcl;
     haveLastSaved_ = true;
