@@ -585,6 +585,30 @@ void TestTagForm::previousTagSeedsTheNext()
     QCOMPARE(b.job->MCL().count(), int64_t(13)); // two saved, one primed
     f->cancel();
     QCOMPARE(b.job->MCL().count(), int64_t(12));
+
+    // and from one form to the next, through the caller's history
+    TagHistory history;
+    b.fx.ctx.glo.CONTINUOUS_INSERT = 0;
+    {
+        TagFormModel g(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+        g.setHooks(b.hooks());
+        g.setHistory(&history);
+        QVERIFY(g.open({}));
+        g.acceptZipCode("100");
+        QVERIFY(g.ok());
+        g.close();
+    }
+    TagFormModel h(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    h.setHooks(b.hooks());
+    h.setHistory(&history);
+    QVERIFY(h.open({}));
+    QCOMPARE(h.mcl.ZIPCODE, QStringLiteral("100"));
+    b.fx.ctx.tco.DISPLAY_PREV_LABEL = 0;
+    TagFormModel k(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    k.setHooks(b.hooks());
+    k.setHistory(&history);
+    QVERIFY(k.open({}));
+    QVERIFY(k.mcl.ZIPCODE.isEmpty());
 }
 
 void TestTagForm::palletSerialText_data()

@@ -95,8 +95,8 @@ BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
     setModal(true);
     setSizeGripEnabled(true);
     // the program's tag form (a test may set its own)
-    tagForm_ = [this](int request, mcont_label &mcl) {
-        return job_ ? RunUpdateMcont_label(ctx_, *job_, tlg_, request, mcl, this) : int(Cancelled);
+    tagForm_ = [this, history = std::make_shared<TagHistory>()](int request, mcont_label &mcl) {
+        return job_ ? RunUpdateMcont_label(ctx_, *job_, tlg_, request, mcl, this, history.get()) : int(Cancelled);
     };
 }
 

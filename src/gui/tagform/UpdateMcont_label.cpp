@@ -681,7 +681,7 @@ QString UpdateMcont_label::selectZip(TYPQQNCININFO &row, const QString &mailingZ
 }
 
 int RunUpdateMcont_label(AppContext &ctx, JobFile &job, const taglog &tlg, int request, mcont_label &mcl,
-                         QWidget *parent)
+                         QWidget *parent, TagHistory *history)
 {
     if (request == TagFormModel::Delete) {
         // the class library's delete: confirmed, then removed with its pallet contents
@@ -697,6 +697,8 @@ int RunUpdateMcont_label(AppContext &ctx, JobFile &job, const taglog &tlg, int r
         return done ? 1 : 2;
     }
     UpdateMcont_label w(ctx, job, tlg, request, TagFormModel::Mode::Job, parent);
+    if (history)
+        w.model().setHistory(history);
     if (!w.open(mcl))
         return 2;
     w.exec();

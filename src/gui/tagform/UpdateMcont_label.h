@@ -68,5 +68,6 @@ private:
 
 // The form for the job window: request 1 insert, 2 change, 3 delete on the
 // tag in mcl (the saved tag comes back in it); 1 completed, 2 cancelled.
+// history: the last saved tag, kept by the caller between forms.
 int RunUpdateMcont_label(AppContext &ctx, JobFile &job, const taglog &tlg, int request, mcont_label &mcl,
-                         QWidget *parent = nullptr);
+                         QWidget *parent = nullptr, TagHistory *history = nullptr);

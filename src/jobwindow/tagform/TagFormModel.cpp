@@ -179,8 +179,8 @@ bool TagFormModel::open(const mcont_label &given)
 void TagFormModel::prime(bool windowOpen)
 {
     tagsetup &tco = ctx_.tco;
-    if (tco.DISPLAY_PREV_LABEL && haveLastSaved_) {
-        const mcont_label &p = lastSaved_;
+    if (tco.DISPLAY_PREV_LABEL && history_->saved) {
+        const mcont_label &p = history_->last;
         mcl.CLS = p.CLS;
         mcl.TYPE = p.TYPE;
         mcl.SORTATION = p.SORTATION;
@@ -1104,8 +1104,8 @@ bool TagFormModel::ok(bool print)
             if (const QString next = ctx_.counters->NextPalletNumber(); !next.isEmpty())
                 ctx_.glo.PALLETNUMBER = next;
     }
-    lastSaved_ = mcl;
-    haveLastSaved_ = true;
+    history_->last = mcl;
+    history_->saved = true;
     response_ = 1;
 
     if (print && hooks_.printTag) {

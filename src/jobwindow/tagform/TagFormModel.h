@@ -25,6 +25,13 @@
 struct AppContext;
 class JobFile;
 
+// The last tag a form saved, kept by its caller from one form to the next
+// ("display previous").
+struct TagHistory {
+    bool saved = false;
+    mcont_label last;
+};
+
 class TagFormModel {
 public:
     enum Request { Insert = 1, Change = 2, Delete = 3, View = 6 };
@@ -56,6 +63,9 @@ public:
     TagFormModel &operator=(const TagFormModel &) = delete;
 
     void setHooks(Hooks hooks);
+    // Where the last saved tag is kept between forms; read when a new tag
+    // is primed, written at each save.
+    void setHistory(TagHistory *history) { history_ = history; }
 
     // Opening: for an insert a new tag is primed (keeping a job and segment
     // given), otherwise the given tag (as read) is edited. False when the
@@ -201,8 +211,8 @@ private:
     int saved_ = 0;
     mcont_label opening_;        // the tag as it opened (its key and counts)
     bool openedAsMother_ = false;
-    mcont_label lastSaved_;
-    bool haveLastSaved_ = false;
+    TagHistory ownHistory_;
+    TagHistory *history_ = &ownHistory_;
     QString lastZip_;
     bool wasPallet_ = false;
     QString stashed10_;
