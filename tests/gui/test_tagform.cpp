@@ -95,6 +95,7 @@ private slots:
     void treeChangeOpensTheFormOnTheTag();
     void leftAtThePartStartGoesBack();
     void toolbarSavePressesOk();
+    void printOnDemandMakesPrintTheDefault();
     void zipListingPicksByTypedDigits();
 };
 
@@ -304,6 +305,30 @@ void TestTagFormWindow::toolbarSavePressesOk()
     w.action("SAVEBUTTON")->trigger();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(b.job->MCL().count(), int64_t(11));
+}
+
+void TestTagFormWindow::printOnDemandMakesPrintTheDefault()
+{
+    Bench b;
+    UpdateMcont_label w(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    QVERIFY(w.open({}));
+    w.show();
+    auto *ok = find<QPushButton>(&w, "OK");
+    auto *print = find<QPushButton>(&w, "PRINT");
+    QVERIFY(ok->isDefault());
+    w.action("PRINTONDEMAND")->trigger();
+    QCOMPARE(b.fx.ctx.glo.PRINT_ON_ENTER, uint8_t(1));
+    QVERIFY(print->isDefault());
+    QVERIFY(!ok->isDefault());
+    w.action("PRINTONDEMAND")->trigger();
+    QVERIFY(ok->isDefault());
+    find<QPushButton>(&w, "CANCEL")->click();
+    // a change has no print on demand to switch
+    UpdateMcont_label c(b.fx.ctx, *b.job, b.tlg, TagFormModel::Change);
+    mcont_label first = allRows(b.job->MCL()).front();
+    QVERIFY(c.open(first));
+    QVERIFY(!c.action("PRINTONDEMAND")->isEnabled());
+    find<QPushButton>(&c, "CANCEL")->click();
 }
 
 void TestTagFormWindow::zipListingPicksByTypedDigits()

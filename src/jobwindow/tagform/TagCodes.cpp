@@ -74,7 +74,7 @@ void traySerial(TagCodes &c, mcont_label &mcl, const TagCodeEnv &env)
     c.serialRequested = true;
 }
 
-// Step 3 of the tray code: the last digit and the Mailer ID text from part 2.
+// The last digit of the tray code and the Mailer ID text, from part 2.
 int lastDigitFromPart2(TagCodes &c)
 {
     const QString p2 = digits(c.part[1], 9);
