@@ -132,6 +132,7 @@ private slots:
     void insertTrayFromScratch();
     void cancelLeavesNothingBehind();
     void duplicateIsRefusedOnceAndWritesNothing();
+    void failedWriteLeavesNoHalfSavedTag();
     void changeOfSegmentOrTypeMovesCounts_data();
     void changeOfSegmentOrTypeMovesCounts();
     void changeOfDestinationOnlyRunsNoDuplicateCheck();
@@ -283,6 +284,29 @@ void TestTagForm::duplicateIsRefusedOnceAndWritesNothing()
     QVERIFY(f->ok());
     QCOMPARE(b.fx.messages.shown().size(), size_t(1));
     QCOMPARE(b.job->MDC().count(), summaries + 1);
+}
+
+void TestTagForm::failedWriteLeavesNoHalfSavedTag()
+{
+    Bench b;
+    b.fx.ctx.tco.PIECES = 1;
+    const int64_t summaries = b.job->MDC().count();
+    auto f = b.open(TagFormModel::Insert);
+    f->acceptZipCode("606");
+    f->acceptPieces(12);
+    // the tag counts cannot be written
+    QVERIFY(b.job->dataFile()->exec(QStringLiteral("DROP TABLE tagsegment")));
+    QVERIFY(!f->ok());
+    QVERIFY(!f->closed());
+    QCOMPARE(b.fx.messages.shown().size(), size_t(1));
+    QCOMPARE(b.fx.messages.shown().front().title, QStringLiteral("Process Error..."));
+    // neither the tag nor its pieces nor the segment's count
+    QCOMPARE(b.job->MDC().count(), summaries);
+    QCOMPARE(b.segment("0001").TOTAL_PCS, 6);
+    QVERIFY(b.tag("T", "000011").CONTAINERID.isEmpty());
+    f->cancel();
+    f->close();
+    QCOMPARE(b.job->MCL().count(), int64_t(10));
 }
 
 void TestTagForm::changeOfSegmentOrTypeMovesCounts_data()

@@ -1028,12 +1028,10 @@ bool TagFormModel::writeTag()
     storage::Transaction tx(*job_.dataFile());
     if (!tx.ok())
         return false;
-    if (request_ == Insert) {
-        if (!job_.MCL().insertPrimed(mcl))
-            return false;
-    } else if (!job_.MCL().updateRow(row_, mcl)) {
+    // an insert writes over its reservation, which stays reserved until the
+    // transaction lands
+    if (!job_.MCL().updateRow(row_, mcl))
         return false;
-    }
     if (ctx_.tco.PIECES && !savePieces())
         return false;
     if (!savePalletContents())
@@ -1093,7 +1091,8 @@ bool TagFormModel::ok(bool print)
     }
     if (request_ == Insert) {
         primed_ = false;
-        row_ = job_.MCL().rowId();
+        job_.MCL().insertPrimed(mcl); // the reservation is the tag now
+        job_.MCL().setRowId(row_);
     }
     ++saved_;
     if (ctx_.counters) {
