@@ -157,6 +157,8 @@ private slots:
     void presortWordFollowsClassAndType_data();
     void presortWordFollowsClassAndType();
     void controlRulesFollowThePreparation();
+    void zipTagShowsOnlyForIrregularAdc_data();
+    void zipTagShowsOnlyForIrregularAdc();
     void shortDestinationCodeWaitsForItsDigits();
     void unknownDestinationOpensTheZipListingOnce();
     void originLookupFillsTheOriginLine();
@@ -760,6 +762,35 @@ void TestTagForm::controlRulesFollowThePreparation()
     QVERIFY(f->mailCodeDesc.isEmpty());
 }
 
+void TestTagForm::zipTagShowsOnlyForIrregularAdc_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("subtype");
+    QTest::addColumn<QString>("zipTag");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("irregular ADC") << "Irregular" << "ADC" << "" << true;
+    QTest::newRow("a scheme") << "Irregular" << "ADC" << "SCHEME 12" << false;
+    QTest::newRow("off") << "Irregular" << "ADC" << "Zone off" << false;
+    QTest::newRow("flats") << "Flats" << "ADC" << "" << false;
+    QTest::newRow("3-digit") << "Irregular" << "3-Digit" << "" << false;
+}
+
+void TestTagForm::zipTagShowsOnlyForIrregularAdc()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, subtype);
+    QFETCH(QString, zipTag);
+    QFETCH(bool, shown);
+    Bench b;
+    auto f = b.open(TagFormModel::Insert);
+    f->mcl.CLS = "Standard";
+    f->mcl.TYPE = type;
+    f->mcl.SORTATION = "Nonautomated";
+    f->mcl.SUBTYPE = subtype;
+    f->mcl.ZIPTAG = zipTag;
+    QCOMPARE(f->zipTagVisible(), shown);
+}
+
 void TestTagForm::shortDestinationCodeWaitsForItsDigits()
 {
     Bench b;
@@ -777,6 +808,7 @@ void TestTagForm::unknownDestinationOpensTheZipListingOnce()
     b.fx.ctx.tco.DEF_PREPARATION = "5-Digit";
     auto f = b.open(TagFormModel::Insert);
     QCOMPARE(f->mcl.SUBTYPE, QStringLiteral("5-Digit"));
+    QCOMPARE(f->destinationPrompt(), QStringLiteral("&Destination 5D Zip:"));
     QString answer, startedAt;
     int picks = 0;
     TagFormModel::Hooks h = b.hooks();
