@@ -96,6 +96,7 @@ private slots:
     void leftAtThePartStartGoesBack();
     void toolbarSavePressesOk();
     void printOnDemandMakesPrintTheDefault();
+    void noOverridesLocksTheTagLines();
     void zipListingPicksByTypedDigits();
 };
 
@@ -329,6 +330,19 @@ void TestTagFormWindow::printOnDemandMakesPrintTheDefault()
     QVERIFY(c.open(first));
     QVERIFY(!c.action("PRINTONDEMAND")->isEnabled());
     find<QPushButton>(&c, "CANCEL")->click();
+}
+
+void TestTagFormWindow::noOverridesLocksTheTagLines()
+{
+    Bench b;
+    b.fx.ctx.tco.NO_OVER_RIDES = 1;
+    UpdateMcont_label w(b.fx.ctx, *b.job, b.tlg, TagFormModel::Insert);
+    QVERIFY(w.open({}));
+    for (const char *n : {"DESTINATIONPRINT", "CONTENTPRINT", "LABELBARCODECHAR10", "ORIGINPRINT", "DESTZIP",
+                          "EXTRANEOUSPRINT"})
+        QVERIFY2(!find<QWidget>(&w, n)->isEnabled(), n);
+    QVERIFY(find<QWidget>(&w, "ZIPCODE")->isEnabled());
+    find<QPushButton>(&w, "CANCEL")->click();
 }
 
 void TestTagFormWindow::zipListingPicksByTypedDigits()

@@ -231,8 +231,14 @@ void UpdateMcont_label::build()
     codeRow->addWidget(add(new QLineEdit(view), QStringLiteral("LABELBARCODECHAR10")));
     vv->addLayout(codeRow);
     auto *zipTagRow = new QHBoxLayout;
+    auto *destZip = add(new QLineEdit(view), QStringLiteral("DESTZIP"));
+    destZip->setMaxLength(5);
+    zipTagRow->addWidget(destZip);
     zipTagRow->addWidget(add(new QLineEdit(view), QStringLiteral("ZIPTAG")));
     vv->addLayout(zipTagRow);
+    auto *extraneous = add(new QLineEdit(view), QStringLiteral("EXTRANEOUSPRINT"));
+    extraneous->setMaxLength(40);
+    vv->addWidget(extraneous);
     auto *parts = new QHBoxLayout;
     const int digits[4] = {9, 9, 5, 1};
     for (int i = 0; i < 4; ++i) {
@@ -311,6 +317,8 @@ void UpdateMcont_label::connectControls()
             model_.setContainerId(t);
     });
     line("ZIPTAG", [this](const QString &t) { model_.mcl.ZIPTAG = t.left(20); });
+    line("DESTZIP", [this](const QString &t) { model_.mcl.DESTZIP = t.left(5); });
+    line("EXTRANEOUSPRINT", [this](const QString &t) { model_.mcl.EXTRANEOUSPRINT = t.left(40); });
     line("ORIGIN_ZIP", [this](const QString &t) { model_.setOriginZip(t); });
     line("ORIGINPRINT", [this](const QString &t) { model_.acceptOrigin(t); });
     line("MAILER", [this](const QString &t) { model_.setMailer(t); });
@@ -433,7 +441,8 @@ bool UpdateMcont_label::open(const mcont_label &given)
     for (const char *b : {"PRINT"})
         control(QString::fromLatin1(b))->setEnabled(!view && model_.request() != TagFormModel::Delete);
     if (model_.overridesLocked())
-        for (const char *n : {"DESTINATIONPRINT", "CONTENTPRINT", "LABELBARCODECHAR10", "ORIGINPRINT"})
+        for (const char *n : {"DESTINATIONPRINT", "CONTENTPRINT", "LABELBARCODECHAR10", "ORIGINPRINT", "DESTZIP",
+                              "EXTRANEOUSPRINT"})
             control(QString::fromLatin1(n))->setEnabled(false);
     if (model_.request() == TagFormModel::Delete) {
         static_cast<QPushButton *>(control("OK"))->setText(QStringLiteral("&Delete"));
@@ -512,6 +521,8 @@ void UpdateMcont_label::refresh()
     setText(control("MAILER"), text::clip(m.mcl.MAILER));
     setText(control("LABELBARCODECHAR10"), text::clip(m.mcl.LABELBARCODECHAR10));
     setText(control("ZIPTAG"), text::clip(m.mcl.ZIPTAG));
+    setText(control("DESTZIP"), text::clip(m.mcl.DESTZIP));
+    setText(control("EXTRANEOUSPRINT"), text::clip(m.mcl.EXTRANEOUSPRINT));
     control("ZIPTAG")->setVisible(m.zipTagVisible());
     setText(control("ERRORLINE"), m.errorLine);
     setText(control("PACKAGES"), ctx_.tco.USER_FIELD4);
