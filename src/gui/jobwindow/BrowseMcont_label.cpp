@@ -25,6 +25,7 @@
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/settings/crlnSetup.h"
 #include "gui/support/WindowPlacement.h"
+#include "gui/tagform/UpdateMcont_label.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
 #include "printing/TagLines.h"
@@ -96,6 +97,10 @@ BrowseMcont_label::BrowseMcont_label(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("Tag Print Job"));
     setModal(true);
     setSizeGripEnabled(true);
+    // the program's tag form (a test may set its own)
+    tagForm_ = [this, history = std::make_shared<TagHistory>()](int request, mcont_label &mcl) {
+        return job_ ? RunUpdateMcont_label(ctx_, *job_, tlg_, request, mcl, this, history.get()) : int(Cancelled);
+    };
 }
 
 BrowseMcont_label::~BrowseMcont_label()

@@ -61,8 +61,8 @@ public:
     const taglog &record() const { return tlg_; }
 
     // The tag form (request 1 insert, 2 change, 3 delete on the tag in the
-    // buffer; 1 completed, 2 cancelled). Its commands stay disabled while
-    // no form is set: the program has none yet.
+    // buffer; 1 completed, 2 cancelled): UpdateMcont_label unless another
+    // is set. Its commands stay disabled while an empty one is set.
     using TagForm = std::function<int(int request, mcont_label &mcl)>;
     void setTagForm(TagForm form) { tagForm_ = std::move(form); }
 
