@@ -8,6 +8,7 @@
 #include "core/support/OutputDevices.h"
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
+#include "gui/labeling/ActCodeWindows.h"
 #include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
 
@@ -23,6 +24,7 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::FILEJOBLISTING, [&] { BrowseTaglogImported(ctx, &main); });
     main.setCommandHandler(Main::FILEMEDIASETUP,
                            [&] { RunBrowseTagmedia(ctx, ctx.files->TME(), 0, 0, nullptr, &main); });
+    main.setCommandHandler(Main::FILEACTCODESLISTING, [&] { SelectACT(ctx, &main); });
     main.setCommandHandler(Main::FILEPRINTERSETUP, [&] {
         if (ctx.devices)
             ctx.devices->choosePrinter();
