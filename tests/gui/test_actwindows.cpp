@@ -86,6 +86,7 @@ struct Program {
         if (!jf.SetJobTableNames(tlg) || !jf.OpenJobTables())
             return "no job file";
         const auto tags = allRows(jf.MCL());
+        lastZip = tags.empty() ? QString() : tags[0].ZIPCODE;
         return tags.size() == 1 ? tags[0].ACT : QStringLiteral("%1 tags").arg(tags.size());
     }
 
@@ -94,6 +95,7 @@ struct Program {
     std::unique_ptr<Counters> counters;
     std::unique_ptr<LabelingLists> lists;
     int imports = 0;
+    QString lastZip;
 };
 
 template <class T>
@@ -165,6 +167,22 @@ private slots:
         // and one forced to rebuild it
         QCOMPARE(int(p.lists->requestOnDemandDownload(1, 1)), 1);
         QCOMPARE(p.importTrayFor("60601"), QString("MDX"));
+    }
+
+    // A ZIP with a leading zero finds its prefix's code and keeps its zero.
+    void leadingZeroZipOnTheTray()
+    {
+        Program p;
+        QCOMPARE(p.importTrayFor("02139"), QString("BOS"));
+        QCOMPARE(p.lastZip, QString("02139"));
+        QCOMPARE(LL_UpdMailAct(p.fx.ctx, "021", nullptr, [](QDialog &dlg) {
+                     child<QLineEdit>(dlg, "SCODE")->setText("BOX");
+                     child<QPushButton>(dlg, "OK")->click();
+                     return dlg.result();
+                 }),
+                 1);
+        QCOMPARE(p.importTrayFor("02139"), QString("BOX"));
+        QCOMPARE(p.importTrayFor("60601"), QString("ORD"));
     }
 
     void leadingZerosAndLocator()
