@@ -9,6 +9,7 @@
 #include "core/support/OutputDevices.h"
 #include "gui/jobs/JobList.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
+#include "gui/labeling/ActCodeWindows.h"
 #include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/settings/crlnSetup.h"
@@ -30,6 +31,7 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::FILECOPYJOB, [&] { CopyPrintJob(ctx); });
     main.setCommandHandler(Main::FILEDELETEJOB, [&] { DeletePrintJob(ctx); });
     main.setCommandHandler(Main::FILEPROGRAMSETUP, [&] { RunCrlnSetup(ctx, &main); });
+    main.setCommandHandler(Main::FILEACTCODESLISTING, [&] { SelectACT(ctx, &main); });
     main.setCommandHandler(Main::FILEPRINTERSETUP, [&] {
         if (ctx.devices)
             ctx.devices->choosePrinter();

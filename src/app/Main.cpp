@@ -2,6 +2,7 @@
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
+#include "core/jobs/QuickTagFile.h"
 #include "core/settings/Settings.h"
 #include "core/support/Messages.h"
 #include "core/support/ProgramVersion.h"
@@ -302,7 +303,7 @@ bool Main::Init()
 
     if (glo.DATAPATH.isEmpty() || !hooks_.CreateQueueFolder || !hooks_.CreateQueueFolder(ctx_))
         return false;
-    QFile::remove(glo.DATAPATH + QStringLiteral("queue/quicktag.tps"));
+    RemoveStaleQuickTagFile(ctx_);
     glo.DELIVERYDAY = QStringLiteral("0 - Sunday");
 
     setWindowIcon(iconFor("crateline", "Crln3.ico", QStyle::SP_FileDialogListView, style()));

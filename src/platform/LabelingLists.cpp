@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
@@ -505,6 +506,44 @@ void writeActOverrides(SQLite::Database &db, const ActOverrides &codes)
     }
 }
 
+// Puts the overrides of db in line with codes (the user's ACT code file).
+void syncActOverrides(SQLite::Database &db, const ActOverrides &codes)
+{
+    if (readActOverrides(&db) == codes)
+        return;
+    SQLite::Transaction tx(db);
+    db.exec("DELETE FROM act_override");
+    writeActOverrides(db, codes);
+    tx.commit();
+}
+
+// The user's ACT code file: "ZIP|CODE" lines, the ZIP as listed (3 or 5
+// digits). False with "file, line n: reason" when it cannot be read.
+bool readUserActFile(const QString &path, ActOverrides &codes, QString &error)
+{
+    ListFileTable t;
+    const ListFileResult r = readListFile(path, {QStringLiteral("ZIP"), QStringLiteral("CODE")}, t);
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    std::map<std::string, std::string> byZip;
+    const int zc = t.column(QStringLiteral("ZIP"));
+    const int cc = t.column(QStringLiteral("CODE"));
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        const QString zip = t.rows[i].value(zc).trimmed();
+        const QString code = t.rows[i].value(cc).trimmed();
+        if (!((zip.size() == 3 || zip.size() == 5) && text::allDigits(zip)) || code.size() != 3) {
+            error = QStringLiteral("%1, line %2: \"%3|%4\" is not a 3- or 5-digit ZIP with a 3-character code")
+                        .arg(t.fileName).arg(t.lineNumbers[i]).arg(zip, code);
+            return false;
+        }
+        byZip[s(zip)] = s(code);
+    }
+    codes.assign(byZip.begin(), byZip.end());
+    return true;
+}
+
 // Binds the filters, trimmed, to ?1, ?2, ... in order.
 void bindTrimmed(SQLite::Statement &st, std::initializer_list<QString> filters)
 {
@@ -686,13 +725,34 @@ bool LabelingLists::load(bool force)
     }
     in.fingerprint = QString::fromLatin1(QCryptographicHash::hash(fingerprint, QCryptographicHash::Sha1).toHex());
 
+    // The ACT codes the user changed, kept apart from every list file.
+    ActOverrides userCodes;
+    const bool haveUserCodes = !options_.userActFile.isEmpty() && QFileInfo::exists(options_.userActFile);
+    if (haveUserCodes) {
+        QString error;
+        if (!readUserActFile(options_.userActFile, userCodes, error))
+            return failLoad(BadListFile, error);
+    }
+
     const QString cache = options_.cacheFile;
     if (!force) {
-        if (loaded_ && db_ && cacheIsCurrent(*db_, in.fingerprint))
-            return succeedLoad();
-        if (auto current = openCompleteCache(cache); current && cacheIsCurrent(*current, in.fingerprint)) {
-            db_ = std::move(current);
-            return succeedLoad();
+        auto reuse = [&](SQLite::Database &db) {
+            if (haveUserCodes)
+                syncActOverrides(db, userCodes);
+        };
+        try {
+            if (loaded_ && db_ && cacheIsCurrent(*db_, in.fingerprint)) {
+                reuse(*db_);
+                return succeedLoad();
+            }
+            if (auto current = openCompleteCache(cache); current && cacheIsCurrent(*current, in.fingerprint)) {
+                reuse(*current);
+                db_ = std::move(current);
+                return succeedLoad();
+            }
+        } catch (const std::exception &e) {
+            return failLoad(CacheFailed, QStringLiteral("The labeling-list cache could not be read: %1")
+                                             .arg(QString::fromLocal8Bit(e.what())));
         }
     }
 
@@ -725,7 +785,7 @@ bool LabelingLists::load(bool force)
             previous = openCompleteCache(cache);
             old = previous.get();
         }
-        const ActOverrides codes = readActOverrides(old);
+        const ActOverrides codes = haveUserCodes ? userCodes : readActOverrides(old);
         previous.reset();
 
         // Built beside the old cache, which is replaced only once the new one is whole.
@@ -1101,6 +1161,7 @@ int32_t LabelingLists::listMailAct(const QString &zip, const QString &code,
                 TYPQQNMAILACTINFO row;
                 row.MAILACTID = st.getColumn(0).getInt();
                 row.ZIP = z.toInt();
+                row.ZIPTEXT = z;
                 row.CODE = q(st.getColumn(2));
                 hits.push_back({rank, z, row});
             }
@@ -1147,16 +1208,44 @@ uint8_t LabelingLists::updMailAct(const QString &zip, const QString &code)
             fail(NothingFound, QStringLiteral("ZIP %1 has no ACT entry.").arg(z));
             return 0;
         }
+        // The cache takes the code only once the user's file holds it.
+        const ActOverrides before = readActOverrides(db_.get());
+        SQLite::Transaction tx(*db_);
         SQLite::Statement st(*db_, "INSERT OR REPLACE INTO act_override (ziptext, code) VALUES (?, ?)");
         st.bind(1, s(z));
         st.bind(2, s(c));
         st.exec();
+        if (!options_.userActFile.isEmpty() && !writeUserActFile(readActOverrides(db_.get())))
+            return 0; // the transaction rolls back
+        try {
+            tx.commit();
+        } catch (...) {
+            if (!options_.userActFile.isEmpty())
+                writeUserActFile(before);
+            throw;
+        }
         succeed();
         return 1;
     } catch (const std::exception &e) {
         fail(CacheFailed, QString::fromLocal8Bit(e.what()));
         return 0;
     }
+}
+
+bool LabelingLists::writeUserActFile(const ActOverrides &codes)
+{
+    const QString path = options_.userActFile;
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        QByteArray out = "# ACT codes changed by the user, by ZIP as listed (3 or 5 digits).\nZIP|CODE\n";
+        for (const auto &[zip, code] : codes)
+            out += QByteArray::fromStdString(zip) + '|' + QByteArray::fromStdString(code) + '\n';
+        if (f.write(out) == out.size() && f.commit())
+            return true;
+    }
+    fail(UserFileFailed, QStringLiteral("The ACT code cannot be saved in \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return false;
 }
 
 int32_t LabelingLists::dateOf(const char *column, uint8_t list)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -31,12 +33,14 @@ public:
         CacheFailed = 5,      // the cache database could not be built or read
         NothingFound = 6,     // the call found no rows
         BadArgument = 7,      // a row head or an argument is not valid
+        UserFileFailed = 8,   // the user's ACT code file cannot be written
     };
 
     struct Options {
         QString listFolder;   // folder of the list files
         QString cacheFile;    // SQLite cache; blank keeps it in memory
         QString userFolder;   // its files take the place of listFolder's; *.csv: USPS lists
+        QString userActFile;  // the ACT codes the user changed; blank keeps them in the cache only
     };
 
     explicit LabelingLists(Options options);
@@ -87,7 +91,9 @@ public:
     // blank ZIP every entry in ZIP order.
     int32_t listMailAct(const QString &zip, const QString &code,
                         std::vector<TYPQQNMAILACTINFO> &queue);
-    // Stores a new ACT code for a listed ZIP; kept when the lists reload.
+    // Stores a new ACT code for a listed ZIP (as text of its own width) in
+    // the user's ACT code file and the cache; kept when the lists reload or
+    // the cache is rebuilt. A failure changes neither.
     uint8_t updMailAct(const QString &zip, const QString &code);
 
     // Dates of list 1 to 3, packed as day byte, month byte and 16-bit
@@ -119,6 +125,7 @@ private:
     void succeed();
     bool requireLoaded();
     int32_t dateOf(const char *column, uint8_t list);
+    bool writeUserActFile(const std::vector<std::pair<std::string, std::string>> &codes);
 
     Options options_;
     QString folderInUse_;

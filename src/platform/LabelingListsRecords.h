@@ -63,6 +63,7 @@ struct TYPQQNMAILACTINFO {
     int32_t MAILACTID = 0;
     int32_t ZIP = 0;    // the ZIP (3-digit prefix or 5-digit ZIP) as a number
     QString CODE;       // 3
+    QString ZIPTEXT;    // the ZIP as listed, 3 or 5 digits: "021" and "00021" stay apart
 };
 
 struct TYPQQNLLCSZSTATEIDINFO {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QLockFile>
 #include <QtTest>
 
 namespace {
@@ -162,6 +163,7 @@ private slots:
     void webSiteSaysWhyItDidNotOpen();
     void signalsFetchedOnePerEvent();
     void windowPositionRestored();
+    void startRemovesOnlyAStaleOneTagFile();
 };
 
 void TestMain::startUpInOrderAndClosing()
@@ -481,6 +483,25 @@ void TestMain::windowPositionRestored()
     ProfileFile crln(f.dataFile(QStringLiteral("crln.ini")));
     QCOMPARE(crln.get(QStringLiteral("Main"), QStringLiteral("Width")), QStringLiteral("700"));
     QCOMPARE(crln.get(QStringLiteral("Main"), QStringLiteral("Height")), QStringLiteral("500"));
+}
+
+// The last run's one-tag file goes at the start; one that a running
+// program holds stays.
+void TestMain::startRemovesOnlyAStaleOneTagFile()
+{
+    for (bool held : {false, true}) {
+        Fixture f;
+        const QString scratch = f.dataFile(QStringLiteral("queue/quicktag.tps"));
+        QVERIFY(QDir().mkpath(QFileInfo(scratch).absolutePath()));
+        QFile file(scratch);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QLockFile other(scratch + QStringLiteral(".lock"));
+        if (held)
+            QVERIFY(other.tryLock(0));
+        QVERIFY(f.start());
+        QCOMPARE(QFile::exists(scratch), held);
+    }
 }
 
 QTEST_MAIN(TestMain)

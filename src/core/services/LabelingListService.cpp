@@ -49,6 +49,11 @@ QString UserLabelingListFolder(const AppContext &ctx)
     return ctx.glo.DATAPATH + QStringLiteral("labeling-lists");
 }
 
+QString UserActCodeFile(const AppContext &ctx)
+{
+    return ctx.glo.DATAPATH + QStringLiteral("labelinglists-act.txt");
+}
+
 QString ShippedLabelingListFolder()
 {
     return ShippedDataFolder() + QStringLiteral("/labeling-lists");
@@ -61,6 +66,7 @@ std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx)
     if (!ctx.glo.DATAPATH.isEmpty()) {
         options.userFolder = UserLabelingListFolder(ctx);
         options.cacheFile = ctx.glo.DATAPATH + QStringLiteral("labelinglists.sqlite");
+        options.userActFile = UserActCodeFile(ctx);
     }
     return std::make_unique<LabelingLists>(options);
 }

@@ -15,6 +15,9 @@ class LabelingLists;
 // shipped with the program; the cache is "labelinglists.sqlite" in the
 // data folder.
 QString UserLabelingListFolder(const AppContext &ctx);
+// The ACT codes the user changed: "labelinglists-act.txt" in the data
+// folder, outside the list folders and the cache.
+QString UserActCodeFile(const AppContext &ctx);
 QString ShippedLabelingListFolder();
 std::unique_ptr<LabelingLists> MakeLabelingLists(const AppContext &ctx);
 

@@ -1,0 +1,186 @@
+#include "jobwindow/ActCodes.h"
+
+#include "core/AppContext.h"
+#include "core/support/Messages.h"
+#include "platform/LabelingLists.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <algorithm>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() : active_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (active_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool active_;
+};
+
+// ZIP order: "021" (021xx) after "00021", a prefix before its own ZIPs.
+bool zipBefore(const QString &a, const QString &b)
+{
+    const QString pa = a.leftJustified(5, QLatin1Char('0'));
+    const QString pb = b.leftJustified(5, QLatin1Char('0'));
+    if (pa != pb)
+        return pa < pb;
+    return a.size() < b.size();
+}
+
+void showError(AppContext &ctx, const QString &title = {}, Msg::Icon icon = Msg::Icon::None)
+{
+    if (ctx.messages)
+        ctx.messages->show(LabelingListErrorText(ctx), title, icon, Msg::Ok, Msg::Ok);
+}
+
+} // namespace
+
+QString LabelingListErrorText(const AppContext &ctx)
+{
+    if (!ctx.lists)
+        return QStringLiteral("%1 The labeling lists are not loaded.").arg(int(LabelingLists::NotLoaded));
+    return QString::number(ctx.lists->lastErrNo()) + QLatin1Char(' ') + ctx.lists->lastErrMsg();
+}
+
+bool ActCodeListing::fill()
+{
+    rows_.clear();
+    std::vector<TYPQQNMAILACTINFO> queue;
+    int32_t count = 0;
+    {
+        WaitCursor wait;
+        if (ctx_.lists)
+            count = ctx_.lists->listMailAct(QString(), QString(), queue);
+    }
+    if (count == 0) {
+        showError(ctx_);
+        return false;
+    }
+    for (TYPQQNMAILACTINFO &r : queue)
+        if (r.CODE.trimmed().toUpper() != QLatin1String("XXX"))
+            rows_.push_back(std::move(r));
+    std::stable_sort(rows_.begin(), rows_.end(), [](const TYPQQNMAILACTINFO &a, const TYPQQNMAILACTINFO &b) {
+        return zipBefore(a.ZIPTEXT, b.ZIPTEXT);
+    });
+    return true;
+}
+
+int ActCodeListing::locate() const
+{
+    if (rows_.empty())
+        return -1;
+    if (locator_.isEmpty())
+        return 0;
+    // The first row at or after the typed digits, read as the start of a ZIP.
+    const QString want = locator_.leftJustified(5, QLatin1Char('0'));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].ZIPTEXT.leftJustified(5, QLatin1Char('0')) >= want)
+            return int(i);
+    return -1;
+}
+
+int ActCodeListing::typeDigit(QChar digit)
+{
+    if (digit.isDigit() && locator_.size() < 4)
+        locator_ += digit;
+    return locate();
+}
+
+int ActCodeListing::backspace()
+{
+    locator_.chop(1);
+    return locate();
+}
+
+QString ActCodeListing::codeAt(int row) const
+{
+    if (row < 0 || size_t(row) >= rows_.size())
+        return {};
+    return rows_[size_t(row)].CODE;
+}
+
+ActCodeListing::Change ActCodeListing::change(int row,
+                                              const std::function<QString(const QString &, const QString &)> &newCode)
+{
+    if (row < 0 || size_t(row) >= rows_.size())
+        return Change::NoRow;
+    TYPQQNMAILACTINFO &r = rows_[size_t(row)];
+    const QString code = newCode ? newCode(r.CODE, r.ZIPTEXT).trimmed() : QString();
+    if (code.isEmpty())
+        return Change::Unchanged;
+    if (!ctx_.lists || !ctx_.lists->updMailAct(r.ZIPTEXT, code)) {
+        showError(ctx_, QStringLiteral("Update ACT code failed..."), Msg::Icon::Exclamation);
+        return Change::Refused;
+    }
+    r.CODE = code.toUpper();
+    return Change::Stored;
+}
+
+bool SettingsActListing::fill()
+{
+    rows_.clear();
+    std::vector<TYPQQNMAILACTINFO> queue;
+    int32_t count = 0;
+    {
+        WaitCursor wait;
+        if (ctx_.lists)
+            count = ctx_.lists->listMailAct(QString(), QString(), queue);
+    }
+    if (count == 0) {
+        showError(ctx_);
+        return false;
+    }
+    for (const TYPQQNMAILACTINFO &r : queue)
+        rows_.push_back({r.MAILACTID, r.ZIP, r.CODE, r.ZIPTEXT});
+    std::stable_sort(rows_.begin(), rows_.end(), [](const QRESULTMAILACT &a, const QRESULTMAILACT &b) {
+        return zipBefore(a.ZIPTEXT, b.ZIPTEXT);
+    });
+    return true;
+}
+
+UpdMailActStart PrepareUpdMailAct(AppContext &ctx, const QString &zip)
+{
+    UpdMailActStart start;
+    if (zip.trimmed().isEmpty())
+        return start;
+    start.zip = zip.trimmed();
+    std::vector<TYPQQNMAILACTINFO> queue;
+    const int32_t count = ctx.lists ? ctx.lists->listMailAct(start.zip, QString(), queue) : 0;
+    if (count > 0 && !queue.empty()) {
+        start.open = true;
+        start.zip = queue.front().ZIPTEXT;
+        start.code = queue.front().CODE;
+        return start;
+    }
+    if (ctx.lists && ctx.lists->lastErrNo() == LabelingLists::NothingFound) {
+        // The library answered, without a row.
+        if (ctx.messages)
+            ctx.messages->show(QStringLiteral("Something Bad Happened and the Queue isn't filled"), QString(),
+                               Msg::Icon::None, Msg::Ok, Msg::Ok);
+        return start;
+    }
+    showError(ctx);
+    start.open = true;
+    return start;
+}
+
+int32_t StoreUpdMailAct(AppContext &ctx, const QString &zip, const QString &code)
+{
+    const int32_t r = ctx.lists ? ctx.lists->updMailAct(zip.trimmed(), code) : 0;
+    if (r == 0)
+        showError(ctx);
+    return r;
+}
