@@ -1,8 +1,11 @@
 #include "common/JobFixture.h"
 
+#include "core/services/LabelingListService.h"
 #include "core/settings/Settings.h"
 #include "gui/settings/crlnSetup.h"
+#include "jobwindow/tagform/MailListFillers.h"
 #include "platform/BarcodeService.h"
+#include "platform/LabelingLists.h"
 #include "platform/ProfileFile.h"
 
 #include <QCheckBox>
@@ -109,7 +112,7 @@ private slots:
     void mailDatFolderKeptWhole();
     void printerKinds();
     void tagFormatChosen();
-    void windowsNotInTheProgramStayDisabled();
+    void programWindowsAreOffered();
     void currentTabMarked();
     void tagDefaultsCascade();
     void originZipAndActCodes();
@@ -465,25 +468,32 @@ void TestCrlnSetup::tagFormatChosen()
     QCOMPARE(rig.stored(QStringLiteral("ACT Name")), QStringLiteral("ACT41"));
 }
 
-void TestCrlnSetup::windowsNotInTheProgramStayDisabled()
+void TestCrlnSetup::programWindowsAreOffered()
 {
     Rig rig;
-    auto w = rig.open(DefaultSetupWindows(rig.fx.ctx, nullptr));
-    QStringList off{"ORIGIN_ZIPBUTTON", "HELP"};
+    auto lists = MakeLabelingLists(rig.fx.ctx);
+    rig.fx.ctx.lists = lists.get();
+    StartLabelingList(rig.fx.ctx);
+    auto w = rig.open(DefaultSetupWindows(rig.fx.ctx, nullptr), MakeMailListDefaults(*lists));
+    QVERIFY(!button(*w, QStringLiteral("HELP"))->isEnabled());
+    QVERIFY(!button(*w, QStringLiteral("HELP"))->toolTip().isEmpty());
+    QStringList on{"ORIGIN_ZIPBUTTON", "MAILDAT_DIRECTORYBUTTON", "TRAYPRINTERBUTTON", "TRAYFORMATBUTTON",
+                   "PALLETPRINTERBUTTON"};
     for (int i = 1; i <= 6; ++i)
-        off << QStringLiteral("NO_ACT_%1BUTTON").arg(i);
-    for (const QString &n : off) {
-        QVERIFY2(!button(*w, n)->isEnabled(), qPrintable(n));
-        QVERIFY(!button(*w, n)->toolTip().isEmpty());
-    }
-    for (const char *n : {"DEF_CLASS", "DEF_PIECE", "DEF_PRESORT", "DEF_PREPARATION"})
-        QVERIFY(!w->control<QComboBox>(QString::fromLatin1(n))->isEnabled());
-    for (const char *n : {"MAILDAT_DIRECTORYBUTTON", "TRAYPRINTERBUTTON", "TRAYFORMATBUTTON", "PALLETPRINTERBUTTON"})
-        QVERIFY2(button(*w, QString::fromLatin1(n))->isEnabled(), n);
+        on << QStringLiteral("NO_ACT_%1BUTTON").arg(i);
+    for (const QString &n : on)
+        QVERIFY2(button(*w, n)->isEnabled(), qPrintable(n));
+    // The tag defaults come from the labeling lists, each narrowing the next.
+    QComboBox *cls = w->control<QComboBox>(QStringLiteral("DEF_CLASS"));
+    QVERIFY(cls->isEnabled());
+    QVERIFY(cls->count() > 1);
+    for (const char *n : {"DEF_PIECE", "DEF_PRESORT", "DEF_PREPARATION"})
+        QVERIFY2(w->control<QComboBox>(QString::fromLatin1(n))->count() > 0, n);
     // The direct-printer list is offered in the pop-up; closing it changes nothing.
     button(*w, QStringLiteral("ACTPRINTERBUTTON"))->click();
     QCOMPARE(rig.fx.dialogs.popups().last(), QStringLiteral("Windows Printer|Direct Printer Support|-|Cancel"));
     w->reject();
+    rig.fx.ctx.lists = nullptr;
 }
 
 void TestCrlnSetup::currentTabMarked()

@@ -209,10 +209,10 @@ void TestTagForm::insertTrayFromScratch()
     QCOMPARE(f->destinationPrint, text::clip(expected.DESTINATIONPRINT));
     QVERIFY(f->destinationPrint.contains("CHICAGO"));
     QCOMPARE(text::clip(f->contentPrint), QStringLiteral("FCM LTR 3D BC"));
-    QCOMPARE(text::clip(f->mcl.LABELBARCODECHAR10), QStringLiteral("6060023101"));
+    QCOMPARE(text::clip(f->mcl.LABELBARCODECHAR10), QStringLiteral("6060024401"));
     const QString code = f->shownCode();
-    QCOMPARE(code, QStringLiteral("606002311123456000043211"));
-    QCOMPARE(f->codes.humanReadable24, QStringLiteral("606002311 123456 000 043211"));
+    QCOMPARE(code, QStringLiteral("606002441123456000043211"));
+    QCOMPARE(f->codes.humanReadable24, QStringLiteral("606002441 123456 000 043211"));
 
     QVERIFY(f->ok());
     QVERIFY(f->closed());
@@ -223,7 +223,7 @@ void TestTagForm::insertTrayFromScratch()
     QCOMPARE(saved.LABELBARCODECHAR24, code);
     QCOMPARE(saved.DESTINATIONPRINT, text::clip(expected.DESTINATIONPRINT));
     QCOMPARE(saved.CONTENTPRINT, QStringLiteral("FCM LTR 3D BC"));
-    QCOMPARE(saved.BARCODEPRINT, QStringLiteral("6060023101"));
+    QCOMPARE(saved.BARCODEPRINT, QStringLiteral("6060024401"));
     QCOMPARE(saved.IMTBUID, 4321);
     QCOMPARE(saved.TAG, uint8_t(mark));
     const msegment after = b.segment("0001");

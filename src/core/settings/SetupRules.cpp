@@ -187,8 +187,3 @@ void TagDefaultCascade::takeInto(tagsetup &tco) const
             *fields[level] = selectedText(level).left(40);
 }
 
-std::unique_ptr<TagDefaultLists> MakeTagDefaultLists(AppContext &)
-{
-    // The mail-list fillers go here once the program has them.
-    return nullptr;
-}

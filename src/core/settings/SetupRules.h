@@ -94,6 +94,3 @@ private:
     int selected_[kLevels] = {-1, -1, -1, -1};
 };
 
-// The lists the window fills its tag defaults from; null while the
-// labeling-list fillers are not in the program.
-std::unique_ptr<TagDefaultLists> MakeTagDefaultLists(AppContext &ctx);

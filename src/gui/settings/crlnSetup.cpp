@@ -5,8 +5,11 @@
 #include "core/settings/Settings.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "gui/labeling/ActCodeWindows.h"
 #include "gui/printers/DirectPrinterWindows.h"
 #include "gui/settings/TagmediaWindows.h"
+#include "gui/tagform/SelectLLCSZip.h"
+#include "jobwindow/tagform/MailListFillers.h"
 #include "gui/support/WindowPlacement.h"
 #include "platform/BarcodeService.h"
 #include "platform/Text.h"
@@ -817,14 +820,22 @@ SetupWindows DefaultSetupWindows(AppContext &ctx, QWidget *parent)
             return RunBrowseDirectPrinters(ctx, ctx.files->TPR(), DirectPrinterRequest::Select, &chosen, parent)
                    == DirectPrinterResponse::Completed;
         };
-    // Wired once they are in the program: the ZIP listing (chooseOriginZip)
-    // and the ACT code picker (chooseActCode).
+    w.chooseOriginZip = [&ctx, parent](QString &zip, QString &city, QString &state) {
+        TYPQQNCININFO row;
+        row.LLCSZRECORDTYPE = QStringLiteral("CITY");
+        zip = SelectLLCSZip(ctx, row, ctx.tco.ORIGIN_ZIP, true, parent);
+        city = row.CITY;
+        state = row.STATEID;
+        return !text::isBlank(zip);
+    };
+    if (ctx.lists)
+        w.chooseActCode = [&ctx, parent] { return LL_SelectActCode(ctx, parent); };
     return w;
 }
 
 int RunCrlnSetup(AppContext &ctx, QWidget *parent)
 {
-    crlnSetup window(ctx, DefaultSetupWindows(ctx, parent), MakeTagDefaultLists(ctx), parent);
+    crlnSetup window(ctx, DefaultSetupWindows(ctx, parent), ctx.lists ? MakeMailListDefaults(*ctx.lists) : nullptr, parent);
     const int r = window.exec();
     return r;
 }

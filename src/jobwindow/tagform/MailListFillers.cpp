@@ -1,6 +1,7 @@
 #include "jobwindow/tagform/MailListFillers.h"
 
 #include "core/containers/LabelLines.h"
+#include "core/settings/SetupRules.h"
 #include "platform/LabelingLists.h"
 #include "platform/Text.h"
 
@@ -97,4 +98,57 @@ int32_t FillMailSubTypeList(LabelingLists &lists, std::vector<QRESULTMAILSUBTYPE
     }
     select(queue, &QRESULTMAILSUBTYPE::SUBTYPE, ignoreCurrent ? QString() : BMCtoNDC(current), selected);
     return int32_t(queue.size());
+}
+
+namespace {
+
+class MailListDefaults final : public TagDefaultLists {
+public:
+    explicit MailListDefaults(LabelingLists &lists) : lists_(lists) {}
+    QStringList classes() override
+    {
+        std::vector<QRESULTMAILCLASS> q;
+        FillMailClassList(lists_, q, {}, true);
+        QStringList out;
+        for (const auto &r : q)
+            out << r.CLS;
+        return out;
+    }
+    QStringList pieceTypes(const QString &cls) override
+    {
+        std::vector<QRESULTMAILTYPE> q;
+        FillMailTypeList(lists_, q, {}, cls, true);
+        QStringList out;
+        for (const auto &r : q)
+            out << r.TYPE;
+        return out;
+    }
+    QStringList presortLevels(const QString &cls, const QString &type) override
+    {
+        std::vector<QRESULTMAILSORT> q;
+        FillMailSortList(lists_, q, {}, type, cls, true, 0);
+        QStringList out;
+        for (const auto &r : q)
+            out << r.SORTATION;
+        return out;
+    }
+    QStringList preparations(const QString &cls, const QString &type, const QString &presort) override
+    {
+        std::vector<QRESULTMAILSUBTYPE> q;
+        FillMailSubTypeList(lists_, q, {}, presort, type, cls, true, 0);
+        QStringList out;
+        for (const auto &r : q)
+            out << r.SUBTYPE;
+        return out;
+    }
+
+private:
+    LabelingLists &lists_;
+};
+
+} // namespace
+
+std::unique_ptr<TagDefaultLists> MakeMailListDefaults(LabelingLists &lists)
+{
+    return std::make_unique<MailListDefaults>(lists);
 }

@@ -4,6 +4,7 @@
 // and preparations show "NDC" where the lists write "BMC".
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class LabelingLists;
@@ -48,3 +49,7 @@ int32_t FillMailSortList(LabelingLists &lists, std::vector<QRESULTMAILSORT> &que
 int32_t FillMailSubTypeList(LabelingLists &lists, std::vector<QRESULTMAILSUBTYPE> &queue, const QString &current,
                             const QString &sortation, const QString &type, const QString &cls, bool ignoreCurrent,
                             uint8_t pallet, int *selected = nullptr);
+
+class TagDefaultLists;
+// The settings window's tag-default lists over the fillers (trays and sacks).
+std::unique_ptr<TagDefaultLists> MakeMailListDefaults(LabelingLists &lists);
