@@ -106,14 +106,9 @@ uint8_t rptPrintJob(AppContext &ctx, JobFile &job, const taglog &tlg, const Repo
 uint8_t PrintJobReport(AppContext &ctx)
 {
     LoadSettings(ctx);
-    ctx.glo.JOBMODE = 69;
     taglog tlg;
-    const bool picked = ctx.dialogs->pickJob(ctx, tlg);
-    ctx.glo.JOBMODE = 0;
-    if (!picked)
-        return 2;
     JobFile job(ctx.glo.DATAPATH, *ctx.messages);
-    if (!job.SetJobTableNames(tlg))
+    if (!PickReportJob(ctx, tlg, job))
         return 2;
     return rptPrintJob(ctx, job, tlg);
 }

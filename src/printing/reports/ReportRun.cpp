@@ -354,3 +354,11 @@ uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout 
     }
     return s == SlicedRun::Done ? 1 : 2;
 }
+
+bool PickReportJob(AppContext &ctx, taglog &tlg, JobFile &job)
+{
+    ctx.glo.JOBMODE = 69;
+    const bool picked = ctx.dialogs->pickJob(ctx, tlg);
+    ctx.glo.JOBMODE = 0;
+    return picked && job.SetJobTableNames(tlg);
+}

@@ -15,6 +15,7 @@
 
 struct AppContext;
 class JobFile;
+struct taglog;
 
 // Where a report's tags come from: a read cursor, one tag at a time.
 class ReportRows {
@@ -124,6 +125,10 @@ private:
 
 // The whole run; 1 when the report was produced, 2 when not.
 uint8_t RunReport(AppContext &ctx, JobFile &job, ReportSpec &spec, ReportLayout &layout);
+
+// The job picker of the reports (job mode 69): false when no job was picked
+// or its tables cannot be named.
+bool PickReportJob(AppContext &ctx, taglog &tlg, JobFile &job);
 
 // Button captions of a display string ("&Yes|&No|&Cancel").
 QStringList ReportButtons(const QString &buttons);

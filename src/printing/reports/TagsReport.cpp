@@ -121,14 +121,9 @@ uint8_t RunTagsReport(AppContext &ctx, JobFile &job, const taglog &tlg, uint8_t 
 
 uint8_t TagsReport(AppContext &ctx, uint8_t kind)
 {
-    ctx.glo.JOBMODE = 69;
     taglog tlg;
-    const bool picked = ctx.dialogs->pickJob(ctx, tlg);
-    ctx.glo.JOBMODE = 0;
-    if (!picked)
-        return 2;
     JobFile job(ctx.glo.DATAPATH, *ctx.messages);
-    if (!job.SetJobTableNames(tlg))
+    if (!PickReportJob(ctx, tlg, job))
         return 2;
     return RunTagsReport(ctx, job, tlg, kind, {});
 }
