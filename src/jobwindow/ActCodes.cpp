@@ -2,33 +2,12 @@
 
 #include "core/AppContext.h"
 #include "core/support/Messages.h"
+#include "core/support/WaitCursor.h"
 #include "platform/LabelingLists.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() : active_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (active_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool active_;
-};
 
 // ZIP order: "021" (021xx) after "00021", a prefix before its own ZIPs.
 bool zipBefore(const QString &a, const QString &b)

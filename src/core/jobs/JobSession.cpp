@@ -6,6 +6,7 @@
 #include "core/jobs/JobForm.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "core/support/WaitCursor.h"
 #include "platform/StorageFile.h"
 #include "platform/Text.h"
 
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 
 #include <cerrno>
 #include <cstdio>
@@ -193,20 +192,6 @@ QString removeFile(const QString &path)
         return QString();
     return f.errorString().isEmpty() ? QStringLiteral("The file could not be removed") : f.errorString();
 }
-
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
 
 } // namespace
 

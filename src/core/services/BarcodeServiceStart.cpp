@@ -2,32 +2,8 @@
 
 #include "core/AppContext.h"
 #include "core/support/Messages.h"
+#include "core/support/WaitCursor.h"
 #include "platform/BarcodeService.h"
-
-#include <QCursor>
-#include <QGuiApplication>
-
-namespace {
-
-// The wait cursor while a check runs, when there is a screen.
-class WaitCursor {
-public:
-    WaitCursor() : on_(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (on_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (on_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool on_;
-};
-
-} // namespace
 
 std::unique_ptr<BarcodeService> CreateBarcodeService(const AppContext &ctx)
 {

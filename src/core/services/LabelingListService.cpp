@@ -5,40 +5,18 @@
 #include "core/containers/LabelLines.h"
 #include "core/dictionary/JobTables.h"
 #include "core/support/Messages.h"
+#include "core/support/WaitCursor.h"
 #include "platform/DayNumbers.h"
 #include "platform/Folders.h"
 #include "platform/LabelingLists.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
 
 bool blank(const QString &s) { return s.trimmed().isEmpty(); }
-
-// Wait cursor for the length of a lookup, when there is a screen.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        active_ = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (active_)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (active_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool active_ = false;
-};
 
 int32_t todayOr(int32_t today) { return today > 0 ? today : DayNumbers::today(); }
 
