@@ -1,9 +1,14 @@
-// One-pass tag printing to PDF, headless.
+// One-pass tag printing, headless.
 //   bench_print --data-folder DIR --job N --out FILE.pdf [--all]
 //   bench_print --data-folder DIR --make-job COUNT     (writes a job of COUNT marked tags; prints job=N)
+//   bench_print --data-folder DIR --direct-printer PREFIX PORT
+//                 (adds a direct printer and names it as tray and sack printer; prints printer=N)
 // Prints the marked tags (with --all every tag) of job N, trays, then sacks,
-// then pallets (sacks and pallets go to FILE-sacks.pdf and FILE-pallets.pdf),
-// and ends with "tags=N seconds=S tags_per_second=R".
+// then pallets, exactly as the program does: trays and sacks go to the
+// direct printer that "Tray Printer Type" and "Sack Printer Type" name
+// (its command files in DIR, its port through the "Ports" section of the
+// maker's install file), else to FILE.pdf and FILE-sacks.pdf; pallets go
+// to FILE-pallets.pdf. Ends with "tags=N seconds=S tags_per_second=R".
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/Counters.h"
@@ -16,10 +21,13 @@
 #include "core/support/Dialogs.h"
 #include "core/support/OutputDevices.h"
 #include "printing/PrintTagLabels.h"
+#include "printing/direct/DirectTagPrint.h"
+#include "printing/direct/PortNames.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -129,6 +137,46 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
     return 0;
 }
 
+// A printer record on PORT with the command-file prefix PREFIX, named in
+// the settings as the tray and sack printer. Command files missing in the
+// data folder are written as a plain probe of the elements.
+int addDirectPrinter(AppContext &ctx, const QString &prefix, const QString &port)
+{
+    if (CanonicalPortName(port).isEmpty())
+        return fail(QStringLiteral("%1 is not one of %2").arg(port, DirectPortNames().join(QStringLiteral(", "))));
+    if (prefix.isEmpty() || !CommandFilePrefixAllowed(prefix))
+        return fail(QStringLiteral("the prefix names a file in the data folder: no \"/\", \"\\\" or \"..\""));
+    GlobalFiles files(ctx.glo.DATAPATH);
+    tagprinters tpr;
+    tpr.PRINTERNAME = QStringLiteral("Bench direct printer");
+    tpr.FILEPREFIX = prefix;
+    tpr.PORT = CanonicalPortName(port);
+    tpr.BAUD = 9600;
+    tpr.DATABITS = 8;
+    tpr.HANDSHAKE = 1;
+    tpr.DARKNESS = 10;
+    if (!files.TPR().insert(tpr) || tpr.PRINTERNUMBER > 255)
+        return fail(QStringLiteral("printer record not written"));
+    for (const char *kind : {"tray.txt", "sack.txt"}) {
+        QFile f(ctx.glo.DATAPATH + prefix + QString::fromLatin1(kind));
+        if (f.exists())
+            continue;
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("%1 not written").arg(f.fileName()));
+        f.write("; bench probe: every element on a line of its own\r\nCSTART\r\n");
+        for (int i = 1; i <= 11; ++i)
+            f.write(QByteArray("D") + QByteArray::number(i) + "=\r\n");
+        f.write("ZZEBRA\r\nCEND\r\n");
+    }
+    const QString section = QStringLiteral("Crateline Setup");
+    ProfileFile::write(ctx.glo.SETTINGSFILE, section, QStringLiteral("Tray Printer Type"),
+                       QString::number(tpr.PRINTERNUMBER));
+    ProfileFile::write(ctx.glo.SETTINGSFILE, section, QStringLiteral("Sack Printer Type"),
+                       QString::number(tpr.PRINTERNUMBER));
+    std::printf("printer=%u device=%s\n", tpr.PRINTERNUMBER, qPrintable(PortDevice(ctx.folders, port)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,10 +186,15 @@ int main(int argc, char **argv)
             std::printf(
         "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]\n"
         "       bench_print --data-folder DIR --make-job COUNT\n"
-        "The first prints the marked tags (--all: every tag) of job N to FILE.pdf\n"
-        "(sacks and pallets to FILE-sacks.pdf, FILE-pallets.pdf) and prints\n"
-        "tags=N seconds=S tags_per_second=R. The second writes a job of COUNT marked\n"
-        "tags and prints job=N.\n");
+        "       bench_print --data-folder DIR --direct-printer PREFIX PORT\n"
+        "The first prints the marked tags (--all: every tag) of job N and prints\n"
+        "tags=N seconds=S tags_per_second=R: trays and sacks on the direct printer\n"
+        "the settings name, else to FILE.pdf and FILE-sacks.pdf; pallets to\n"
+        "FILE-pallets.pdf. The second writes a job of COUNT marked tags and prints\n"
+        "job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
+        "mapped to devices in the \"Ports\" section of QNIInstall.ini in the maker's\n"
+        "folder) with the command-file prefix PREFIX, and names it as tray and sack\n"
+        "printer.\n");
             return 0;
         }
     }
@@ -161,6 +214,11 @@ int main(int argc, char **argv)
     ctx.glo.SETTINGSFILE = folder + QStringLiteral("tagtco.ini");
     ctx.glo.WINDOWSETTINGSFILE = folder + QStringLiteral("crln.ini");
 
+    if (const int at = args.indexOf(QStringLiteral("--direct-printer")); at >= 0) {
+        if (at + 2 >= args.size())
+            return fail(QStringLiteral("usage: bench_print --data-folder DIR --direct-printer PREFIX PORT"));
+        return addDirectPrinter(ctx, args.at(at + 1), args.at(at + 2));
+    }
     if (args.contains(QStringLiteral("--make-job")))
         return makeJob(ctx, messages, optionValue(args, QStringLiteral("--make-job")).toInt());
 

@@ -9,6 +9,7 @@
 #include "core/settings/TagmediaSeed.h"
 #include "platform/DayNumbers.h"
 #include "platform/Text.h"
+#include "printing/direct/DirectTagPrint.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,36 +163,42 @@ bool OnePassRun::start()
     const tagsetup &tco = ctx.tco;
     const uint8_t directType = kind_ == TagKindTray ? tco.TRAY_PRINTER_TYPE : kind_ == TagKindSack ? tco.SACK_PRINTER_TYPE : 0;
     if (directType != 0) {
+        // a direct tag printer: its command file and port stay open for the run
+        direct_ = std::make_unique<DirectPrinter>(ctx);
+        if (!env_.files || SetupDirectPrinter(ctx, *env_.files, kind_, *direct_)) {
+            failed_ = true;
+            finish();
+            return false;
+        }
+        style_.kind = kind_;
         style_.pagePrinter = false;
-        // direct tag printers do not print yet
-        ctx.messages->show(QStringLiteral("Direct tag printers cannot be used yet; choose a page printer for this "
-                                          "kind of tag in Program Setup."),
-                           QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
-        finish();
-        return false;
+        style_.twoInchSack = kind_ == TagKindSack && tco.BDIRECTPRINTISTWOINCHSACK;
+    } else {
+        const QString mediaName = kind_ == TagKindTray   ? tco.TRAY_NAME
+                                  : kind_ == TagKindSack ? tco.SACK_NAME
+                                                         : tco.PALLET_NAME;
+        bool found = false;
+        if (env_.files) {
+            SeedTagmediaIfNew(env_.files->TME());
+            tme_ = tagmedia{};
+            tme_.NAME = text::clip(mediaName).left(10);
+            found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(tagmedia::NAME_KEY, tme_);
+        }
+        if (!found) {
+            if (ctx.messages)
+                ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
+                                   Msg::Ok, Msg::Ok);
+            finish();
+            return false;
+        }
+        style_.kind = kind_;
+        style_.pagePrinter = true;
+        style_.imTray = (kind_ == TagKindTray || kind_ == TagKindSack) && ctx.imb.PRINTIMTB;
+        style_.imPallet = kind_ == TagKindPallet && ctx.imb.PRINTIMCB;
+        style_.twoInchSack = kind_ == TagKindSack && tme_.ISTWOINCHSACK;
+        style_.placard4x7 = style_.imPallet && tco.BPP4X7;
+        sheet_ = SheetFor(tme_, style_);
     }
-    const QString mediaName = kind_ == TagKindTray ? tco.TRAY_NAME : kind_ == TagKindSack ? tco.SACK_NAME : tco.PALLET_NAME;
-    bool found = false;
-    if (env_.files) {
-        SeedTagmediaIfNew(env_.files->TME());
-        tme_ = tagmedia{};
-        tme_.NAME = text::clip(mediaName).left(10);
-        found = !tme_.NAME.isEmpty() && env_.files->TME().fetch(tagmedia::NAME_KEY, tme_);
-    }
-    if (!found) {
-        if (ctx.messages)
-            ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation, Msg::Ok,
-                               Msg::Ok);
-        finish();
-        return false;
-    }
-    style_.kind = kind_;
-    style_.pagePrinter = true;
-    style_.imTray = (kind_ == TagKindTray || kind_ == TagKindSack) && ctx.imb.PRINTIMTB;
-    style_.imPallet = kind_ == TagKindPallet && ctx.imb.PRINTIMCB;
-    style_.twoInchSack = kind_ == TagKindSack && tme_.ISTWOINCHSACK;
-    style_.placard4x7 = style_.imPallet && tco.BPP4X7;
-    sheet_ = SheetFor(tme_, style_);
     imageFolder_ = ctx.glo.DATAPATH;
 
     mheader mdh;
@@ -207,6 +214,11 @@ bool OnePassRun::start()
             return false;
         }
     }
+    if (direct_) {
+        if (!multi())
+            return startSingle();
+        return true;
+    }
     const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
     // a blank setting prints to the printer chosen in Printer Setup
     setup_ = ctx.devices->setupFor(text::clip(printer));
@@ -220,26 +232,32 @@ bool OnePassRun::start()
     title_ = kindTitle(kind_);
     target_->setTitle(title_);
     writer_ = std::make_unique<TagPageWriter>(target_->device());
-    if (!multi()) {
-        // the buffer takes the tag's changes only when it is marked printed
-        mcont_label mcl = *env_.mcl;
-        mcont_label key;
-        key.SYSID = mcl.SYSID;
-        int64_t row = 0;
-        if (env_.job->MCL().fetch(mcont_label::SYSID_KEY, key))
-            row = env_.job->MCL().rowId();
-        title_ = QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID);
-        target_->setTitle(title_);
-        ++read_;
-        storage::Transaction tx(*env_.job->dataFile());
-        handle(row, mcl);
-        finish();
-        commitSlice(tx);
-        if (printed_ == 0)
-            copyCodes(mcl, *env_.mcl);
-        return false;
-    }
+    if (!multi())
+        return startSingle();
     return true;
+}
+
+// The tag of a single-tag print, handled at once.
+bool OnePassRun::startSingle()
+{
+    // the buffer takes the tag's changes only when it is marked printed
+    mcont_label mcl = *env_.mcl;
+    mcont_label key;
+    key.SYSID = mcl.SYSID;
+    int64_t row = 0;
+    if (env_.job->MCL().fetch(mcont_label::SYSID_KEY, key))
+        row = env_.job->MCL().rowId();
+    title_ = QStringLiteral("Crateline Label CntrID: ") + text::clip(mcl.CONTAINERID);
+    if (target_)
+        target_->setTitle(title_);
+    ++read_;
+    storage::Transaction tx(*env_.job->dataFile());
+    handle(row, mcl);
+    finish();
+    commitSlice(tx);
+    if (printed_ == 0)
+        copyCodes(mcl, *env_.mcl);
+    return false;
 }
 
 bool OnePassRun::openOutput()
@@ -358,6 +376,8 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         }
     };
     AssignTagCodes(mcl, loc, style_, cs, sv);
+    if (direct_)
+        return sendDirect(row, mcl, loc);
 
     // The barcode image.
     TagImage image;
@@ -388,6 +408,23 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     }
     handledAny_ = true;
     pending_.push_back(Pending{row, mcl, !drawn});
+    return true;
+}
+
+// The tag's command file played on the direct printer; it is marked
+// printed only once all its lines went out.
+bool OnePassRun::sendDirect(int64_t row, mcont_label &mcl, const TagLines &loc)
+{
+    if (!direct_->sendTag(OnePassTagValues(loc, mcl), std::max<int32_t>(1, loc.copies))) {
+        failed_ = true;
+        return false;
+    }
+    handledAny_ = true;
+    Pending p{row, mcl, false};
+    if (!markOne(p)) {
+        failed_ = true;
+        return false;
+    }
     return true;
 }
 
@@ -587,6 +624,8 @@ void OnePassRun::finish()
     sent_.clear();
     writer_.reset();
     target_.reset();
+    if (direct_)
+        direct_->close();
     if (multi())
         ctx.glo.PRINT_ACT = 0;
     if (multi() && handledAny_ && !failed_)

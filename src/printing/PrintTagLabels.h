@@ -1,7 +1,8 @@
 #pragma once
 // One-pass tag printing: each tag is built, drawn and sent to the printer
 // before the next one; the tags of a document are marked printed once the
-// document is complete (a PDF file on disk, a print job handed over). OnePassRun is the headless engine, a
+// document is complete (a PDF file on disk, a print job handed over); on a
+// direct tag printer each tag once all its lines went out. OnePassRun is the headless engine, a
 // sliced run; PrintTagLabels runs it behind the "Printing Labels" progress
 // window of ctx.dialogs.
 #include "core/support/SlicedRun.h"
@@ -24,6 +25,9 @@ bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc);
 // The marked tags of one kind, in the order of the "Print by CID" setting:
 // (row, tag) pairs.
 std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder);
+
+class DirectPrinter;
+struct TagLines;
 
 class OnePassRun : public SlicedRun {
 public:
@@ -58,6 +62,8 @@ private:
         mcont_label mcl;
         bool withoutBarcode = false;
     };
+    bool startSingle();
+    bool sendDirect(int64_t row, mcont_label &mcl, const TagLines &loc);
     bool openOutput();
     bool outputWritten();
     bool stepInside(int count);
@@ -84,6 +90,7 @@ private:
     QString title_;
     std::unique_ptr<PrintTarget> target_;
     std::unique_ptr<TagPageWriter> writer_;
+    std::unique_ptr<DirectPrinter> direct_;   // a direct tag printer's run
     bool writerBegun_ = false;
     std::vector<Pending> pending_;   // on the sheet being filled
     std::vector<Pending> sent_;      // on the sheets of the document handed over

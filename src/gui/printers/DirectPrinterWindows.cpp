@@ -1,0 +1,334 @@
+#include "gui/printers/DirectPrinterWindows.h"
+#include "gui/support/WindowPlacement.h"
+
+#include "core/AppContext.h"
+#include "printing/direct/DirectPrinterRules.h"
+#include "printing/direct/PortNames.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr PlacementForm kForm{PlacementForm::States::Digits, false};
+
+QComboBox *makeList(QWidget *parent, const QStringList &items, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->addItems(items);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+// A stored value outside the list is shown as it is, for the field check.
+void showValue(QComboBox *c, const QString &value)
+{
+    int i = c->findText(value);
+    if (i < 0) {
+        c->addItem(value);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+} // namespace
+
+UpdateDirectPrinter::UpdateDirectPrinter(AppContext &ctx, storage::Table<tagprinters> &table, int request,
+                                         const tagprinters &rec, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), table_(table), request_(request), rec_(rec)
+{
+    setObjectName(QStringLiteral("UpdateDirectPrinter"));
+    setWindowTitle(QStringLiteral("Configure Direct Printers..."));
+    auto *top = new QVBoxLayout(this);
+    action_ = new QLabel(DirectPrinterActionText(request), this);
+    action_->setObjectName(QStringLiteral("action"));
+    top->addWidget(action_);
+
+    auto *form = new QFormLayout;
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("printerName"));
+    name_->setMaxLength(30);
+    form->addRow(QStringLiteral("Printer Name:"), name_);
+    port_ = makeList(this, DirectPortNames(), "port");
+    form->addRow(QStringLiteral("Port:"), port_);
+    prefix_ = new QLineEdit(this);
+    prefix_->setObjectName(QStringLiteral("filePrefix"));
+    prefix_->setMaxLength(80);
+    prefix_->setToolTip(QStringLiteral("The start of the command files' names in the data folder: "
+                                       "<prefix>tray.txt, <prefix>sack.txt, <prefix>act.txt"));
+    form->addRow(QStringLiteral("Command File Prefix:"), prefix_);
+    top->addLayout(form);
+
+    auto *settings = new QGroupBox(QStringLiteral("Printer Settings"), this);
+    auto *sform = new QFormLayout(settings);
+    darkness_ = new QSpinBox(settings);
+    darkness_->setObjectName(QStringLiteral("darkness"));
+    darkness_->setRange(-32768, 32767);
+    sform->addRow(QStringLiteral("Darkness"), darkness_);
+    sensor_ = new QSpinBox(settings);
+    sensor_->setObjectName(QStringLiteral("sensorType"));
+    sensor_->setRange(0, 255);
+    sform->addRow(QStringLiteral("Sensor Type:"), sensor_);
+    top->addWidget(settings);
+
+    serial_ = new QGroupBox(QStringLiteral("Serial Parameters"), this);
+    serial_->setObjectName(QStringLiteral("serialParameters"));
+    auto *grid = new QFormLayout(serial_);
+    baud_ = makeList(serial_, {"300", "1200", "2400", "4800", "9600"}, "baud");
+    grid->addRow(QStringLiteral("Baud Rate:"), baud_);
+    dataBits_ = makeList(serial_, {"7", "8"}, "dataBits");
+    grid->addRow(QStringLiteral("Data Bits:"), dataBits_);
+    parity_ = makeList(serial_, {"None", "Odd", "Even"}, "parity");
+    grid->addRow(QStringLiteral("Parity:"), parity_);
+    stopBits_ = makeList(serial_, {"0", "1", "2"}, "stopBits");
+    grid->addRow(QStringLiteral("Stop Bits:"), stopBits_);
+    auto *flowRow = new QHBoxLayout;
+    flow_ = new QButtonGroup(this);
+    const char *flows[] = {"CTS/RTS", "XON/XOFF", "DSR/DTR"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromLatin1(flows[i]), serial_);
+        flow_->addButton(b, i);
+        flowRow->addWidget(b);
+    }
+    grid->addRow(flowRow);
+    top->addWidget(serial_);
+
+    auto *buttons = new QHBoxLayout;
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &UpdateDirectPrinter::accept);
+    connect(cancel, &QPushButton::clicked, this, &UpdateDirectPrinter::reject);
+    connect(port_, &QComboBox::activated, this, [this](int) { portChosen(); });
+
+    load();
+    const bool readOnly = request_ == DirectPrinterRequest::View || request_ == DirectPrinterRequest::Delete;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != ok && w != cancel
+            && (qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w) || qobject_cast<QComboBox *>(w)
+                || qobject_cast<QAbstractButton *>(w)))
+            w->setEnabled(!readOnly);
+    RestoreWindowPlacement(ctx_, *this, QStringLiteral("UpdateDirectPrinter"), kForm);
+}
+
+void UpdateDirectPrinter::load()
+{
+    name_->setText(rec_.PRINTERNAME);
+    prefix_->setText(rec_.FILEPREFIX);
+    showValue(port_, rec_.PORT.trimmed());
+    darkness_->setValue(rec_.DARKNESS);
+    sensor_->setValue(rec_.SENSORTYPE);
+    showValue(baud_, QString::number(rec_.BAUD));
+    showValue(dataBits_, QString::number(rec_.DATABITS));
+    parity_->setCurrentIndex(parity_->findText(ParityText(rec_.PARITY)));
+    showValue(stopBits_, QString::number(rec_.STOPBITS));
+    if (QAbstractButton *b = flow_->button(rec_.HANDSHAKE))
+        b->setChecked(true);
+    serial_->setVisible(SerialParametersShown(rec_.PORT));
+}
+
+void UpdateDirectPrinter::store()
+{
+    rec_.PRINTERNAME = name_->text().left(30);
+    rec_.FILEPREFIX = prefix_->text().left(80);
+    rec_.PORT = port_->currentText().left(4);
+    rec_.DARKNESS = static_cast<int16_t>(darkness_->value());
+    rec_.SENSORTYPE = static_cast<uint8_t>(sensor_->value());
+    rec_.BAUD = baud_->currentText().toInt();
+    rec_.DATABITS = static_cast<uint16_t>(dataBits_->currentText().toUInt());
+    rec_.PARITY = ParityFromText(parity_->currentText());
+    rec_.STOPBITS = static_cast<uint16_t>(stopBits_->currentText().toUInt());
+    if (flow_->checkedId() >= 0)
+        rec_.HANDSHAKE = static_cast<uint16_t>(flow_->checkedId());
+}
+
+void UpdateDirectPrinter::portChosen()
+{
+    serial_->setVisible(SerialParametersShown(port_->currentText()));
+}
+
+void UpdateDirectPrinter::accept()
+{
+    if (request_ == DirectPrinterRequest::View) {
+        response_ = DirectPrinterResponse::Completed;
+        SaveWindowPlacement(ctx_, *this, QStringLiteral("UpdateDirectPrinter"), kForm);
+        QDialog::accept();
+        return;
+    }
+    if (request_ != DirectPrinterRequest::Delete)
+        store();
+    if (!SaveDirectPrinter(table_, request_, rec_, ctx_.messages))
+        return; // the form stays open
+    response_ = DirectPrinterResponse::Completed;
+    SaveWindowPlacement(ctx_, *this, QStringLiteral("UpdateDirectPrinter"), kForm);
+    QDialog::accept();
+}
+
+void UpdateDirectPrinter::reject()
+{
+    response_ = DirectPrinterResponse::Cancelled;
+    SaveWindowPlacement(ctx_, *this, QStringLiteral("UpdateDirectPrinter"), kForm);
+    QDialog::reject();
+}
+
+BrowseDirectPrinters::BrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request,
+                                           QWidget *parent)
+    : QDialog(parent), ctx_(ctx), table_(table), request_(request)
+{
+    setObjectName(QStringLiteral("BrowseDirectPrinters"));
+    setWindowTitle(QStringLiteral("Direct Printer List"));
+    auto *top = new QVBoxLayout(this);
+    locator_ = new QLineEdit(this);
+    locator_->setObjectName(QStringLiteral("locator"));
+    top->addWidget(locator_);
+    list_ = new QTableWidget(this);
+    list_->setColumnCount(6);
+    list_->setHorizontalHeaderLabels({QStringLiteral("Printer Name"), QStringLiteral("Port"), QStringLiteral("Baud"),
+                                      QStringLiteral("Data Bits"), QStringLiteral("Stop Bits"),
+                                      QStringLiteral("Parity")});
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->horizontalHeader()->setStretchLastSection(true);
+    list_->verticalHeader()->hide();
+    top->addWidget(list_);
+
+    auto *buttons = new QHBoxLayout;
+    auto add = [&](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton *ins = add(QStringLiteral("&Insert"), "insert");
+    QPushButton *chg = add(QStringLiteral("&Change"), "change");
+    QPushButton *del = add(QStringLiteral("&Delete"), "delete");
+    QPushButton *sel = add(QStringLiteral("&Select"), "select");
+    QPushButton *close = add(QStringLiteral("Cl&ose"), "close");
+    QPushButton *help = add(QStringLiteral("&Help"), "help");
+    help->setEnabled(false); // no help pages yet
+    top->addLayout(buttons);
+    const bool viewOnly = request_ == DirectPrinterRequest::View;
+    ins->setEnabled(!viewOnly);
+    chg->setEnabled(!viewOnly);
+    del->setEnabled(!viewOnly);
+    sel->setVisible(request_ == DirectPrinterRequest::Select);
+    if (request_ == DirectPrinterRequest::Select)
+        sel->setDefault(true);
+    else if (!viewOnly)
+        chg->setDefault(true);
+    connect(ins, &QPushButton::clicked, this, &BrowseDirectPrinters::insertRecord);
+    connect(chg, &QPushButton::clicked, this, &BrowseDirectPrinters::changeRecord);
+    connect(del, &QPushButton::clicked, this, &BrowseDirectPrinters::deleteRecord);
+    connect(sel, &QPushButton::clicked, this, &BrowseDirectPrinters::selectRecord);
+    connect(close, &QPushButton::clicked, this, &BrowseDirectPrinters::reject);
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        if (request_ == DirectPrinterRequest::Select)
+            selectRecord();
+        else if (request_ != DirectPrinterRequest::View)
+            changeRecord();
+    });
+    connect(locator_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int row = LocateDirectPrinter(rows_, text);
+        if (row >= 0)
+            list_->selectRow(row);
+    });
+
+    runForm = [this](int req, tagprinters &rec) {
+        UpdateDirectPrinter form(ctx_, table_, req, rec, this);
+        form.exec();
+        rec = form.record();
+        return form.response();
+    };
+    refresh();
+    RestoreWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
+}
+
+void BrowseDirectPrinters::refresh()
+{
+    const int keep = list_->currentRow();
+    rows_ = ListDirectPrinters(table_);
+    list_->setRowCount(static_cast<int>(rows_.size()));
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+        const tagprinters &t = rows_[r];
+        const QStringList cells = {t.PRINTERNAME,
+                                   t.PORT,
+                                   QString::number(t.BAUD),
+                                   QString::number(t.DATABITS),
+                                   QString::number(t.STOPBITS),
+                                   QString::number(t.PARITY)};
+        for (int c = 0; c < cells.size(); ++c)
+            list_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    list_->resizeColumnsToContents();
+    if (!rows_.empty())
+        list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
+}
+
+void BrowseDirectPrinters::update(int request)
+{
+    tagprinters rec;
+    if (request != DirectPrinterRequest::Insert) {
+        const int r = list_->currentRow();
+        if (r < 0 || r >= static_cast<int>(rows_.size()))
+            return;
+        rec = rows_[r];
+    } else {
+        rec = NewDirectPrinter();
+    }
+    runForm(request, rec);
+    refresh();
+}
+
+void BrowseDirectPrinters::insertRecord() { update(DirectPrinterRequest::Insert); }
+void BrowseDirectPrinters::changeRecord() { update(DirectPrinterRequest::Change); }
+void BrowseDirectPrinters::deleteRecord() { update(DirectPrinterRequest::Delete); }
+
+void BrowseDirectPrinters::selectRecord()
+{
+    const int r = list_->currentRow();
+    if (r < 0 || r >= static_cast<int>(rows_.size()))
+        return;
+    selected_ = rows_[r];
+    response_ = DirectPrinterResponse::Completed;
+    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
+    QDialog::accept();
+}
+
+void BrowseDirectPrinters::reject()
+{
+    response_ = request_ == DirectPrinterRequest::Select ? DirectPrinterResponse::Cancelled
+                                                         : DirectPrinterResponse::Completed;
+    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
+    QDialog::reject();
+}
+
+int RunBrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request, tagprinters *chosen,
+                            QWidget *parent)
+{
+    BrowseDirectPrinters browse(ctx, table, request, parent);
+    browse.exec();
+    if (chosen && browse.response() == DirectPrinterResponse::Completed && request == DirectPrinterRequest::Select)
+        *chosen = browse.selected();
+    return browse.response();
+}
