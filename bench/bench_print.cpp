@@ -1,5 +1,6 @@
-// One-pass tag printing, headless.
-//   bench_print --data-folder DIR --job N --out FILE.pdf [--all]
+// Tag printing, headless, on the path "NewTagPrint" names (the batch path
+// unless it is "0"; --new-tag-print V writes V first).
+//   bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]
 //   bench_print --data-folder DIR --make-job COUNT     (writes a job of COUNT marked tags; prints job=N)
 //   bench_print --data-folder DIR --direct-printer PREFIX PORT
 //                 (adds a direct printer and names it as tray and sack printer; prints printer=N)
@@ -20,7 +21,9 @@
 #include "platform/ProfileFile.h"
 #include "core/support/Dialogs.h"
 #include "core/support/OutputDevices.h"
+#include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
+#include "printing/batch/BatchLabels.h"
 #include "printing/direct/DirectTagPrint.h"
 #include "printing/direct/PortNames.h"
 
@@ -64,7 +67,6 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
     setDefault("ParticipateIMB", QStringLiteral("1"));
     setDefault("PrintIMTB", QStringLiteral("1"));
     setDefault("Mailer", QStringLiteral("BENCH MAILING CO"));
-    setDefault("NewTagPrint", QStringLiteral("0"));
 
     GlobalFiles files(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files.TME());
@@ -184,13 +186,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(
-        "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]\n"
+        "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]\n"
         "       bench_print --data-folder DIR --make-job COUNT\n"
         "       bench_print --data-folder DIR --direct-printer PREFIX PORT\n"
         "The first prints the marked tags (--all: every tag) of job N and prints\n"
         "tags=N seconds=S tags_per_second=R: trays and sacks on the direct printer\n"
         "the settings name, else to FILE.pdf and FILE-sacks.pdf; pallets to\n"
-        "FILE-pallets.pdf. The second writes a job of COUNT marked tags and prints\n"
+        "FILE-pallets.pdf, on the path \"NewTagPrint\" names (--new-tag-print\n"
+        "writes it first). The second writes a job of COUNT marked tags and prints\n"
         "job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
         "mapped to devices in the \"Ports\" section of QNIInstall.ini in the maker's\n"
         "folder) with the command-file prefix PREFIX, and names it as tray and sack\n"
@@ -227,8 +230,9 @@ int main(int argc, char **argv)
     if (jobNumber <= 0 || out.isEmpty())
         return fail(QStringLiteral("usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]"));
     LoadSettings(ctx);
-    ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
-                       QStringLiteral("0"));
+    if (const QString v = optionValue(args, QStringLiteral("--new-tag-print")); !v.isEmpty())
+        ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"), v);
+    const bool batchPath = NewTagPrintSetting(ctx.glo.SETTINGSFILE) != QLatin1String("0");
 
     GlobalFiles files(folder);
     taglog tlg;
@@ -284,6 +288,24 @@ int main(int argc, char **argv)
     for (int kind = TagKindTray; kind <= TagKindPallet; ++kind) {
         pdfs.setPath(kind == TagKindTray ? out : base + suffix[kind]);
         menus.answerPopup(kind);
+        if (batchPath) {
+            LabelBatch labels;
+            {
+                PrepareRun run(env, 1, labels);
+                if (run.start())
+                    while (run.step(25)) {
+                    }
+                run.finish();
+            }
+            if (labels.options.DIRECTPRINTERINUSE)
+                DirectTagPrint(env, labels);
+            else
+                PrintLabelBarcodes(env, labels);
+            RemoveLabelImages(labels);
+            printed += labels.marked;
+            withoutBarcode += env.withoutBarcode.size();
+            continue;
+        }
         OnePassRun run(env, 1);
         if (run.start())
             while (run.step(25)) {
@@ -298,7 +320,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text.left(300)));
     if (withoutBarcode > 0)
         std::fprintf(stderr, "tags without barcode: %d\n", withoutBarcode);
-    std::printf("tags=%d seconds=%.3f tags_per_second=%.1f\n", printed, seconds,
+    std::printf("path=%s tags=%d seconds=%.3f tags_per_second=%.1f\n", batchPath ? "batch" : "one-pass", printed, seconds,
                 seconds > 0 ? printed / seconds : 0.0);
     return 0;
 }
