@@ -1,7 +1,8 @@
 // Tag printing, headless, on the path "NewTagPrint" names (the batch path
 // unless it is "0"; --new-tag-print V writes V first).
 //   bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]
-//   bench_print --data-folder DIR --make-job COUNT     (writes a job of COUNT marked tags; prints job=N)
+//   bench_print --data-folder DIR --make-job COUNT [--trays]
+//                 (writes a job of COUNT marked tags, with --trays all trays; prints job=N)
 //   bench_print --data-folder DIR --direct-printer PREFIX PORT
 //                 (adds a direct printer and names it as tray and sack printer; prints printer=N)
 // Prints the marked tags (with --all every tag) of job N, trays, then sacks,
@@ -52,7 +53,7 @@ QString optionValue(const QStringList &args, const QString &name)
 
 // A job of `count` marked tags: 70 in 100 trays, 20 sacks, 10 pallets, in
 // segments of 100, with the settings that print them with barcodes.
-int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
+int makeJob(AppContext &ctx, ScriptedMessages &messages, int count, bool traysOnly)
 {
     const QString section = QStringLiteral("Crateline Setup");
     const QString ini = ctx.glo.SETTINGSFILE;
@@ -106,7 +107,7 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
         mcont_label mcl;
         mcl.JOBID = tlg.JOB_ID;
         mcl.SEGMENTID = QStringLiteral("%1").arg(i / 100 + 1, 4, 10, QLatin1Char('0'));
-        mcl.CONTAINERTYPE = r < 7 ? QStringLiteral("T") : r < 9 ? QStringLiteral("S") : QStringLiteral("P");
+        mcl.CONTAINERTYPE = r < 7 || traysOnly ? QStringLiteral("T") : r < 9 ? QStringLiteral("S") : QStringLiteral("P");
         mcl.CONTAINERID = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
         const QString zip = QStringLiteral("%1").arg(30000 + (i * 7) % 9999, 5, 10, QLatin1Char('0'));
@@ -187,14 +188,14 @@ int main(int argc, char **argv)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(
         "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]\n"
-        "       bench_print --data-folder DIR --make-job COUNT\n"
+        "       bench_print --data-folder DIR --make-job COUNT [--trays]\n"
         "       bench_print --data-folder DIR --direct-printer PREFIX PORT\n"
         "The first prints the marked tags (--all: every tag) of job N and prints\n"
         "tags=N seconds=S tags_per_second=R: trays and sacks on the direct printer\n"
         "the settings name, else to FILE.pdf and FILE-sacks.pdf; pallets to\n"
         "FILE-pallets.pdf, on the path \"NewTagPrint\" names (--new-tag-print\n"
-        "writes it first). The second writes a job of COUNT marked tags and prints\n"
-        "job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
+        "writes it first). The second writes a job of COUNT marked tags (--trays:\n"
+        "all trays) and prints job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
         "mapped to devices in the \"Ports\" section of QNIInstall.ini in the maker's\n"
         "folder) with the command-file prefix PREFIX, and names it as tray and sack\n"
         "printer.\n");
@@ -223,7 +224,8 @@ int main(int argc, char **argv)
         return addDirectPrinter(ctx, args.at(at + 1), args.at(at + 2));
     }
     if (args.contains(QStringLiteral("--make-job")))
-        return makeJob(ctx, messages, optionValue(args, QStringLiteral("--make-job")).toInt());
+        return makeJob(ctx, messages, optionValue(args, QStringLiteral("--make-job")).toInt(),
+                       args.contains(QStringLiteral("--trays")));
 
     const int jobNumber = optionValue(args, QStringLiteral("--job")).toInt();
     const QString out = optionValue(args, QStringLiteral("--out"));
@@ -290,18 +292,25 @@ int main(int argc, char **argv)
         menus.answerPopup(kind);
         if (batchPath) {
             LabelBatch labels;
+            QElapsedTimer phase;
+            phase.start();
             {
                 PrepareRun run(env, 1, labels);
                 if (run.start())
-                    while (run.step(25)) {
+                    while (run.step(250)) {
                     }
                 run.finish();
             }
+            const double prepared = phase.nsecsElapsed() / 1e9;
             if (labels.options.DIRECTPRINTERINUSE)
                 DirectTagPrint(env, labels);
             else
                 PrintLabelBarcodes(env, labels);
+            const double output = phase.nsecsElapsed() / 1e9 - prepared;
             RemoveLabelImages(labels);
+            if (!labels.queue.empty())
+                std::fprintf(stderr, "kind %d: %zu labels, prepared in %.3f s, printed in %.3f s\n", kind,
+                             labels.queue.size(), prepared, output);
             printed += labels.marked;
             withoutBarcode += env.withoutBarcode.size();
             continue;

@@ -1,3 +1,4 @@
+#include "common/DirectRig.h"
 #include "common/PdfReadBack.h"
 #include "common/PrintRig.h"
 #include "common/TableRows.h"
@@ -263,6 +264,35 @@ private slots:
         QCOMPARE(ProfileFile::read(rig.fx.ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"),
                                    QStringLiteral("NewTagPrint")),
                  QStringLiteral("1"));
+    }
+
+    // A direct printer on the batch path: each tag is marked once its lines went out.
+    void directPrinterMarksWhatWentOut()
+    {
+        using namespace direct_rig;
+        PrintRig rig(true, trays(3));
+        useBatchPath(rig);
+        AppContext &ctx = rig.fx.ctx;
+        const QString lpt = rig.fx.dataFolder() + QStringLiteral("lpt1.prn");
+        mapPort(ctx, rig.fx.dir.path() + QStringLiteral("/maker"), QStringLiteral("LPT1"), lpt);
+        writeCommandFile(ctx, QStringLiteral("DMO2tray.txt"), probeCommandFile(4));
+        const tagprinters tpr = addPrinter(rig.files->TPR(), QStringLiteral("Thermal"), QStringLiteral("DMO2"),
+                                           QStringLiteral("LPT1"));
+        ctx.tco.TRAY_PRINTER_TYPE = static_cast<uint8_t>(tpr.PRINTERNUMBER);
+        RequestLog log;
+        log.attach(rig);
+        rig.menus.answerPopup(1);
+        PrintContainerTags(rig.env, 1);
+        QVERIFY(rig.fx.messages.shown().empty());
+        QCOMPARE(marked(rig, 2), 3);
+        QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED, 3);
+        // direct printers draw their own codes
+        QVERIFY(log.sizes.empty());
+        QFile f(lpt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray sent = f.readAll();
+        for (const mcont_label &m : allRows(rig.job->MCL()))
+            QVERIFY(sent.contains(text::clip(m.LABELBARCODECHAR10).toLatin1()));
     }
 
     void queueRowOfATag()

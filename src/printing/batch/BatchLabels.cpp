@@ -276,7 +276,9 @@ bool PrepareRun::start()
         row = env_.job->MCL().rowId();
     ++read_;
     storage::Transaction tx(*env_.job->dataFile());
-    queueOne(row, mcl);
+    // the buffer gets the codes at once: they are stored already
+    if (queueOne(row, mcl) && !labels_.tags.empty())
+        CopyTagCodes(labels_.tags.back().mcl, *env_.mcl);
     tx.commit();
     env_.response = 1;
     finish();
@@ -289,8 +291,23 @@ bool PrepareRun::queueOne(int64_t row, const mcont_label &listed)
     mcont_summary mdc;
     const bool haveSummary = FetchTagSummary(*env_.job, listed, mdc);
     mcont_label work = listed;
-    const TagLines loc = FillTagContents(env_, row, work, labels_.style, haveHeader_ ? &mdh_ : nullptr,
-                                         haveSummary ? &mdc : nullptr);
+    TagLines loc;
+    if (serials_.empty()) {
+        loc = FillTagContents(env_, row, work, labels_.style, haveHeader_ ? &mdh_ : nullptr, haveSummary ? &mdc : nullptr);
+    } else {
+        // the serial fetched ahead for this tag
+        PrintEnv local = env_;
+        current_ = listed.SYSID;
+        local.assignSerials = [this](const std::vector<ImbRequestItem> &rows) {
+            auto it = serials_.find(current_);
+            if (it == serials_.end() || rows.size() != 1)
+                return env_.assignSerials ? env_.assignSerials(rows) : std::vector<ImbResponseItem>{};
+            std::vector<ImbResponseItem> out{it->second};
+            serials_.erase(it);
+            return out;
+        };
+        loc = FillTagContents(local, row, work, labels_.style, haveHeader_ ? &mdh_ : nullptr, haveSummary ? &mdc : nullptr);
+    }
     // Saved once printed: the presort wording and the codes; the content
     // line and the copies stay as they were.
     QueuedTag tag{row, listed};
@@ -390,23 +407,73 @@ void PrepareRun::requestImages()
     sent_ = end;
 }
 
+void PrepareRun::prefetchSerials(const std::vector<std::pair<int64_t, mcont_label>> &tags)
+{
+    serials_.clear();
+    const TagStyle &style = labels_.style;
+    if (!env_.assignSerials || !(style.imTray && (style.kind == TagKindTray || style.kind == TagKindSack)))
+        return;
+    AppContext &ctx = *env_.ctx;
+    TagCodeSettings cs;
+    cs.mailerId = ctx.tco.MAILERID;
+    cs.overwriteTraySacks = ctx.imb.OVERWRITETRAYSACKSLABEL24 != 0;
+    cs.overwritePallets = ctx.imb.OVERWRITEPALLETSWITHUCID != 0;
+    // The codes of each tag worked out on a copy: the serial requests
+    // they would send.
+    std::vector<ImbRequestItem> requests;
+    std::vector<int32_t> owners;
+    for (const auto &[row, listed] : tags) {
+        mcont_label copy = listed;
+        TagLineInput in;
+        in.mcl = &copy;
+        in.tco = &ctx.tco;
+        TagLines loc = BuildTagLines(in, style);
+        TagCodeServices sv;
+        sv.jobSysId = env_.tlg.SYSID;
+        sv.assignSerial = [&](const ImbRequestItem &r) {
+            requests.push_back(r);
+            owners.push_back(listed.SYSID);
+            return std::vector<ImbResponseItem>{};
+        };
+        sv.writeTag = [](const mcont_label &) {};
+        AssignTagCodes(copy, loc, style, cs, sv);
+    }
+    if (requests.empty())
+        return;
+    const std::vector<ImbResponseItem> answers = env_.assignSerials(requests);
+    // Answers come in request order; rows the service passed over have none.
+    size_t r = 0;
+    for (const ImbResponseItem &a : answers) {
+        while (r < requests.size() && requests[r].CONTAINERID != a.CONTAINERID)
+            ++r;
+        if (r == requests.size())
+            break;
+        serials_[owners[r++]] = a;
+    }
+}
+
 bool PrepareRun::step(int count)
 {
     if (finished_ || failed_ || cancelled_)
         return false;
     storage::Transaction tx(*env_.job->dataFile());
+    // Read again: only a tag still marked and of the run's kind is queued.
+    std::vector<std::pair<int64_t, mcont_label>> slice;
     for (int i = 0; i < count && next_ < view_.size(); ++i) {
-        auto &[row, listed] = view_[next_++];
+        const int64_t row = view_[next_++].first;
         ++read_;
-        // Read again: only a tag still marked and of the run's kind is queued.
         mcont_label mcl;
         if (!env_.job->MCL().fetchRow(row, mcl))
             continue;
         if (mcl.TAG != 1 || LabelToPrint(mcl.CONTAINERTYPE, QStringLiteral("0")) != labels_.options.CONTAINERTYPE)
             continue;
+        slice.emplace_back(row, mcl);
+    }
+    prefetchSerials(slice);
+    for (auto &[row, mcl] : slice)
         if (!queueOne(row, mcl))
             break;
-    }
+    serials_.clear();
     tx.commit();
     more_ = !failed_ && next_ < view_.size();
     return more_;
@@ -420,7 +487,7 @@ void PrepareRun::cancel()
 SlicedRun::Status PrepareRun::runSlice(std::chrono::milliseconds budget)
 {
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(25) && std::chrono::steady_clock::now() < deadline) {
+    while (status() == Running && step(250) && std::chrono::steady_clock::now() < deadline) {
     }
     return status();
 }

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // A queued label's tag: the record as it is written once the label is out.
@@ -57,6 +58,8 @@ public:
 private:
     bool queueOne(int64_t row, const mcont_label &listed);
     void requestImages();
+    // Asks for the serials of the coming tags in one request.
+    void prefetchSerials(const std::vector<std::pair<int64_t, mcont_label>> &tags);
 
     PrintEnv &env_;
     uint8_t batch_;
@@ -66,6 +69,8 @@ private:
     std::vector<std::pair<int64_t, mcont_label>> view_;
     size_t next_ = 0;
     size_t sent_ = 0;          // labels already in an image request
+    std::map<int32_t, ImbResponseItem> serials_;   // fetched ahead, by the tag's system id
+    int32_t current_ = 0;      // system id of the tag being queued
     int read_ = 0;
     bool started_ = false;
     bool finished_ = false;
