@@ -1,4 +1,5 @@
 #include "common/BarcodeDecoding.h"
+#include "common/DirectRig.h"
 #include "common/PdfReadBack.h"
 #include "common/PrintRig.h"
 #include "common/TableRows.h"
@@ -271,6 +272,29 @@ private slots:
         QCOMPARE(a.pdfs.opened, 0);
         QCOMPARE(a.rig.fx.messages.shown().at(0).text,
                  QStringLiteral("A default ACT tag must be selected in Program Setup before you can print tags"));
+    }
+
+    // The ACT direct printer: its command file per label, each tag marked
+    // once its lines went out.
+    void directPrinter()
+    {
+        using namespace direct_rig;
+        ActRig a(trays(2));
+        AppContext &ctx = a.rig.fx.ctx;
+        const QString lpt = a.rig.fx.dataFolder() + QStringLiteral("lpt1.prn");
+        mapPort(ctx, a.rig.fx.dir.path() + QStringLiteral("/maker"), QStringLiteral("LPT1"), lpt);
+        writeCommandFile(ctx, QStringLiteral("DMO2act.txt"), probeCommandFile(4));
+        const tagprinters tpr = addPrinter(a.rig.files->TPR(), QStringLiteral("Thermal"), QStringLiteral("DMO2"),
+                                           QStringLiteral("LPT1"));
+        ctx.tco.ACT_PRINTER_TYPE = static_cast<uint8_t>(tpr.PRINTERNUMBER);
+        PrintACTLabels(a.rig.env, 1);
+        QVERIFY(a.rig.fx.messages.shown().empty());
+        QCOMPARE(marked(a.rig, 2), 2);
+        QCOMPARE(a.pdfs.opened, 0);
+        QFile f(lpt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray sent = f.readAll();
+        QVERIFY2(sent.contains("L01AK001") && sent.contains("L02AK002"), sent.constData());
     }
 
     // "Print Both" on both paths: the trays with an ACT code get their
