@@ -1,6 +1,8 @@
-// One-pass tag printing, headless.
-//   bench_print --data-folder DIR --job N --out FILE.pdf [--all]
-//   bench_print --data-folder DIR --make-job COUNT     (writes a job of COUNT marked tags; prints job=N)
+// Tag printing, headless, on the path "NewTagPrint" names (the batch path
+// unless it is "0"; --new-tag-print V writes V first).
+//   bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]
+//   bench_print --data-folder DIR --make-job COUNT [--trays]
+//                 (writes a job of COUNT marked tags, with --trays all trays; prints job=N)
 //   bench_print --data-folder DIR --direct-printer PREFIX PORT
 //                 (adds a direct printer and names it as tray and sack printer; prints printer=N)
 // Prints the marked tags (with --all every tag) of job N, trays, then sacks,
@@ -20,7 +22,9 @@
 #include "platform/ProfileFile.h"
 #include "core/support/Dialogs.h"
 #include "core/support/OutputDevices.h"
+#include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
+#include "printing/batch/BatchLabels.h"
 #include "printing/direct/DirectTagPrint.h"
 #include "printing/direct/PortNames.h"
 
@@ -49,7 +53,7 @@ QString optionValue(const QStringList &args, const QString &name)
 
 // A job of `count` marked tags: 70 in 100 trays, 20 sacks, 10 pallets, in
 // segments of 100, with the settings that print them with barcodes.
-int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
+int makeJob(AppContext &ctx, ScriptedMessages &messages, int count, bool traysOnly)
 {
     const QString section = QStringLiteral("Crateline Setup");
     const QString ini = ctx.glo.SETTINGSFILE;
@@ -64,7 +68,6 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
     setDefault("ParticipateIMB", QStringLiteral("1"));
     setDefault("PrintIMTB", QStringLiteral("1"));
     setDefault("Mailer", QStringLiteral("BENCH MAILING CO"));
-    setDefault("NewTagPrint", QStringLiteral("0"));
 
     GlobalFiles files(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files.TME());
@@ -104,7 +107,7 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
         mcont_label mcl;
         mcl.JOBID = tlg.JOB_ID;
         mcl.SEGMENTID = QStringLiteral("%1").arg(i / 100 + 1, 4, 10, QLatin1Char('0'));
-        mcl.CONTAINERTYPE = r < 7 ? QStringLiteral("T") : r < 9 ? QStringLiteral("S") : QStringLiteral("P");
+        mcl.CONTAINERTYPE = r < 7 || traysOnly ? QStringLiteral("T") : r < 9 ? QStringLiteral("S") : QStringLiteral("P");
         mcl.CONTAINERID = QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
         const QString zip = QStringLiteral("%1").arg(30000 + (i * 7) % 9999, 5, 10, QLatin1Char('0'));
@@ -184,14 +187,15 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(
-        "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]\n"
-        "       bench_print --data-folder DIR --make-job COUNT\n"
+        "usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all] [--new-tag-print 0|1]\n"
+        "       bench_print --data-folder DIR --make-job COUNT [--trays]\n"
         "       bench_print --data-folder DIR --direct-printer PREFIX PORT\n"
         "The first prints the marked tags (--all: every tag) of job N and prints\n"
         "tags=N seconds=S tags_per_second=R: trays and sacks on the direct printer\n"
         "the settings name, else to FILE.pdf and FILE-sacks.pdf; pallets to\n"
-        "FILE-pallets.pdf. The second writes a job of COUNT marked tags and prints\n"
-        "job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
+        "FILE-pallets.pdf, on the path \"NewTagPrint\" names (--new-tag-print\n"
+        "writes it first). The second writes a job of COUNT marked tags (--trays:\n"
+        "all trays) and prints job=N. The third adds a direct printer on PORT (COM1..COM4, LPT1..LPT3,\n"
         "mapped to devices in the \"Ports\" section of QNIInstall.ini in the maker's\n"
         "folder) with the command-file prefix PREFIX, and names it as tray and sack\n"
         "printer.\n");
@@ -220,15 +224,17 @@ int main(int argc, char **argv)
         return addDirectPrinter(ctx, args.at(at + 1), args.at(at + 2));
     }
     if (args.contains(QStringLiteral("--make-job")))
-        return makeJob(ctx, messages, optionValue(args, QStringLiteral("--make-job")).toInt());
+        return makeJob(ctx, messages, optionValue(args, QStringLiteral("--make-job")).toInt(),
+                       args.contains(QStringLiteral("--trays")));
 
     const int jobNumber = optionValue(args, QStringLiteral("--job")).toInt();
     const QString out = optionValue(args, QStringLiteral("--out"));
     if (jobNumber <= 0 || out.isEmpty())
         return fail(QStringLiteral("usage: bench_print --data-folder DIR --job N --out FILE.pdf [--all]"));
     LoadSettings(ctx);
-    ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
-                       QStringLiteral("0"));
+    if (const QString v = optionValue(args, QStringLiteral("--new-tag-print")); !v.isEmpty())
+        ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"), v);
+    const bool batchPath = NewTagPrintSetting(ctx.glo.SETTINGSFILE) != QLatin1String("0");
 
     GlobalFiles files(folder);
     taglog tlg;
@@ -284,6 +290,31 @@ int main(int argc, char **argv)
     for (int kind = TagKindTray; kind <= TagKindPallet; ++kind) {
         pdfs.setPath(kind == TagKindTray ? out : base + suffix[kind]);
         menus.answerPopup(kind);
+        if (batchPath) {
+            LabelBatch labels;
+            QElapsedTimer phase;
+            phase.start();
+            {
+                PrepareRun run(env, 1, labels);
+                if (run.start())
+                    while (run.step(250)) {
+                    }
+                run.finish();
+            }
+            const double prepared = phase.nsecsElapsed() / 1e9;
+            if (labels.options.DIRECTPRINTERINUSE)
+                DirectTagPrint(env, labels);
+            else
+                PrintLabelBarcodes(env, labels);
+            const double output = phase.nsecsElapsed() / 1e9 - prepared;
+            RemoveLabelImages(labels);
+            if (!labels.queue.empty())
+                std::fprintf(stderr, "kind %d: %zu labels, prepared in %.3f s, printed in %.3f s\n", kind,
+                             labels.queue.size(), prepared, output);
+            printed += labels.marked;
+            withoutBarcode += env.withoutBarcode.size();
+            continue;
+        }
         OnePassRun run(env, 1);
         if (run.start())
             while (run.step(25)) {
@@ -298,7 +329,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(m.text.left(300)));
     if (withoutBarcode > 0)
         std::fprintf(stderr, "tags without barcode: %d\n", withoutBarcode);
-    std::printf("tags=%d seconds=%.3f tags_per_second=%.1f\n", printed, seconds,
+    std::printf("path=%s tags=%d seconds=%.3f tags_per_second=%.1f\n", batchPath ? "batch" : "one-pass", printed, seconds,
                 seconds > 0 ? printed / seconds : 0.0);
     return 0;
 }

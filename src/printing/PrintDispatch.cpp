@@ -7,6 +7,8 @@
 #include "core/support/Dialogs.h"
 #include "platform/Text.h"
 #include "printing/PrintTagLabels.h"
+#include "printing/act/ActLabels.h"
+#include "printing/batch/BatchLabels.h"
 
 namespace {
 const QString kSection = QStringLiteral("Crateline Setup");
@@ -26,10 +28,18 @@ QString NewTagPrintSetting(const QString &settingsFile)
 void PrintContainerTags(PrintEnv &env, uint8_t batch)
 {
     const QString path = text::clip(env.ctx->glo.SETTINGSFILE);
-    // Read (and mended) for every print; "1", the batch path, prints
-    // through the one-pass path too.
-    NewTagPrintSetting(path);
-    PrintTagLabels(env, batch);
+    if (NewTagPrintSetting(path) == QLatin1String("0")) {
+        PrintTagLabels(env, batch);
+        return;
+    }
+    LabelBatch labels;
+    if (PreparePrintlabel(env, batch, labels)) {
+        if (labels.options.DIRECTPRINTERINUSE)
+            DirectTagPrint(env, labels);
+        else
+            PrintLabelBarcodes(env, labels);
+    }
+    RemoveLabelImages(labels);
 }
 
 uint8_t PrintCurrentTag(PrintEnv &env)
@@ -50,9 +60,18 @@ uint8_t PrintCurrentTag(PrintEnv &env)
     }
 
     if (IsTrayType(mcl.CONTAINERTYPE) && ctx.tco.PRINT_ACT && !text::clip(mcl.ACT).isEmpty()) {
-        // ACT labels do not print yet: their items stay greyed.
-        if (ctx.dialogs->popup(QStringLiteral("Print Tray Tag|~Print ACT Label|~Print Both|-|Cancel")) == 1)
+        const bool onePrinter = text::clip(ctx.tco.ACT_PRINTER) == text::clip(ctx.tco.TRAY_PRINTER);
+        const int c = ctx.dialogs->popup(QStringLiteral("Print Tray Tag|Print ACT Label|")
+                                         + (onePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
+                                         + QStringLiteral("-|Cancel"));
+        if (c == 1) {
             PrintContainerTags(env, 0);
+        } else if (c == 2) {
+            PrintACTLabels(env, 0);
+        } else if (c == 3) {
+            ctx.glo.PRINT_ACT = 1;
+            PrintContainerTags(env, 0);
+        }
     } else {
         PrintContainerTags(env, 0);
     }

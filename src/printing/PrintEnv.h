@@ -33,6 +33,10 @@ struct PrintEnv {
     std::function<QString()> nextPalletNumber;
     // Draws one barcode image into a folder; false when it could not.
     std::function<bool(const TagImageSpec &, const QString &folder, TagImage &)> drawImage;
+    // The batch image request; blank: ctx.barcodes.
+    std::function<bool(const BarcodeBatchRequest &, BarcodeBatchResponse &)> batchImages;
+    // The four random characters of an ACT label code; blank: RandomLabelChars().
+    std::function<QString()> labelChars;
 
     // Tags printed without their barcode in the last run (container IDs).
     QStringList withoutBarcode;

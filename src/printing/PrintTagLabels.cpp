@@ -9,6 +9,8 @@
 #include "core/settings/TagmediaSeed.h"
 #include "platform/DayNumbers.h"
 #include "platform/Text.h"
+#include "printing/TagContents.h"
+#include "printing/act/ActLabels.h"
 #include "printing/direct/DirectTagPrint.h"
 
 #include <QElapsedTimer>
@@ -71,8 +73,17 @@ int32_t ChooseRunKind(PrintEnv &env)
     if (k < 1 || k > 3)
         return 0;
     if (k == TagKindTray && ctx.tco.PRINT_ACT) {
-        // ACT labels do not print yet: their items stay greyed.
-        if (ctx.dialogs->popup(QStringLiteral("Print Tray Tags|~Print ACT Labels|~Print Both|-|Cancel")) == 4)
+        const bool onePrinter = text::clip(ctx.tco.ACT_PRINTER) == text::clip(ctx.tco.TRAY_PRINTER);
+        const int c = ctx.dialogs->popup(QStringLiteral("Print Tray Tags|Print ACT Labels|")
+                                         + (onePrinter ? QStringLiteral("~Print Both|") : QStringLiteral("Print Both|"))
+                                         + QStringLiteral("-|Cancel"));
+        if (c == 2) {
+            PrintACTLabels(env, 1);
+            return 0;
+        }
+        if (c == 3)
+            ctx.glo.PRINT_ACT = 1;
+        if (c == 4)
             return 0;   // "Print Tray Tags", or closed without a choice, prints the trays
     }
     return k;
@@ -317,7 +328,6 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
 {
     AppContext &ctx = *env_.ctx;
     JobFile &job = *env_.job;
-    const bool imported = env_.tlg.IMPORTED != 0;
 
     mcont_summary mdc;
     const mcont_summary *mdcp = nullptr;
@@ -327,55 +337,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         if (FetchTagSummary(job, mcl, mdc))
             mdcp = &mdc;
     }
-    msegment mds;
-    const msegment *mdsp = nullptr;
-    if (imported && kind_ == TagKindPallet) {
-        mds.JOB_ID = mcl.JOBID;
-        mds.SEGMENT_ID = mcl.SEGMENTID;
-        if (job.MDS().fetch(msegment::JOB_ID_KEY, mds))
-            mdsp = &mds;
-    }
-    tagcontainer tcn;
-    const tagcontainer *tcnp = nullptr;
-    if (kind_ == TagKindPallet && text::clip(mcl.CONTAINERTYPE) == QLatin1String("M")) {
-        tcn.JOBID = mcl.JOBID;
-        tcn.SEGMENTID = mcl.SEGMENTID;
-        tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-        tcn.CONTAINERID = mcl.CONTAINERID;
-        if (job.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn))
-            tcnp = &tcn;
-    }
-
-    TagLineInput in;
-    in.mcl = &mcl;
-    in.mdc = mdcp;
-    in.mdh = haveHeader_ ? &mdh_ : nullptr;
-    in.mds = mdsp;
-    in.tcn = tcnp;
-    in.tco = &ctx.tco;
-    in.actOnLabel = ctx.glo.ACT_ON_LABEL != 0;
-    in.gloCopies = &ctx.glo.COPIES;
-    TagLines loc = BuildTagLines(in, style_);
-
-    TagCodeSettings cs;
-    cs.mailerId = ctx.tco.MAILERID;
-    cs.overwriteTraySacks = ctx.imb.OVERWRITETRAYSACKSLABEL24 != 0;
-    cs.overwritePallets = ctx.imb.OVERWRITEPALLETSWITHUCID != 0;
-    TagCodeServices sv;
-    sv.jobSysId = env_.tlg.SYSID;
-    sv.today = DayNumbers::today();
-    sv.gloPalletNumber = &ctx.glo.PALLETNUMBER;
-    sv.nextPalletNumber = env_.nextPalletNumber;
-    if (env_.assignSerials)
-        sv.assignSerial = [this](const ImbRequestItem &r) { return env_.assignSerials({r}); };
-    sv.writeTag = [&job, row](const mcont_label &rec) {
-        mcont_label stored;
-        if (row > 0 && job.MCL().fetchRow(row, stored)) {
-            copyCodes(rec, stored);
-            job.MCL().updateRow(row, stored);
-        }
-    };
-    AssignTagCodes(mcl, loc, style_, cs, sv);
+    TagLines loc = FillTagContents(env_, row, mcl, style_, haveHeader_ ? &mdh_ : nullptr, mdcp);
     if (direct_)
         return sendDirect(row, mcl, loc);
 
@@ -402,6 +364,8 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     }
     if (image.valid())
         QFile::remove(image.file);
+    if (ok && ctx.glo.PRINT_ACT == 1 && !text::clip(mcl.ACT).isEmpty())
+        ok = PrintActLabelOf(env_, mcl);   // "Print Both"
     if (!ok) {
         failed_ = true;
         return false;
@@ -415,7 +379,8 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
 // printed only once all its lines went out.
 bool OnePassRun::sendDirect(int64_t row, mcont_label &mcl, const TagLines &loc)
 {
-    if (!direct_->sendTag(OnePassTagValues(loc, mcl), std::max<int32_t>(1, loc.copies))) {
+    if (!direct_->sendTag(OnePassTagValues(loc, mcl), std::max<int32_t>(1, loc.copies))
+        || (env_.ctx->glo.PRINT_ACT == 1 && !text::clip(mcl.ACT).isEmpty() && !PrintActLabelOf(env_, mcl))) {
         failed_ = true;
         return false;
     }

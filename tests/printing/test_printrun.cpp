@@ -274,10 +274,10 @@ private slots:
         QTest::addColumn<QString>("actPrinter");
         QTest::addColumn<int>("after");
         QTest::addColumn<int>("mailedChange");
-        // ACT labels do not print yet: their items are greyed and print nothing.
         QTest::newRow("tray tag") << 1 << "ACTP" << 2 << 1;
-        QTest::newRow("act label greyed") << 2 << "ACTP" << 1 << 0;
-        QTest::newRow("both greyed") << 3 << "ACTP" << 1 << 0;
+        QTest::newRow("act label") << 2 << "ACTP" << 2 << 1;
+        QTest::newRow("both") << 3 << "ACTP" << 2 << 1;
+        // one printer for both: "Print Both" is greyed, choosing it closes the menu
         QTest::newRow("both greyed, one printer") << 3 << "TRAYP" << 1 << 0;
         QTest::newRow("cancel") << 4 << "ACTP" << 1 << 0;
     }
@@ -291,6 +291,7 @@ private slots:
         rig.fx.ctx.tco.PRINT_ACT = 1;
         rig.fx.ctx.tco.TRAY_PRINTER = QStringLiteral("TRAYP");
         rig.fx.ctx.tco.ACT_PRINTER = actPrinter;
+        rig.fx.ctx.tco.ACT_NAME = QStringLiteral("ACT");
         mcont_label mcl = rig.tag(QStringLiteral("000001"));
         mcl.ACT = QStringLiteral("L01");
         rig.env.mcl = &mcl;
@@ -299,7 +300,9 @@ private slots:
         QCOMPARE(PrintCurrentTag(rig.env), uint8_t(after == 2 ? 1 : 0));
         QCOMPARE(rig.tag(QStringLiteral("000001")).TAG, uint8_t(after));
         QCOMPARE(rig.segment(QStringLiteral("0001")).PCS_MAILED - before.PCS_MAILED, mailedChange);
-        QCOMPARE(rig.menus.popups().value(0), QStringLiteral("Print Tray Tag|~Print ACT Label|~Print Both|-|Cancel"));
+        QCOMPARE(rig.menus.popups().value(0), actPrinter == QLatin1String("TRAYP")
+                                                  ? QStringLiteral("Print Tray Tag|Print ACT Label|~Print Both|-|Cancel")
+                                                  : QStringLiteral("Print Tray Tag|Print ACT Label|Print Both|-|Cancel"));
         QCOMPARE(rig.fx.ctx.glo.PRINT_ACT, uint8_t(0));
     }
 
@@ -670,16 +673,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("printBoth");
         QTest::addColumn<QString>("secondMenu");
-        const QString trayMenu = QStringLiteral("Print Tray Tags|~Print ACT Labels|~Print Both|-|Cancel");
+        const QString trayMenu = QStringLiteral("Print Tray Tags|Print ACT Labels|Print Both|-|Cancel");
+        const QString onePrinterMenu = QStringLiteral("Print Tray Tags|Print ACT Labels|~Print Both|-|Cancel");
         QTest::newRow("cancel") << 0 << "" << QList<int>{4} << 0 << 0 << "";
         QTest::newRow("sacks") << 1 << "ACTP" << QList<int>{2} << 2 << 0 << "";
         QTest::newRow("trays without ACT") << 0 << "ACTP" << QList<int>{1} << 1 << 0 << "";
         QTest::newRow("tray tags") << 1 << "ACTP" << QList<int>{1, 1} << 1 << 0 << trayMenu;
-        // ACT labels do not print yet: choosing a greyed item closes the
-        // menu, which prints the trays.
-        QTest::newRow("act labels greyed") << 1 << "ACTP" << QList<int>{1, 2} << 1 << 0 << trayMenu;
-        QTest::newRow("both greyed") << 1 << "ACTP" << QList<int>{1, 3} << 1 << 0 << trayMenu;
-        QTest::newRow("both greyed, one printer") << 1 << "TRAYP" << QList<int>{1, 3} << 1 << 0 << trayMenu;
+        // the ACT labels are printed instead: the run ends without trays
+        QTest::newRow("act labels") << 1 << "ACTP" << QList<int>{1, 2} << 0 << 0 << trayMenu;
+        QTest::newRow("both") << 1 << "ACTP" << QList<int>{1, 3} << 1 << 1 << trayMenu;
+        // a greyed item counts as closed: the trays print
+        QTest::newRow("both greyed, one printer") << 1 << "TRAYP" << QList<int>{1, 3} << 1 << 0 << onePrinterMenu;
         QTest::newRow("second menu closed") << 1 << "ACTP" << QList<int>{1, 0} << 1 << 0 << "";
         QTest::newRow("second cancel") << 1 << "ACTP" << QList<int>{1, 4} << 0 << 0 << "";
     }
@@ -729,8 +733,8 @@ private slots:
         QCOMPARE(ProfileFile::read(file, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint")), expected);
     }
 
-    // Until batch printing exists, "1" prints through the one-pass path.
-    void batchSettingPrintsOnePass()
+    // "1" prints through the batch path.
+    void batchSettingPrintsBatch()
     {
         PrintRig rig(true, trays(2));
         ProfileFile::write(rig.fx.ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
