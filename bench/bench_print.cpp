@@ -57,6 +57,8 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count)
     setDefault("PrintIMTB", QStringLiteral("1"));
     setDefault("Mailer", QStringLiteral("BENCH MAILING CO"));
     setDefault("NewTagPrint", QStringLiteral("0"));
+    // the service's request files are a debugging aid, not printing
+    setDefault("WriteOutKRDXMLFiles", QStringLiteral("0"));
 
     GlobalFiles files(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files.TME());
@@ -227,8 +229,9 @@ int main(int argc, char **argv)
         pdfs.setPath(kind == TagKindTray ? out : base + suffix[kind]);
         menus.answerPopup(kind);
         OnePassRun run(env, 1);
+        // in slices of 50 ms, as the progress window runs it
         if (run.start())
-            while (run.step(25)) {
+            while (run.runSlice(std::chrono::milliseconds(50)) == SlicedRun::Running) {
             }
         run.finish();
         printed += run.tagsPrinted();

@@ -206,6 +206,9 @@ bool OnePassRun::start()
             finish();
             return false;
         }
+        if (env_.beginNumberBlocks)
+            env_.beginNumberBlocks();
+        numberBlocks_ = true;
     }
     const QString printer = kind_ == TagKindTray ? tco.TRAY_PRINTER : kind_ == TagKindSack ? tco.SACK_PRINTER : tco.PALLET_PRINTER;
     // a blank setting prints to the printer chosen in Printer Setup
@@ -351,11 +354,11 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
     if (env_.assignSerials)
         sv.assignSerial = [this](const ImbRequestItem &r) { return env_.assignSerials({r}); };
     sv.writeTag = [&job, row](const mcont_label &rec) {
-        mcont_label stored;
-        if (row > 0 && job.MCL().fetchRow(row, stored)) {
-            copyCodes(rec, stored);
-            job.MCL().updateRow(row, stored);
-        }
+        // only the codes (see copyCodes)
+        if (row > 0)
+            job.MCL().updateFields(row, {QStringLiteral("LABELBARCODECHAR24"), QStringLiteral("IMTBUID"),
+                                         QStringLiteral("UNIQUECONTAINERID")},
+                                   {rec.LABELBARCODECHAR24, rec.IMTBUID, rec.UNIQUECONTAINERID});
     };
     AssignTagCodes(mcl, loc, style_, cs, sv);
 
@@ -380,7 +383,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         if (ok && pageSent)
             ok = sheetOut();
     }
-    if (image.valid())
+    if (!image.file.isEmpty())
         QFile::remove(image.file);
     if (!ok) {
         failed_ = true;
@@ -520,9 +523,16 @@ bool OnePassRun::step(int count)
 
 SlicedRun::Status OnePassRun::runSlice(std::chrono::milliseconds budget)
 {
+    if (finished_ || failed_ || cancelled_)
+        return status();
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(1) && std::chrono::steady_clock::now() < deadline) {
-    }
+    storage::Transaction tx(*env_.job->dataFile());
+    // The writes of one slice land together.
+    bool more = true;
+    do
+        more = stepInside(1);
+    while (more && !failed_ && !cancelled_ && std::chrono::steady_clock::now() < deadline);
+    more_ = commitSlice(tx) && more;
     return status();
 }
 
@@ -587,6 +597,9 @@ void OnePassRun::finish()
     sent_.clear();
     writer_.reset();
     target_.reset();
+    if (numberBlocks_ && env_.endNumberBlocks)
+        env_.endNumberBlocks();
+    numberBlocks_ = false;
     if (multi())
         ctx.glo.PRINT_ACT = 0;
     if (multi() && handledAny_ && !failed_)

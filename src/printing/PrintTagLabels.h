@@ -95,6 +95,7 @@ private:
     bool handledAny_ = false;
     bool cancelled_ = false;
     bool more_ = true;
+    bool numberBlocks_ = false;
     QString imageFolder_;
 };
 
