@@ -89,7 +89,7 @@ private:
         std::deque<int64_t> free;  // reserved, not handed out, in taking order
         int64_t last = 0;          // the last one reserved (where the cursor went)
         int64_t back = 0;          // the last one handed out, or the cursor before the block
-        int size = 8;              // of the next reservation
+        int size = 32;             // of the next reservation
     };
     struct SerialUse {
         QString mid, kind;

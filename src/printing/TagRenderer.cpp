@@ -220,8 +220,16 @@ void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32
             // The bars of a linear barcode as filled rectangles: exact edges
             // and small, quick pages.
             const double scale = static_cast<double>(it.w) / img.width();
+            QList<QRectF> rects;
+            rects.reserve(qsizetype(bars.size()));
             for (const auto &[from, width] : bars)
-                painter.fillRect(QRectF(it.x + from * scale, it.y, width * scale, it.h), Qt::black);
+                rects.append(QRectF(it.x + from * scale, it.y, width * scale, it.h));
+            // all bars in one call: one graphics state for the code
+            painter.save();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRects(rects);
+            painter.restore();
             break;
         }
         case LayoutItem::Bar:
