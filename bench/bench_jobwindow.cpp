@@ -146,14 +146,13 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    GlobalFiles globals(ctx.glo.DATAPATH);
+    ctx.files = &globals;
     taglog tlg;
-    {
-        GlobalFiles globals(ctx.glo.DATAPATH);
-        tlg.SYSID = job;
-        if (!globals.TLG().fetch(taglog::SYSID_KEY, tlg)) {
-            std::fprintf(stderr, "bench_jobwindow: no job %d in %s\n", job, qPrintable(folder));
-            return 1;
-        }
+    tlg.SYSID = job;
+    if (!globals.TLG().fetch(taglog::SYSID_KEY, tlg)) {
+        std::fprintf(stderr, "bench_jobwindow: no job %d in %s\n", job, qPrintable(folder));
+        return 1;
     }
     ctx.glo.JOBMODE = 69;
     QElapsedTimer t;

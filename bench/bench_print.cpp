@@ -68,6 +68,8 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count, bool traysOn
     setDefault("ParticipateIMB", QStringLiteral("1"));
     setDefault("PrintIMTB", QStringLiteral("1"));
     setDefault("Mailer", QStringLiteral("BENCH MAILING CO"));
+    // the service's request files are a debugging aid, not printing
+    setDefault("WriteOutKRDXMLFiles", QStringLiteral("0"));
 
     GlobalFiles files(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files.TME());
@@ -316,8 +318,9 @@ int main(int argc, char **argv)
             continue;
         }
         OnePassRun run(env, 1);
+        // in slices of 50 ms, as the progress window runs it
         if (run.start())
-            while (run.step(25)) {
+            while (run.runSlice(std::chrono::milliseconds(50)) == SlicedRun::Running) {
             }
         run.finish();
         printed += run.tagsPrinted();

@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 #include "printing/TagLines.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 const QColor kBlue(0, 0, 255);
@@ -80,13 +82,63 @@ bool MailDatTree::segmentRow(const msegment &mds, int64_t position, TreeRow &row
         counts.push_back(tse);
     if (cur.failed())
         return false;
-    row = TreeRow();
+    row = segmentRowWith(mds, position, counts);
+    return true;
+}
+
+TreeRow MailDatTree::segmentRowWith(const msegment &mds, int64_t position, const std::vector<tagsegment> &counts)
+{
+    TreeRow row;
     row.text = segmentLine(mds, counts);
     row.fg = kRed;
     row.selectedBg = kRed;
     row.icon = MarkRules::segmentIcon(mds.TAG);
     row.level = 2;
     row.position = position;
+    return row;
+}
+
+bool MailDatTree::countsOfJob(const QString &jobId, std::vector<std::pair<msegment, std::vector<tagsegment>>> &out)
+{
+    out.clear();
+    tagsegment from;
+    from.JOBID = jobId;
+    auto cur = job_.TSE().read(sameKeyStart(job_.TSE().keyIndex(tagsegment::JOBID_KEY), 1, 256), &from);
+    tagsegment tse;
+    while (cur.next(tse)) {
+        // in key order: a segment's counts come together
+        if (out.empty() || text::compareKey(out.back().first.JOB_ID, tse.JOBID) != 0
+            || text::compareKey(out.back().first.SEGMENT_ID, tse.SEGMENTID) != 0) {
+            msegment key;
+            key.JOB_ID = tse.JOBID;
+            key.SEGMENT_ID = tse.SEGMENTID;
+            out.emplace_back(key, std::vector<tagsegment>());
+        }
+        out.back().second.push_back(tse);
+    }
+    return !cur.failed();
+}
+
+bool MailDatTree::segmentsWithTags(const QString &jobId, std::set<int64_t> &rows)
+{
+    rows.clear();
+    // The columns compare as their keys do.
+    const QString sql = QStringLiteral("SELECT s.rowid FROM \"%1\" s WHERE s.\"JOB_ID\" = ?1 AND EXISTS (SELECT 1 FROM "
+                                       "\"%2\" m WHERE m.\"JOBID\" = s.\"JOB_ID\" AND m.\"SEGMENTID\" = s.\"SEGMENT_ID\")")
+                            .arg(job_.MDS().name(), job_.MCL().name());
+    sqlite3_stmt *st = job_.dataFile()->statement(sql);
+    if (!st)
+        return false;
+    const QByteArray job = jobId.toUtf8();
+    sqlite3_bind_text(st, 1, job.constData(), int(job.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        rows.insert(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), job_.MDS().name());
+        return false;
+    }
     return true;
 }
 
@@ -128,10 +180,29 @@ bool MailDatTree::loadSegments(int64_t /*headerPosition*/, const QString &jobId,
         segments.emplace_back(cur.rowId(), mds);
     if (cur.failed())
         return false;
+    // Many segments: their counts in one pass, which have tags in one statement.
+    const bool bulk = segments.size() > 16;
+    std::vector<std::pair<msegment, std::vector<tagsegment>>> counts;
+    std::set<int64_t> withTags;
+    if (bulk && (!countsOfJob(jobId, counts) || !segmentsWithTags(jobId, withTags)))
+        return false;
+    size_t next = 0;
+    const std::vector<tagsegment> none;
     for (auto &[position, seg] : segments) {
         TreeRow row;
-        if (!segmentRow(seg, position, row))
+        if (bulk) {
+            // both in key order
+            while (next < counts.size()
+                   && (text::compareKey(counts[next].first.JOB_ID, seg.JOB_ID) < 0
+                       || (text::compareKey(counts[next].first.JOB_ID, seg.JOB_ID) == 0
+                           && text::compareKey(counts[next].first.SEGMENT_ID, seg.SEGMENT_ID) < 0)))
+                ++next;
+            const bool match = next < counts.size() && text::compareKey(counts[next].first.JOB_ID, seg.JOB_ID) == 0
+                               && text::compareKey(counts[next].first.SEGMENT_ID, seg.SEGMENT_ID) == 0;
+            row = segmentRowWith(seg, position, match ? counts[next].second : none);
+        } else if (!segmentRow(seg, position, row)) {
             return false;
+        }
         const bool open = expandAll_ || isExpanded(2, position);
         if (expandAll_)
             expanded_.insert({2, position});
@@ -141,8 +212,8 @@ bool MailDatTree::loadSegments(int64_t /*headerPosition*/, const QString &jobId,
             if (!loadTags(seg, at))
                 return false;
         } else {
-            bool has = false;
-            if (!hasTags(seg, has))
+            bool has = withTags.count(position) != 0;
+            if (!bulk && !hasTags(seg, has))
                 return false;
             row.level = has ? -2 : 2;
             rows_.insert(rows_.begin() + long(at++), row);

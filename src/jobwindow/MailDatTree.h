@@ -59,6 +59,11 @@ private:
     bool loadSegments(int64_t headerPosition, const QString &jobId, size_t &at);
     bool loadTags(const msegment &mds, size_t &at);
     bool segmentRow(const msegment &mds, int64_t position, TreeRow &row);
+    static TreeRow segmentRowWith(const msegment &mds, int64_t position, const std::vector<tagsegment> &counts);
+    // For many segments at once: the tag counts of a job's segments by
+    // segment, and the rows of its segments that have tags.
+    bool countsOfJob(const QString &jobId, std::vector<std::pair<msegment, std::vector<tagsegment>>> &out);
+    bool segmentsWithTags(const QString &jobId, std::set<int64_t> &rows);
     static TreeRow tagRow(const mcont_label &mcl, int64_t position);
     bool hasTags(const msegment &mds, bool &has);
 

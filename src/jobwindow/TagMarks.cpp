@@ -5,7 +5,11 @@
 #include "jobwindow/MarkRules.h"
 
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 TagMarks::TagMarks(JobFile &job, bool imported) : job_(job), imported_(imported) {}
@@ -115,7 +119,8 @@ bool TagMarks::step(Walk w, MarkRow &t, bool match, MarkCounts &c)
     return false;
 }
 
-bool TagMarks::readMarks(const QString &condition, std::vector<MarkRow> &out)
+bool TagMarks::readMarks(const QString &condition, const QHash<QString, int32_t> *bySegment,
+                         std::vector<MarkRow> &out)
 {
     const storage::TableDecl &d = job_.MCL().decl();
     for (const char *f : {"JOBID", "SEGMENTID", "CONTAINERTYPE", "TAG", "FLAG"})
@@ -126,15 +131,41 @@ bool TagMarks::readMarks(const QString &condition, std::vector<MarkRow> &out)
     sqlite3_stmt *s = job_.dataFile()->statement(sql);
     if (!s)
         return false;
+    // Tags share a few segments and types: each stored spelling is worked
+    // out once.
+    std::unordered_map<std::string, int32_t> segments;
+    std::unordered_map<std::string, uint8_t> kinds;
+    std::string raw;
+    auto text = [s](int col) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+        return p ? std::string_view(p, size_t(sqlite3_column_bytes(s, col))) : std::string_view();
+    };
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         MarkRow t;
         t.row = sqlite3_column_int64(s, 0);
-        t.segmentKey = segmentKey(storage::columnText(s, 1), storage::columnText(s, 2));
-        t.type = storage::columnText(s, 3);
+        if (bySegment) {
+            const std::string_view job = text(1), segment = text(2);
+            raw.assign(job);
+            raw.push_back('\0');
+            raw.append(segment);
+            auto it = segments.find(raw);
+            if (it == segments.end()) {
+                const QString key = segmentKey(QString::fromUtf8(job.data(), qsizetype(job.size())),
+                                               QString::fromUtf8(segment.data(), qsizetype(segment.size())));
+                it = segments.emplace(raw, bySegment->value(key, -1)).first;
+            }
+            t.segment = it->second;
+        }
+        const std::string_view type = text(3);
+        raw.assign(type);
+        auto k = kinds.find(raw);
+        if (k == kinds.end())
+            k = kinds.emplace(raw, ContainerWords::kindOf(QString::fromUtf8(type.data(), qsizetype(type.size())))).first;
+        t.kind = k->second;
         t.tag = uint8_t(sqlite3_column_int(s, 4));
         t.flag = uint8_t(sqlite3_column_int(s, 5));
-        out.push_back(std::move(t));
+        out.push_back(t);
     }
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) {
@@ -147,33 +178,75 @@ bool TagMarks::readMarks(const QString &condition, std::vector<MarkRow> &out)
 bool TagMarks::writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed)
 {
     // Rows of the same new mark and flag go out together, many per statement.
+    std::vector<int64_t> rows[3][2];
+    size_t count = 0;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (!changed[i] || tags[i].tag > 2)
+            continue;
+        rows[tags[i].tag][tags[i].flag != 0 ? 1 : 0].push_back(tags[i].row);
+        ++count;
+    }
+    if (count == 0)
+        return true;
+    // Keeping the mark key up row by row costs more than building it again
+    // after a walk that changes many tags. The walk is one transaction, so
+    // the key is back whatever happens.
+    const int tagKey = job_.MCL().decl().keyIndex(mcont_label::TAG_KEY);
+    const bool rebuild = tagKey >= 0 && count >= 4096;
+    if (rebuild) {
+        const QString name = job_.MCL().indexName(job_.MCL().decl().keys[size_t(tagKey)]);
+        if (!job_.dataFile()->exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name)))
+            return false;
+    }
+    const QString table = job_.MCL().name();
+    auto run = [&](const QString &sql, int tag, int flag, const int64_t *ids, size_t n) {
+        sqlite3_stmt *st = job_.dataFile()->statement(sql);
+        if (!st)
+            return false;
+        sqlite3_bind_int(st, 1, tag);
+        sqlite3_bind_int(st, 2, flag);
+        for (size_t k = 0; k < n; ++k)
+            sqlite3_bind_int64(st, int(k) + 3, ids[k]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), table);
+            return false;
+        }
+        return true;
+    };
+    const QString rangeSql = QStringLiteral("UPDATE \"%1\" SET TAG = ?, FLAG = ? WHERE rowid BETWEEN ? AND ?").arg(table);
     constexpr size_t kBatch = 500;
+    constexpr size_t kRange = 16;   // a run of rows this long goes as one range
     for (int tag = 0; tag <= 2; ++tag) {
         for (int flag = 0; flag <= 1; ++flag) {
-            std::vector<int64_t> rows;
-            for (size_t i = 0; i < tags.size(); ++i)
-                if (changed[i] && tags[i].tag == tag && (tags[i].flag != 0) == (flag != 0))
-                    rows.push_back(tags[i].row);
-            for (size_t at = 0; at < rows.size(); at += kBatch) {
-                const size_t n = std::min(kBatch, rows.size() - at);
-                QString sql = QStringLiteral("UPDATE \"%1\" SET TAG = ?, FLAG = ? WHERE rowid IN (?").arg(job_.MCL().name());
-                sql += QStringLiteral(",?").repeated(int(n) - 1) + u')';
-                sqlite3_stmt *st = job_.dataFile()->statement(sql);
-                if (!st)
-                    return false;
-                sqlite3_bind_int(st, 1, tag);
-                sqlite3_bind_int(st, 2, flag);
-                for (size_t k = 0; k < n; ++k)
-                    sqlite3_bind_int64(st, int(k) + 3, rows[at + k]);
-                const int rc = sqlite3_step(st);
-                sqlite3_reset(st);
-                if (rc != SQLITE_DONE) {
-                    job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), job_.MCL().name());
-                    return false;
+            std::vector<int64_t> &list = rows[tag][flag];
+            std::sort(list.begin(), list.end());
+            std::vector<int64_t> single;
+            for (size_t i = 0; i < list.size();) {
+                size_t j = i + 1;
+                while (j < list.size() && list[j] == list[j - 1] + 1)
+                    ++j;
+                if (j - i >= kRange) {
+                    const int64_t ends[2] = {list[i], list[j - 1]};
+                    if (!run(rangeSql, tag, flag, ends, 2))
+                        return false;
+                } else {
+                    single.insert(single.end(), list.begin() + qsizetype(i), list.begin() + qsizetype(j));
                 }
+                i = j;
+            }
+            for (size_t at = 0; at < single.size(); at += kBatch) {
+                const size_t n = std::min(kBatch, single.size() - at);
+                QString sql = QStringLiteral("UPDATE \"%1\" SET TAG = ?, FLAG = ? WHERE rowid IN (?").arg(table);
+                sql += QStringLiteral(",?").repeated(int(n) - 1) + u')';
+                if (!run(sql, tag, flag, single.data() + at, n))
+                    return false;
             }
         }
     }
+    if (rebuild && !job_.dataFile()->exec(job_.MCL().indexSql(tagKey)))
+        return false;
     return true;
 }
 
@@ -187,32 +260,38 @@ bool TagMarks::walk(Walk w, uint8_t kind)
     if (imported_) {
         // Each segment's tags, counted afresh; tags of no segment are left alone.
         std::vector<std::pair<int64_t, msegment>> segments;
-        QHash<QString, size_t> bySegment;
+        QHash<QString, int32_t> bySegment;
         auto cur = job_.MDS().inFileOrder();
         msegment mds;
         while (cur.next(mds)) {
-            bySegment.insert(segmentKey(mds.JOB_ID, mds.SEGMENT_ID), segments.size());
+            bySegment.insert(segmentKey(mds.JOB_ID, mds.SEGMENT_ID), int32_t(segments.size()));
             segments.emplace_back(cur.rowId(), mds);
         }
-        if (cur.failed() || !readMarks(QString(), tags))
+        if (cur.failed())
+            return fail();
+        tags.reserve(size_t(std::max<int64_t>(0, job_.MCL().count())));
+        if (!readMarks(QString(), &bySegment, tags))
             return fail();
         std::vector<MarkCounts> counts(segments.size());
         std::vector<bool> changed(tags.size(), false);
         for (size_t i = 0; i < tags.size(); ++i) {
             MarkRow &t = tags[i];
-            const auto it = bySegment.constFind(t.segmentKey);
-            if (it == bySegment.constEnd())
+            if (t.segment < 0)
                 continue;
-            const bool match = MarkRules::kindMatches(kind, ContainerWords::kindOf(t.type));
-            changed[i] = step(w, t, match, counts[*it]);
+            const bool match = MarkRules::kindMatches(kind, t.kind);
+            changed[i] = step(w, t, match, counts[size_t(t.segment)]);
         }
         if (!writeMarks(tags, changed))
             return fail();
         for (size_t i = 0; i < segments.size(); ++i) {
             msegment &seg = segments[i].second;
+            const int32_t tagged = seg.PCS_TAGGED, mailed = seg.PCS_MAILED;
+            const uint8_t status = seg.TAG;
             seg.PCS_TAGGED = counts[i].tagged;
             seg.PCS_MAILED = counts[i].mailed;
             ContainerWords::updateStatus(seg);
+            if (seg.PCS_TAGGED == tagged && seg.PCS_MAILED == mailed && seg.TAG == status)
+                continue;
             if (!job_.MDS().updateRow(segments[i].first, seg))
                 return fail();
         }
@@ -224,12 +303,12 @@ bool TagMarks::walk(Walk w, uint8_t kind)
         case Walk::ResetPrinted: condition = QStringLiteral("TAG = 2"); break;
         case Walk::FromFlags: break;
         }
-        if (!readMarks(condition, tags))
+        if (!readMarks(condition, nullptr, tags))
             return fail();
         MarkCounts ignored;
         std::vector<bool> changed(tags.size(), false);
         for (size_t i = 0; i < tags.size(); ++i) {
-            const bool match = MarkRules::kindMatches(kind, ContainerWords::kindOf(tags[i].type));
+            const bool match = MarkRules::kindMatches(kind, tags[i].kind);
             changed[i] = step(w, tags[i], match, ignored);
         }
         if (!writeMarks(tags, changed))

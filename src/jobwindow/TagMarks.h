@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/StorageFile.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -48,15 +49,17 @@ private:
     enum class Walk { Mark, Unmark, ResetPrinted, FromFlags };
     struct MarkRow {
         int64_t row = 0;
-        QString segmentKey; // job and segment as keys compare them
-        QString type;
+        int32_t segment = -1; // index into the walk's segments, -1: none
+        uint8_t kind = 0;     // of CONTAINERTYPE, as kindOf gives it
         uint8_t tag = 0;
         uint8_t flag = 0;
     };
     bool walk(Walk w, uint8_t kind);
     static bool step(Walk w, MarkRow &t, bool kindMatches, struct MarkCounts &c);
-    // The walks read and write only the mark fields of the tags.
-    bool readMarks(const QString &condition, std::vector<MarkRow> &out);
+    // The walks read and write only the mark fields of the tags. With
+    // bySegment, each tag's segment is looked up in it (job and segment as
+    // keys compare them).
+    bool readMarks(const QString &condition, const QHash<QString, int32_t> *bySegment, std::vector<MarkRow> &out);
     bool writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed);
     bool fail();
 

@@ -221,6 +221,8 @@ QString save(const QImage &image, const QString &folder, const QString &format, 
             return QString();
         }
         QImageWriter writer(&file, bmp ? "bmp" : "png");
+        if (!bmp)
+            writer.setCompression(1);  // bars compress well even at the fastest level
         if (!writer.write(image)) {
             const QString why = writer.errorString();
             file.close();

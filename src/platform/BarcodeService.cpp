@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,7 +163,115 @@ BarcodeService::BarcodeService(Options options) : options_(std::move(options))
                                                       : options_.requestFolder;
 }
 
-BarcodeService::~BarcodeService() = default;
+BarcodeService::~BarcodeService()
+{
+    endSerialBlocks();
+}
+
+void BarcodeService::beginSerialBlocks()
+{
+    endSerialBlocks();
+    blocksHeld_ = true;
+}
+
+bool BarcodeService::saveUses(SerialStore &s, QString *why)
+{
+    for (const SerialUse &u : uses_)
+        if (!s.recordUse(u.mid, u.kind, u.serial, u.use, why))
+            return false;
+    uses_.clear();
+    return true;
+}
+
+bool BarcodeService::saveSerialUses(QString *error)
+{
+    if (uses_.empty())
+        return true;
+    QString why;
+    SerialStore *s = store(&why);
+    if (!s || !s->begin(&why) || !saveUses(*s, &why)) {
+        if (s)
+            s->rollback();
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (!s->commit(&why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+void BarcodeService::endSerialBlocks()
+{
+    if (!blocksHeld_)
+        return;
+    blocksHeld_ = false;
+    bool unused = !uses_.empty();
+    for (const SerialBlock &b : blocks_)
+        unused = unused || !b.free.empty();
+    QString why;
+    SerialStore *s = unused ? store(&why) : nullptr;
+    if (s && s->begin(&why)) {
+        // What cannot be given back stays held: never handed out twice.
+        bool ok = saveUses(*s, &why);
+        for (const SerialBlock &b : blocks_)
+            ok = ok && (b.free.empty() || s->giveBack(b.mid, b.kind, {b.free.begin(), b.free.end()}, b.last, b.back, &why));
+        if (ok)
+            s->commit(&why);
+        else
+            s->rollback();
+    }
+    blocks_.clear();
+    uses_.clear();
+}
+
+int64_t BarcodeService::blockSerial(SerialStore &s, const QString &mid, const QString &kind, int width,
+                                    const SerialStore::Use &use, size_t *block, QString *why)
+{
+    const int32_t heldFrom = std::max(use.today, use.mailingDay);
+    auto b = std::find_if(blocks_.begin(), blocks_.end(), [&](const SerialBlock &x) {
+        return x.mid == mid && x.kind == kind && x.width == width && x.today == use.today && x.heldFrom == heldFrom;
+    });
+    if (b == blocks_.end()) {
+        SerialBlock fresh;
+        fresh.mid = mid;
+        fresh.kind = kind;
+        fresh.width = width;
+        fresh.today = use.today;
+        fresh.heldFrom = heldFrom;
+        blocks_.push_back(fresh);
+        b = blocks_.end() - 1;
+    }
+    if (b->free.empty()) {
+        // The uses so far go with the new block, in one transaction.
+        if (!s.begin(why))
+            return 0;
+        const int64_t before = s.cursor(mid, kind, why);
+        SerialStore::Use reserved = use;
+        reserved.containerId = 0;
+        std::vector<int64_t> got;
+        if (before >= 0 && saveUses(s, why))
+            got = s.reserve(mid, kind, width, b->size, reserved, why);
+        if (got.empty() || !s.commit(why)) {
+            s.rollback();
+            return 0;
+        }
+        if (b->last == 0)
+            b->back = before;
+        b->last = got.back();
+        b->free.assign(got.begin(), got.end());
+        b->size = std::min(b->size * 2, kMaxSerialBlock);
+    }
+    *block = size_t(b - blocks_.begin());
+    const int64_t serial = b->free.front();
+    b->free.pop_front();
+    b->back = serial;
+    uses_.push_back(SerialUse{mid, kind, serial, use});
+    return serial;
+}
 
 QDateTime BarcodeService::now() const
 {
@@ -212,10 +322,13 @@ void BarcodeService::keepRequestFile(const QString &operation, const KrdConnecti
 {
     if (!connection.WRITEXMLTOFILE)
         return;
-    if (!QFileInfo(requestFolder_).isDir() && !QDir().mkpath(QFileInfo(requestFolder_).absolutePath()))
-        return;
-    if (!privateFolder(requestFolder_))
-        return;
+    if (!requestFolderReady_) {
+        if (!QFileInfo(requestFolder_).isDir() && !QDir().mkpath(QFileInfo(requestFolder_).absolutePath()))
+            return;
+        if (!privateFolder(requestFolder_))
+            return;
+        requestFolderReady_ = true;
+    }
     std::vector<std::pair<QString, QString>> all = fields;
     connectionFields(connection, all);
     const QDateTime t = now();
@@ -228,6 +341,7 @@ void BarcodeService::keepRequestFile(const QString &operation, const KrdConnecti
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
+            requestFolderReady_ = false;  // looked at again on the next call
             return;  // a request file is a convenience; the call goes on
         }
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -333,7 +447,18 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
     const int32_t today = DayNumbers::fromDate(now().date());
     QString firstRefusal;
     int served = 0;
-    if (assignment && !s->begin(&why)) {
+    // From blocks, the serials of a failed request go back to them.
+    const bool blocks = assignment && blocksHeld_;
+    std::vector<std::pair<size_t, int64_t>> fromBlocks;
+    auto putBack = [&] {
+        for (auto it = fromBlocks.rbegin(); it != fromBlocks.rend(); ++it) {
+            SerialBlock &b = blocks_[it->first];
+            b.free.push_front(it->second);
+            uses_.pop_back();
+        }
+        fromBlocks.clear();
+    };
+    if (assignment && !blocks && !s->begin(&why)) {
         failResponse(response, why);
         return 0;
     }
@@ -376,9 +501,16 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
                 use.jobNumber = a.JOBNUMBER;
                 use.clasysid = r.CLASYSID;
                 use.containerId = r.CONTAINERID;
-                const int64_t serial = s->assign(mid, kind, width, use, &why);
+                size_t block = 0;
+                const int64_t serial = blocks ? blockSerial(*s, mid, kind, width, use, &block, &why)
+                                              : s->assign(mid, kind, width, use, &why);
+                if (serial != 0 && blocks)
+                    fromBlocks.emplace_back(block, serial);
                 if (serial == 0) {
-                    s->rollback();
+                    if (blocks)
+                        putBack();
+                    else
+                        s->rollback();
                     response.RESPONSEQ.clear();
                     failResponse(response, why);
                     return 0;
@@ -414,7 +546,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
         }
         response.RESPONSEQ.push_back(a);
     }
-    if (assignment && !s->commit(&why)) {
+    if (assignment && !blocks && !s->commit(&why)) {
         response.RESPONSEQ.clear();
         failResponse(response, why);
         return 0;
@@ -431,7 +563,7 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
     return 1;
 }
 
-uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &response)
+uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &response, QImage *inMemory)
 {
     {
         std::vector<std::pair<QString, QString>> fields = drawingFields(request);
@@ -439,23 +571,36 @@ uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &
         keepRequestFile(QStringLiteral("BARCODE"), request, fields);
     }
     QString why;
-    const QString folder = imageFolder(request, [this] { return runFolder(); }, &why);
-    if (folder.isEmpty()) {
-        failResponse(response, why);
-        return 0;
+    QString folder;
+    if (inMemory) {
+        *inMemory = QImage();
+        if (!graphicsUnitUsable(request.GRAPHICSUNIT, &why)) {
+            failResponse(response, why);
+            return 0;
+        }
+    } else {
+        folder = imageFolder(request, [this] { return runFolder(); }, &why);
+        if (folder.isEmpty()) {
+            failResponse(response, why);
+            return 0;
+        }
     }
     const QImage image = BarcodeImage::draw(drawingOf(request, request.BARCODEDATA), &why);
     if (image.isNull()) {
         failResponse(response, why);
         return 0;
     }
-    const QString name = BarcodeImage::save(image, folder, cut(request.BARCODEIMAGETYPE, 4), &why);
-    if (name.isEmpty()) {
-        failResponse(response, why);
-        return 0;
+    if (inMemory) {
+        *inMemory = image;
+    } else {
+        const QString name = BarcodeImage::save(image, folder, cut(request.BARCODEIMAGETYPE, 4), &why);
+        if (name.isEmpty()) {
+            failResponse(response, why);
+            return 0;
+        }
+        response.IMAGEPATH = Folders::AddBackslash(folder);
+        response.IMAGENAME = name;
     }
-    response.IMAGEPATH = Folders::AddBackslash(folder);
-    response.IMAGENAME = name;
     response.VALID = 1;
     response.IMAGEHEIGHT = image.height();
     response.IMAGEWIDTH = image.width();

@@ -1,12 +1,15 @@
 #pragma once
 #include "platform/KrdRecords.h"
+#include "platform/SerialStore.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class SerialStore;
 class QTemporaryDir;
 
 // The barcode and serial-number service: Intelligent Mail serials from a
@@ -38,12 +41,27 @@ public:
     // "Assignment" gives each row a serial (answer rows in request order);
     // "Delete" releases the serial in SEQUENCENUMBER. Not 0 on success.
     uint8_t IMBM(const ImbmRequest &request, ImbmResponse &response);
-    // One image into IMAGEPATH (or a private folder of the run).
-    uint8_t BARCODE(const BarcodeRequest &request, BarcodeResponse &response);
+    // One image into IMAGEPATH (or a private folder of the run); with image
+    // given, the image comes back in it and no file is written.
+    uint8_t BARCODE(const BarcodeRequest &request, BarcodeResponse &response, QImage *image = nullptr);
     // Up to 1000 images, answered by CONTAINERSYSID in request order.
     uint8_t BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response);
     // "QueryContents" lists and "UnCompress" unpacks the members matching FILESPEC.
     uint8_t COMPRESSION(const CompressionRequest &request, CompressionResponse &response);
+
+    // For a run that takes many serials: while blocks are held, "Assignment"
+    // takes serials from blocks reserved in the store (one transaction a
+    // block, growing up to kMaxSerialBlock). The job and container of the
+    // serials handed out are written with the next block, by
+    // saveSerialUses, or by endSerialBlocks, which also gives the serials
+    // reserved but not handed out back. A run that is killed loses at most
+    // its last block: those serials stay held for the 45 days, never handed
+    // out twice.
+    void beginSerialBlocks();
+    bool saveSerialUses(QString *error = nullptr);
+    void endSerialBlocks();
+    bool holdsSerialBlocks() const { return blocksHeld_; }
+    static constexpr int kMaxSerialBlock = 256;
 
     // The run's private temporary folder (mode 0700), made on first use;
     // blank when it cannot be made.
@@ -64,6 +82,24 @@ private:
     void keepRequestFile(const QString &operation, const KrdConnectionOptions &connection,
                          const std::vector<std::pair<QString, QString>> &fields);
     SerialStore *store(QString *error);
+    struct SerialBlock {
+        QString mid, kind;
+        int width = 0;
+        int32_t today = 0, heldFrom = 0;
+        std::deque<int64_t> free;  // reserved, not handed out, in taking order
+        int64_t last = 0;          // the last one reserved (where the cursor went)
+        int64_t back = 0;          // the last one handed out, or the cursor before the block
+        int size = 32;             // of the next reservation
+    };
+    struct SerialUse {
+        QString mid, kind;
+        int64_t serial = 0;
+        SerialStore::Use use;
+    };
+    // A serial from the run's blocks (0 with why on a store failure).
+    int64_t blockSerial(SerialStore &s, const QString &mid, const QString &kind, int width,
+                        const SerialStore::Use &use, size_t *block, QString *why);
+    bool saveUses(SerialStore &s, QString *why);
 
     Options options_;
     QString storeFile_;
@@ -71,4 +107,8 @@ private:
     std::unique_ptr<SerialStore> store_;
     std::unique_ptr<QTemporaryDir> runDir_;
     int requestFileCount_ = 0;
+    bool requestFolderReady_ = false;
+    bool blocksHeld_ = false;
+    std::vector<SerialBlock> blocks_;
+    std::vector<SerialUse> uses_;
 };

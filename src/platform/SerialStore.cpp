@@ -91,21 +91,91 @@ void SerialStore::rollback()
     inTransaction_ = false;
 }
 
+int64_t SerialStore::lastSerial(const std::string &mid, const std::string &kind)
+{
+    SQLite::Statement cursor(*db_, "SELECT LASTSERIAL FROM imbcursor WHERE MID=? AND IMBTYPE=?");
+    cursor.bind(1, mid);
+    cursor.bind(2, kind);
+    return cursor.executeStep() ? cursor.getColumn(0).getInt64() : 0;
+}
+
+// Walks the serials in use from the one after the cursor on, taking the
+// gaps; past the largest, once more from 1.
+std::vector<int64_t> SerialStore::freeSerials(const std::string &mid, const std::string &kind, int64_t largest,
+                                              size_t count)
+{
+    const int64_t last = lastSerial(mid, kind);
+    const int64_t start = (last >= 1 && last < largest) ? last + 1 : 1;
+    std::vector<int64_t> out;
+    auto scan = [&](int64_t from, int64_t to) {
+        SQLite::Statement used(*db_, "SELECT SERIAL FROM imbserial WHERE MID=? AND IMBTYPE=? AND SERIAL>=? AND SERIAL<=? ORDER BY SERIAL");
+        used.bind(1, mid);
+        used.bind(2, kind);
+        used.bind(3, static_cast<int64_t>(from));
+        used.bind(4, static_cast<int64_t>(to));
+        int64_t c = from;
+        while (out.size() < count && c <= to) {
+            const int64_t next = used.executeStep() ? used.getColumn(0).getInt64() : to + 1;
+            while (c < next && out.size() < count)
+                out.push_back(c++);
+            c = next + 1;
+        }
+    };
+    scan(start, largest);
+    if (out.size() < count && start > 1)
+        scan(1, start - 1);
+    return out;
+}
+
+void SerialStore::take(const std::string &mid, const std::string &kind, const std::vector<int64_t> &serials,
+                       const Use &use)
+{
+    const int32_t heldFrom = std::max(use.today, use.mailingDay);
+    SQLite::Statement add(*db_, "INSERT INTO imbserial (MID, IMBTYPE, SERIAL, ASSIGNEDDAY, HELDUNTIL, JOBNUMBER, CLASYSID, CONTAINERID) VALUES (?,?,?,?,?,?,?,?)");
+    const std::string job = use.jobNumber.toStdString();
+    for (const int64_t serial : serials) {
+        add.reset();
+        add.bind(1, mid);
+        add.bind(2, kind);
+        add.bind(3, static_cast<int64_t>(serial));
+        add.bind(4, use.today);
+        add.bind(5, heldFrom + kHoldDays);
+        add.bind(6, job);
+        add.bind(7, use.clasysid);
+        add.bind(8, use.containerId);
+        add.exec();
+    }
+    SQLite::Statement move(*db_, "INSERT INTO imbcursor (MID, IMBTYPE, LASTSERIAL) VALUES (?,?,?)"
+                                 " ON CONFLICT (MID, IMBTYPE) DO UPDATE SET LASTSERIAL=excluded.LASTSERIAL");
+    move.bind(1, mid);
+    move.bind(2, kind);
+    move.bind(3, static_cast<int64_t>(serials.back()));
+    move.exec();
+}
+
 int64_t SerialStore::assign(const QString &mid, const QString &kind, int width, const Use &use,
                             QString *error)
+{
+    const std::vector<int64_t> one = reserve(mid, kind, width, 1, use, error);
+    return one.empty() ? 0 : one.front();
+}
+
+std::vector<int64_t> SerialStore::reserve(const QString &mid, const QString &kind, int width, int count,
+                                          const Use &use, QString *error)
 {
     if (width < 1 || width > 18) {
         if (error)
             *error = QStringLiteral("A serial number of %1 digits cannot be given.").arg(width);
-        return 0;
+        return {};
     }
+    if (count < 1)
+        return {};
     const bool own = !inTransaction_;
     if (own && !begin(error))
-        return 0;
+        return {};
     try {
         const std::string m = mid.toStdString();
         const std::string k = kind.toStdString();
-        const int64_t largest = largestOfWidth(width);
 
         SQLite::Statement purge(*db_, "DELETE FROM imbserial WHERE MID=? AND IMBTYPE=? AND HELDUNTIL<?");
         purge.bind(1, m);
@@ -113,72 +183,83 @@ int64_t SerialStore::assign(const QString &mid, const QString &kind, int width, 
         purge.bind(3, use.today);
         purge.exec();
 
-        int64_t last = 0;
-        SQLite::Statement cursor(*db_, "SELECT LASTSERIAL FROM imbcursor WHERE MID=? AND IMBTYPE=?");
-        cursor.bind(1, m);
-        cursor.bind(2, k);
-        if (cursor.executeStep())
-            last = cursor.getColumn(0).getInt64();
-
-        int64_t candidate = (last >= 1 && last < largest) ? last + 1 : 1;
-        // Walk the serials in use from the candidate on; the first gap is
-        // free. Past the largest, once more from 1.
-        bool found = false;
-        for (int pass = 0; pass < 2 && !found; ++pass) {
-            SQLite::Statement used(*db_, "SELECT SERIAL FROM imbserial WHERE MID=? AND IMBTYPE=? AND SERIAL>=? AND SERIAL<=? ORDER BY SERIAL");
-            used.bind(1, m);
-            used.bind(2, k);
-            used.bind(3, static_cast<int64_t>(candidate));
-            used.bind(4, static_cast<int64_t>(largest));
-            found = true;
-            while (used.executeStep()) {
-                const int64_t s = used.getColumn(0).getInt64();
-                if (s != candidate)
-                    break;
-                if (++candidate > largest) {
-                    found = false;
-                    break;
-                }
-            }
-            if (!found)
-                candidate = 1;
-        }
-        if (!found) {
+        const std::vector<int64_t> serials = freeSerials(m, k, largestOfWidth(width), size_t(count));
+        if (serials.empty()) {
             if (error)
                 *error = QStringLiteral("All %1 serial numbers of Mailer ID %2 are in use.").arg(kind, mid);
             if (own)
                 rollback();
-            return 0;
+            return {};
         }
-
-        const int32_t heldFrom = std::max(use.today, use.mailingDay);
-        SQLite::Statement add(*db_, "INSERT INTO imbserial (MID, IMBTYPE, SERIAL, ASSIGNEDDAY, HELDUNTIL, JOBNUMBER, CLASYSID, CONTAINERID) VALUES (?,?,?,?,?,?,?,?)");
-        add.bind(1, m);
-        add.bind(2, k);
-        add.bind(3, static_cast<int64_t>(candidate));
-        add.bind(4, use.today);
-        add.bind(5, heldFrom + kHoldDays);
-        add.bind(6, use.jobNumber.toStdString());
-        add.bind(7, use.clasysid);
-        add.bind(8, use.containerId);
-        add.exec();
-
-        SQLite::Statement move(*db_, "INSERT INTO imbcursor (MID, IMBTYPE, LASTSERIAL) VALUES (?,?,?)"
-                                     " ON CONFLICT (MID, IMBTYPE) DO UPDATE SET LASTSERIAL=excluded.LASTSERIAL");
-        move.bind(1, m);
-        move.bind(2, k);
-        move.bind(3, static_cast<int64_t>(candidate));
-        move.exec();
-
+        take(m, k, serials, use);
         if (own && !commit(error))
-            return 0;
-        return candidate;
+            return {};
+        return serials;
     } catch (const std::exception &e) {
         if (error)
             *error = QStringLiteral("A serial number could not be given: %1").arg(reason(e));
         if (own)
             rollback();
-        return 0;
+        return {};
+    }
+}
+
+bool SerialStore::recordUse(const QString &mid, const QString &kind, int64_t serial, const Use &use, QString *error)
+{
+    try {
+        SQLite::Statement set(*db_, "UPDATE imbserial SET JOBNUMBER=?, CLASYSID=?, CONTAINERID=? WHERE MID=? AND IMBTYPE=? AND SERIAL=?");
+        set.bind(1, use.jobNumber.toStdString());
+        set.bind(2, use.clasysid);
+        set.bind(3, use.containerId);
+        set.bind(4, mid.toStdString());
+        set.bind(5, kind.toStdString());
+        set.bind(6, static_cast<int64_t>(serial));
+        set.exec();
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("The use of a serial number could not be saved: %1").arg(reason(e));
+        return false;
+    }
+}
+
+bool SerialStore::giveBack(const QString &mid, const QString &kind, const std::vector<int64_t> &unused, int64_t last,
+                           int64_t back, QString *error)
+{
+    try {
+        const std::string m = mid.toStdString();
+        const std::string k = kind.toStdString();
+        SQLite::Statement del(*db_, "DELETE FROM imbserial WHERE MID=? AND IMBTYPE=? AND SERIAL=?");
+        for (const int64_t serial : unused) {
+            del.reset();
+            del.bind(1, m);
+            del.bind(2, k);
+            del.bind(3, static_cast<int64_t>(serial));
+            del.exec();
+        }
+        if (lastSerial(m, k) == last) {
+            SQLite::Statement move(*db_, "UPDATE imbcursor SET LASTSERIAL=? WHERE MID=? AND IMBTYPE=?");
+            move.bind(1, static_cast<int64_t>(back));
+            move.bind(2, m);
+            move.bind(3, k);
+            move.exec();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("The unused serial numbers could not be given back: %1").arg(reason(e));
+        return false;
+    }
+}
+
+int64_t SerialStore::cursor(const QString &mid, const QString &kind, QString *error)
+{
+    try {
+        return lastSerial(mid.toStdString(), kind.toStdString());
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QStringLiteral("The serial number store cannot be read: %1").arg(reason(e));
+        return -1;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "core/services/ImbSerials.h"
 #include "platform/BarcodeService.h"
 
+#include <memory>
+
 
 bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &folder, TagImage &out)
 {
@@ -35,13 +37,9 @@ bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &fold
     req.QUIETZONEHEIGHT = 0;
     req.QUIETZONEWIDTH = 0;
     req.CONVERTTOBW = 0;
-    ctx.barcodes->BARCODE(req, resp);
-    if (resp.RESULT != 1)
+    ctx.barcodes->BARCODE(req, resp, &out.image);
+    if (resp.RESULT != 1 || out.image.isNull())
         return false;
-    QString path = resp.IMAGEPATH;
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    out.file = path + resp.IMAGENAME;
     const int32_t res = static_cast<int32_t>(spec.resolution);
     out.width = ImageMils(resp.IMAGEWIDTH, res);
     out.height = ImageMils(resp.IMAGEHEIGHT, res);
@@ -61,5 +59,21 @@ void UseProgramServices(PrintEnv &env)
     };
     env.drawImage = [ctx](const TagImageSpec &spec, const QString &folder, TagImage &out) {
         return DrawTagImage(*ctx, spec, folder, out);
+    };
+    // The pallet counter's block is left alone when someone else holds one.
+    auto ownPallets = std::make_shared<bool>(false);
+    env.beginNumberBlocks = [ctx, ownPallets] {
+        if (ctx->barcodes && ctx->imb.PARTICIPATEINIMB)
+            ctx->barcodes->beginSerialBlocks();
+        *ownPallets = ctx->counters && !ctx->counters->holdsPalletBlock();
+        if (*ownPallets)
+            ctx->counters->BeginPalletBlock();
+    };
+    env.endNumberBlocks = [ctx, ownPallets] {
+        if (ctx->barcodes)
+            ctx->barcodes->endSerialBlocks();
+        if (*ownPallets && ctx->counters)
+            ctx->counters->EndPalletBlock();
+        *ownPallets = false;
     };
 }

@@ -31,12 +31,18 @@ struct PrintEnv {
     std::function<std::vector<ImbResponseItem>(const std::vector<ImbRequestItem> &)> assignSerials;
     // NextPalletNumber.
     std::function<QString()> nextPalletNumber;
-    // Draws one barcode image into a folder; false when it could not.
+    // Draws one barcode image (the folder is the request's image folder);
+    // false when it could not.
     std::function<bool(const TagImageSpec &, const QString &folder, TagImage &)> drawImage;
     // The batch image request; blank: ctx.barcodes.
     std::function<bool(const BarcodeBatchRequest &, BarcodeBatchResponse &)> batchImages;
     // The four random characters of an ACT label code; blank: RandomLabelChars().
     std::function<QString()> labelChars;
+    // A run of many tags takes serials and pallet numbers in blocks: begun
+    // before its first tag, the unused numbers given back at its end. Either
+    // may be blank.
+    std::function<void()> beginNumberBlocks;
+    std::function<void()> endNumberBlocks;
 
     // Tags printed without their barcode in the last run (container IDs).
     QStringList withoutBarcode;
@@ -49,5 +55,6 @@ struct PrintEnv {
 // ctx.counters. env.ctx must be set; a test may replace any of them after.
 void UseProgramServices(PrintEnv &env);
 
-// Draws images through the program's barcode service (ctx.barcodes).
+// Draws an image through the program's barcode service (ctx.barcodes) and
+// hands it over in memory (no file).
 bool DrawTagImage(AppContext &ctx, const TagImageSpec &spec, const QString &folder, TagImage &out);

@@ -40,15 +40,6 @@ QString missingMediaText(int32_t kind)
     }
 }
 
-// Serials and pallet numbers go into the tag at once; its other changes
-// (copies, presort wording, content line) only with the printed mark.
-void copyCodes(const mcont_label &from, mcont_label &to)
-{
-    to.LABELBARCODECHAR24 = from.LABELBARCODECHAR24;
-    to.IMTBUID = from.IMTBUID;
-    to.UNIQUECONTAINERID = from.UNIQUECONTAINERID;
-}
-
 int compareNoCase(const QString &a, const QString &b)
 {
     return QString::compare(text::clip(a), text::clip(b), Qt::CaseInsensitive);
@@ -224,6 +215,9 @@ bool OnePassRun::start()
             finish();
             return false;
         }
+        if (env_.beginNumberBlocks)
+            env_.beginNumberBlocks();
+        numberBlocks_ = true;
     }
     if (direct_) {
         if (!multi())
@@ -267,7 +261,7 @@ bool OnePassRun::startSingle()
     finish();
     commitSlice(tx);
     if (printed_ == 0)
-        copyCodes(mcl, *env_.mcl);
+        CopyTagCodes(mcl, *env_.mcl);
     return false;
 }
 
@@ -362,7 +356,7 @@ bool OnePassRun::handle(int64_t row, mcont_label &mcl)
         if (ok && pageSent)
             ok = sheetOut();
     }
-    if (image.valid())
+    if (!image.file.isEmpty())
         QFile::remove(image.file);
     if (ok && ctx.glo.PRINT_ACT == 1 && !text::clip(mcl.ACT).isEmpty())
         ok = PrintActLabelOf(env_, mcl);   // "Print Both"
@@ -522,9 +516,16 @@ bool OnePassRun::step(int count)
 
 SlicedRun::Status OnePassRun::runSlice(std::chrono::milliseconds budget)
 {
+    if (finished_ || failed_ || cancelled_)
+        return status();
     const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(1) && std::chrono::steady_clock::now() < deadline) {
-    }
+    storage::Transaction tx(*env_.job->dataFile());
+    // The writes of one slice land together.
+    bool more = true;
+    do
+        more = stepInside(1);
+    while (more && !failed_ && !cancelled_ && std::chrono::steady_clock::now() < deadline);
+    more_ = commitSlice(tx) && more;
     return status();
 }
 
@@ -591,6 +592,9 @@ void OnePassRun::finish()
     target_.reset();
     if (direct_)
         direct_->close();
+    if (numberBlocks_ && env_.endNumberBlocks)
+        env_.endNumberBlocks();
+    numberBlocks_ = false;
     if (multi())
         ctx.glo.PRINT_ACT = 0;
     if (multi() && handledAny_ && !failed_)

@@ -102,6 +102,7 @@ private:
     bool handledAny_ = false;
     bool cancelled_ = false;
     bool more_ = true;
+    bool numberBlocks_ = false;
     QString imageFolder_;
 };
 

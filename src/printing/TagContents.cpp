@@ -65,11 +65,11 @@ TagLines FillTagContents(PrintEnv &env, int64_t row, mcont_label &mcl, const Tag
     if (env.assignSerials)
         sv.assignSerial = [&env](const ImbRequestItem &r) { return env.assignSerials({r}); };
     sv.writeTag = [&job, row](const mcont_label &rec) {
-        mcont_label stored;
-        if (row > 0 && job.MCL().fetchRow(row, stored)) {
-            CopyTagCodes(rec, stored);
-            job.MCL().updateRow(row, stored);
-        }
+        // only the codes (as CopyTagCodes)
+        if (row > 0)
+            job.MCL().updateFields(row, {QStringLiteral("LABELBARCODECHAR24"), QStringLiteral("IMTBUID"),
+                                         QStringLiteral("UNIQUECONTAINERID")},
+                                   {rec.LABELBARCODECHAR24, rec.IMTBUID, rec.UNIQUECONTAINERID});
     };
     AssignTagCodes(mcl, loc, style, cs, sv);
     return loc;

@@ -20,5 +20,6 @@ TagLines FillTagContents(PrintEnv &env, int64_t row, mcont_label &mcl, const Tag
                          const mheader *mdh, const mcont_summary *mdc);
 
 // Puts the codes a tag was given (serial, unique container ID) into another
-// copy of its record.
+// copy of its record: they go into the tag at once, its other changes
+// (copies, presort wording, content line) only with the printed mark.
 void CopyTagCodes(const mcont_label &from, mcont_label &to);

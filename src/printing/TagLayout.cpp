@@ -41,6 +41,7 @@ LayoutItem image(const TagImage &img, int32_t x, int32_t y)
     it.kind = LayoutItem::Image;
     it.name = QStringLiteral("BARCODE");
     it.imageFile = img.file;
+    it.image = img.image;
     it.x = x;
     it.y = y;
     it.w = img.width;

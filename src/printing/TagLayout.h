@@ -4,6 +4,7 @@
 // renderer paints it; tests read it.
 #include "printing/TagLines.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -21,7 +22,8 @@ struct LayoutItem {
     bool bold = false;
     bool alignRight = false;
     bool alignCentre = false;
-    QString imageFile;                  // Image
+    QString imageFile;                  // Image: a file, or
+    QImage image;                       // the image itself
     QString name;                       // control it stands for, for tests ("DESTINATIONPRINT")
     QRect box;                          // Text: where it may print, from its capitals' top down;
                                         // the text is cut to it and shrunk to fit
@@ -49,9 +51,10 @@ TagSheet SheetFor(const tagmedia &tme, const TagStyle &style);
 
 // The barcode image of a tag, when there is one.
 struct TagImage {
-    QString file;
+    QString file;                  // an image file, or
     int32_t width = 0, height = 0; // thousandths of an inch
-    bool valid() const { return !file.isEmpty(); }
+    QImage image;                  // the image in memory
+    bool valid() const { return !file.isEmpty() || !image.isNull(); }
 };
 
 TagLayout BuildTagLayout(const TagLines &loc, const TagStyle &style, const TagSheet &sheet,

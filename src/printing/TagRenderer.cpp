@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -24,18 +25,18 @@ QString FaceFor(const QString &face)
 
 namespace {
 
+int pixelSizeAt(double points)
+{
+    return std::max(1, static_cast<int>(std::lround(points * 1000.0 / 72.0)));
+}
+
 QFont fontAt(const LayoutItem &it, double points)
 {
     QFont f(FaceFor(it.face));
     // One unit is a thousandth of an inch; a point is 1/72 inch.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 1000.0 / 72.0))));
+    f.setPixelSize(pixelSizeAt(points));
     f.setBold(it.bold);
     return f;
-}
-
-QFont fontFor(const LayoutItem &it)
-{
-    return fontAt(it, it.points);
 }
 
 // The ink's height below the capitals' top: capitals, plus the text's own
@@ -45,21 +46,64 @@ double inkHeight(const QFontMetricsF &fm, const QString &s)
     return fm.capHeight() + std::max<qreal>(0, fm.tightBoundingRect(s).bottom());
 }
 
+QString fontKey(const LayoutItem &it, double points)
+{
+    return it.face + QLatin1Char(it.bold ? 'b' : 'r') + QString::number(pixelSizeAt(points)) + QLatin1Char('|');
+}
+
+struct FontMeasure {
+    double ascent = 0, capHeight = 0, descent = 0;
+};
+
+struct Measure {
+    double advance = 0;
+    double ink = 0;
+    double capHeight = 0;
+};
+
+// Tags of a run repeat their fonts and texts: each is measured once.
+FontMeasure fontMeasure(const LayoutItem &it, double points)
+{
+    static thread_local QHash<QString, FontMeasure> known;
+    const QString key = fontKey(it, points);
+    const auto hit = known.constFind(key);
+    if (hit != known.constEnd())
+        return *hit;
+    const QFontMetricsF fm(fontAt(it, points));
+    const FontMeasure m{fm.ascent(), fm.capHeight(), fm.descent()};
+    known.insert(key, m);
+    return m;
+}
+
+Measure measure(const LayoutItem &it, double points)
+{
+    static thread_local QHash<QString, Measure> known;
+    const QString key = fontKey(it, points) + it.text;
+    const auto hit = known.constFind(key);
+    if (hit != known.constEnd())
+        return *hit;
+    if (known.size() > 8192)
+        known.clear();
+    const QFontMetricsF fm(fontAt(it, points));
+    const Measure m{fm.horizontalAdvance(it.text), inkHeight(fm, it.text), fm.capHeight()};
+    known.insert(key, m);
+    return m;
+}
 
 } // namespace
 
 int32_t TextWidth(const LayoutItem &item)
 {
     // The font's pixels are thousandths of an inch.
-    return static_cast<int32_t>(std::ceil(QFontMetricsF(fontFor(item)).horizontalAdvance(item.text)));
+    return static_cast<int32_t>(std::ceil(measure(item, item.points).advance));
 }
 
 QRect NominalTextBox(const LayoutItem &item)
 {
-    const QFontMetricsF fm(fontFor(item));
+    const FontMeasure fm = fontMeasure(item, item.points);
     const int32_t w = item.w > 0 ? item.w : TextWidth(item);
-    const int32_t top = static_cast<int32_t>(std::floor(fm.ascent() - fm.capHeight()));
-    return QRect(item.x, item.y + top, w, static_cast<int>(std::ceil(fm.capHeight() + fm.descent())));
+    const int32_t top = static_cast<int32_t>(std::floor(fm.ascent - fm.capHeight));
+    return QRect(item.x, item.y + top, w, static_cast<int>(std::ceil(fm.capHeight + fm.descent)));
 }
 
 double FittedPoints(const LayoutItem &item)
@@ -69,9 +113,9 @@ double FittedPoints(const LayoutItem &item)
     double points = item.points;
     // Glyph sizes are not quite linear in the font size: step down until it fits.
     for (int i = 0; i < 60; ++i) {
-        const QFontMetricsF fm(fontAt(item, points));
-        const double w = fm.horizontalAdvance(item.text);
-        const double h = inkHeight(fm, item.text);
+        const Measure m = measure(item, points);
+        const double w = m.advance;
+        const double h = m.ink;
         const double s = std::min({1.0, item.box.width() / std::max(1.0, w), item.box.height() / std::max(1.0, h)});
         if (s >= 1.0)
             break;
@@ -82,17 +126,26 @@ double FittedPoints(const LayoutItem &item)
     return points;
 }
 
-QRectF TextInk(const LayoutItem &item)
+namespace {
+
+QRectF inkAt(const LayoutItem &item, double points)
 {
-    const QFontMetricsF fm(fontAt(item, FittedPoints(item)));
-    const double w = fm.horizontalAdvance(item.text);
+    const Measure m = measure(item, points);
+    const double w = m.advance;
     const QRect box = item.box.isEmpty() ? NominalTextBox(item) : item.box;
     double x = box.left();
     if (item.alignRight)
         x = box.left() + box.width() - w;
     else if (item.alignCentre)
         x = box.left() + (box.width() - w) / 2;
-    return QRectF(x, box.top(), w, inkHeight(fm, item.text));
+    return QRectF(x, box.top(), w, m.ink);
+}
+
+} // namespace
+
+QRectF TextInk(const LayoutItem &item)
+{
+    return inkAt(item, FittedPoints(item));
 }
 
 std::vector<std::pair<int, int>> LinearBars(const QImage &image)
@@ -102,9 +155,17 @@ std::vector<std::pair<int, int>> LinearBars(const QImage &image)
         return bars;
     const int w = image.width();
     const int h = image.height();
+    const bool mono = image.format() == QImage::Format_Mono && image.colorCount() == 2;
+    const bool darkIndex[2] = {mono && qGray(image.color(0)) < 128, mono && qGray(image.color(1)) < 128};
     auto darkRow = [&](int y) {
-        const QImage row = image.copy(0, y, w, 1).convertToFormat(QImage::Format_Grayscale8);
         std::vector<bool> dark(w);
+        if (mono) {  // the barcode service's own images: read the bits
+            const uchar *p = image.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                dark[x] = darkIndex[(p[x >> 3] >> (7 - (x & 7))) & 1];
+            return dark;
+        }
+        const QImage row = image.copy(0, y, w, 1).convertToFormat(QImage::Format_Grayscale8);
         const uchar *p = row.constScanLine(0);
         for (int x = 0; x < w; ++x)
             dark[x] = p[x] < 128;
@@ -136,20 +197,19 @@ void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32
     for (const LayoutItem &it : layout.items) {
         switch (it.kind) {
         case LayoutItem::Text: {
-            const QFont font = fontAt(it, FittedPoints(it));
-            painter.setFont(font);
+            const double points = FittedPoints(it);
+            painter.setFont(fontAt(it, points));
             painter.setPen(Qt::black);
-            const QRectF ink = TextInk(it);
-            const QFontMetricsF fm(font);
+            const QRectF ink = inkAt(it, points);
             painter.save();
             if (!it.box.isEmpty())
                 painter.setClipRect(it.box, Qt::IntersectClip);
-            painter.drawText(QPointF(ink.left(), ink.top() + fm.capHeight()), it.text);
+            painter.drawText(QPointF(ink.left(), ink.top() + measure(it, points).capHeight), it.text);
             painter.restore();
             break;
         }
         case LayoutItem::Image: {
-            const QImage img(it.imageFile);
+            const QImage img = it.image.isNull() ? QImage(it.imageFile) : it.image;
             if (img.isNull()) // a missing or unreadable image prints the band without it
                 break;
             const std::vector<std::pair<int, int>> bars = LinearBars(img);
@@ -160,8 +220,16 @@ void PaintTagLayout(QPainter &painter, const TagLayout &layout, int32_t x, int32
             // The bars of a linear barcode as filled rectangles: exact edges
             // and small, quick pages.
             const double scale = static_cast<double>(it.w) / img.width();
+            QList<QRectF> rects;
+            rects.reserve(qsizetype(bars.size()));
             for (const auto &[from, width] : bars)
-                painter.fillRect(QRectF(it.x + from * scale, it.y, width * scale, it.h), Qt::black);
+                rects.append(QRectF(it.x + from * scale, it.y, width * scale, it.h));
+            // all bars in one call: one graphics state for the code
+            painter.save();
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRects(rects);
+            painter.restore();
             break;
         }
         case LayoutItem::Bar:

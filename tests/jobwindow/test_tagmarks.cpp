@@ -4,6 +4,7 @@
 #include "jobwindow/TagMarks.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -78,6 +79,8 @@ private slots:
     void tagWithoutSegmentIsStillToggled();
     void allPrintedSegmentStaysPrinted();
     void anyMarkedCountsOnlyMarkedTags();
+    void largeWalksKeepCountsAndTheMarkKey_data();
+    void largeWalksKeepCountsAndTheMarkKey();
 };
 
 void TestTagMarks::commands_data()
@@ -221,6 +224,103 @@ void TestTagMarks::anyMarkedCountsOnlyMarkedTags()
     QVERIFY(!marks.anyMarked()); // printed is not marked
     QVERIFY(marks.markTag(rowOfContainer(job.jf, "000002")));
     QVERIFY(marks.anyMarked());
+}
+
+namespace {
+
+int64_t scalar(JobFile &jf, const QString &sql)
+{
+    sqlite3_stmt *st = jf.dataFile()->statement(sql);
+    if (!st || sqlite3_step(st) != SQLITE_ROW)
+        return -1;
+    const int64_t v = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return v;
+}
+
+} // namespace
+
+void TestTagMarks::largeWalksKeepCountsAndTheMarkKey_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("imported") << true;
+    QTest::newRow("plain") << false;
+}
+
+// Walks over thousands of tags take the bulk path: the counts, the tags
+// whose segment is spelled otherwise than its record, and the mark key
+// must come out as from a walk tag by tag.
+void TestTagMarks::largeWalksKeepCountsAndTheMarkKey()
+{
+    QFETCH(bool, imported);
+    constexpr int kSegments = 5, kPer = 1200;
+    std::vector<JobFixture::Tag> tags;
+    const char types[] = {'T', 'S', 'P', 'O'};
+    for (int seg = 0; seg < kSegments; ++seg)
+        for (int i = 0; i < kPer; ++i) {
+            const int k = seg * kPer + i;
+            tags.push_back({QStringLiteral("A%1").arg(seg + 1, 3, 10, QLatin1Char('0')),
+                            QString(QLatin1Char(types[k % 4])), QStringLiteral("%1").arg(k + 1, 6, 10, QLatin1Char('0')),
+                            uint8_t(k % 7 == 0 ? 2 : 0), 0});
+        }
+    OpenJob job(imported, tags);
+    // Some tags of A001 spell their segment in lower case with a trailing blank.
+    for (int64_t row = 1; row <= 40; ++row)
+        QVERIFY(job.jf.MCL().updateFields(row, {QStringLiteral("SEGMENTID")}, {QStringLiteral("a001 ")}));
+
+    const QString table = job.jf.MCL().name();
+    const QString index = job.jf.MCL().indexName(*job.jf.MCL().decl().key(mcont_label::TAG_KEY));
+    auto check = [&](uint8_t mark) {
+        int64_t printed = 0, total = 0;
+        auto cur = job.jf.MCL().inFileOrder();
+        mcont_label mcl;
+        while (cur.next(mcl)) {
+            ++total;
+            if (mcl.TAG == 2) {
+                ++printed;
+                continue;
+            }
+            if (mcl.TAG != mark || mcl.FLAG != mark)
+                return QStringLiteral("tag %1: %2/%3").arg(mcl.CONTAINERID).arg(mcl.TAG).arg(mcl.FLAG);
+        }
+        if (total != kSegments * kPer)
+            return QStringLiteral("%1 tags").arg(total);
+        if (scalar(job.jf, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+                               .arg(index))
+            != 1)
+            return QStringLiteral("the mark key is gone");
+        // The key answers as the rows do.
+        const int64_t byKey = scalar(job.jf, QStringLiteral("SELECT count(*) FROM \"%1\" INDEXED BY \"%2\" WHERE TAG = 2")
+                                                 .arg(table, index));
+        if (byKey != printed)
+            return QStringLiteral("the mark key finds %1 printed tags of %2").arg(byKey).arg(printed);
+        if (imported) {
+            auto seg = job.jf.MDS().inFileOrder();
+            msegment mds;
+            int n = 0;
+            while (seg.next(mds)) {
+                const int first = n * kPer;
+                int mailed = 0;
+                for (int k = first; k < first + kPer; ++k)
+                    mailed += k % 7 == 0;
+                const int tagged = mark ? kPer - mailed : 0;
+                if (mds.PCS_TAGGED != tagged || mds.PCS_MAILED != mailed)
+                    return QStringLiteral("segment %1: %2 tagged, %3 mailed").arg(mds.SEGMENT_ID).arg(mds.PCS_TAGGED).arg(mds.PCS_MAILED);
+                ++n;
+            }
+            if (n != kSegments)
+                return QStringLiteral("%1 segments").arg(n);
+        }
+        return QString();
+    };
+
+    TagMarks marks(job.jf, imported);
+    QVERIFY2(marks.markAll(), qPrintable(marks.lastError().summary()));
+    QCOMPARE(check(1), QString());
+    QVERIFY2(marks.unmarkAll(), qPrintable(marks.lastError().summary()));
+    QCOMPARE(check(0), QString());
+    QCOMPARE(scalar(job.jf, QStringLiteral("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'")),
+             int64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestTagMarks)

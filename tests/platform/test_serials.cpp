@@ -4,9 +4,16 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +36,59 @@ KrdImbRequestRow assignmentRow(const QString &mid, const QString &type, const QS
     r.CLASYSID = 42;
     r.DATEOFMAILING = DayNumbers::today();
     return r;
+}
+
+// One tray serial through the service: its serial number, 0 on failure.
+int64_t assignTray(BarcodeService &s, int32_t container)
+{
+    ImbmRequest req;
+    req.REQUESTTYPE = "Assignment";
+    req.REQUESTQ = {assignmentRow("123456", "IMTL", "1234567811234561", container)};
+    ImbmResponse resp;
+    if (s.IMBM(req, resp) != 1 || resp.RESPONSEQ.size() != 1)
+        return 0;
+    return resp.RESPONSEQ[0].SEQUENCENUMBER.toLongLong();
+}
+
+// serial -> container of the tray serials in the store.
+QMap<int64_t, int> storedTrays(const QString &file)
+{
+    QMap<int64_t, int> out;
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT SERIAL, CONTAINERID FROM imbserial WHERE MID='123456' AND IMBTYPE='IMTL'");
+    while (q.executeStep())
+        out.insert(q.getColumn(0).getInt64(), q.getColumn(1).getInt());
+    return out;
+}
+
+int64_t storedCursor(const QString &file)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT LASTSERIAL FROM imbcursor WHERE MID='123456' AND IMBTYPE='IMTL'");
+    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
+constexpr int kChildSerials = 30;
+
+// The child of killedBlockRunLosesAtMostABlock: takes serials in blocks,
+// names each, then waits to be killed.
+int serialChild(const QString &data)
+{
+    BarcodeService::Options o;
+    o.dataFolder = data;
+    o.tempRoot = data;
+    BarcodeService service(o);
+    service.beginSerialBlocks();
+    for (int i = 1; i <= kChildSerials; ++i) {
+        const int64_t serial = assignTray(service, i);
+        if (serial == 0)
+            return 3;
+        std::printf("%lld\n", static_cast<long long>(serial));
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
 }
 
 } // namespace
@@ -353,7 +413,119 @@ private slots:
         QCOMPARE(int(service.IMBM(req, free)), 1);
         QCOMPARE(free.RESPONSEQ[0].SEQUENCENUMBER, QStringLiteral("000000000001"));
     }
+
+    // A run in blocks: the serials handed out keep their containers, those
+    // reserved but not handed out are free again, and the next serial
+    // follows the last one handed out.
+    void blockRunGivesBackWhatItDidNotUse()
+    {
+        QTemporaryDir data;
+        BarcodeService run(options(data.path()));
+        run.beginSerialBlocks();
+        QList<int64_t> got;
+        for (int i = 1; i <= 5; ++i)
+            got << assignTray(run, 100 + i);
+        QCOMPARE(got, (QList<int64_t>{1, 2, 3, 4, 5}));
+        QVERIFY(storedTrays(run.storeFile()).size() > 5);  // a block is held
+        run.endSerialBlocks();
+        const QMap<int64_t, int> stored = storedTrays(run.storeFile());
+        QCOMPARE(stored.keys(), (QList<int64_t>{1, 2, 3, 4, 5}));
+        for (int i = 1; i <= 5; ++i)
+            QCOMPARE(stored.value(i), 100 + i);
+        BarcodeService other(options(data.path()));
+        QCOMPARE(assignTray(other, 1), int64_t(6));
+    }
+
+    // Another instance took a serial after the block: the unused ones are
+    // freed, the cursor stays where the other one left it.
+    void giveBackLeavesALaterCursorAlone()
+    {
+        QTemporaryDir data;
+        BarcodeService run(options(data.path()));
+        BarcodeService other(options(data.path()));
+        run.beginSerialBlocks();
+        QCOMPARE(assignTray(run, 1), int64_t(1));
+        const int64_t later = assignTray(other, 2);
+        QVERIFY(later > 1);
+        run.endSerialBlocks();
+        QCOMPARE(storedCursor(run.storeFile()), later);
+        QCOMPARE(storedTrays(run.storeFile()).keys(), (QList<int64_t>{1, later}));
+        QCOMPARE(assignTray(other, 3), later + 1);
+    }
+
+    // Two instances in blocks at once, and one without: never the same serial.
+    void blocksOfInstancesNeverMeet()
+    {
+        QTemporaryDir data;
+        BarcodeService a(options(data.path()));
+        BarcodeService b(options(data.path()));
+        BarcodeService c(options(data.path()));
+        a.beginSerialBlocks();
+        b.beginSerialBlocks();
+        QSet<int64_t> seen;
+        for (int i = 0; i < 300; ++i) {
+            BarcodeService &s = i % 5 == 4 ? c : i % 2 ? a : b;
+            const int64_t serial = assignTray(s, i + 1);
+            QVERIFY(serial > 0);
+            QVERIFY2(!seen.contains(serial), qPrintable(QString::number(serial)));
+            seen.insert(serial);
+        }
+        a.endSerialBlocks();
+        b.endSerialBlocks();
+        const QMap<int64_t, int> stored = storedTrays(a.storeFile());
+        QCOMPARE(stored.size(), 300);
+        for (const int64_t serial : seen)
+            QVERIFY(stored.contains(serial));
+    }
+
+    // A run killed part way keeps every serial it handed out held, and
+    // holds at most one block besides.
+    void killedBlockRunLosesAtMostABlock()
+    {
+        QTemporaryDir data;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-serial-child"), data.path()});
+        QSet<int64_t> handed;
+        QElapsedTimer t;
+        t.start();
+        bool ready = false;
+        while (!ready && t.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
+            if (!child.canReadLine() && !child.waitForReadyRead(1000))
+                continue;
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line == "ready")
+                    ready = true;
+                else
+                    handed.insert(line.toLongLong());
+            }
+        }
+        QVERIFY(ready);
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(handed.size(), kChildSerials);
+
+        BarcodeService after(options(data.path()));
+        const QMap<int64_t, int> stored = storedTrays(after.storeFile());
+        for (const int64_t serial : handed)
+            QVERIFY2(stored.contains(serial), qPrintable(QString::number(serial)));
+        QVERIFY(stored.size() - kChildSerials <= BarcodeService::kMaxSerialBlock);
+        for (int i = 0; i < 2 * BarcodeService::kMaxSerialBlock; ++i) {
+            const int64_t serial = assignTray(after, i + 1);
+            QVERIFY(serial > 0);
+            QVERIFY2(!stored.contains(serial), qPrintable(QString::number(serial)));
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSerials)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "-serial-child") == 0)
+        return serialChild(QString::fromLocal8Bit(argv[2]));
+    TestSerials test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_serials.moc"

@@ -10,10 +10,15 @@
 #include "core/support/OutputDevices.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintEnv.h"
 #include "printing/PrintDispatch.h"
 #include "printing/PrintTagLabels.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QMap>
 #include <QPaintEngine>
+#include <QSet>
 #include <QPdfWriter>
 #include <QtTest>
 
@@ -167,6 +172,39 @@ private slots:
         QCOMPARE(s1.PCS_TAGGED, 0);  // 000002 and 000006 were its marked trays
         QCOMPARE(s1.PCS_MAILED, 3);  // and 000004 was printed before
         QVERIFY(rig.fx.messages.shown().empty());
+    }
+
+    // With the program's own serial service the run takes its serials in
+    // blocks: each tag's code is its own and reads back from the PDF, and
+    // the store keeps exactly the serials printed, each with its container.
+    void serialsOfTheStoreReadBack()
+    {
+        PrintRig rig(true, trays(40));
+        rig.fx.ctx.imb.PARTICIPATEINIMB = 1;
+        UseProgramServices(rig.env);
+        rig.env.files = rig.files.get();
+        rig.menus.answerPopup(1);
+        PrintContainerTags(rig.env, 1);
+        QCOMPARE(rig.env.response, 1);
+        QVERIFY(!rig.barcodes->holdsSerialBlocks());
+        const QStringList codes = PdfReadBack(rig.pdf, kTrayDpi).barcodes();
+        QSet<QString> seen;
+        QMap<int64_t, int> expected;
+        for (const auto &[id, mcl] : rig.tags()) {
+            QCOMPARE(mcl.TAG, uint8_t(2));
+            QCOMPARE(mcl.LABELBARCODECHAR24.size(), 24);
+            QVERIFY2(!seen.contains(mcl.LABELBARCODECHAR24), qPrintable(mcl.LABELBARCODECHAR24));
+            seen.insert(mcl.LABELBARCODECHAR24);
+            QVERIFY2(codes.contains(mcl.LABELBARCODECHAR24), qPrintable(codes.join(',')));
+            expected.insert(mcl.LABELBARCODECHAR24.mid(15, 8).toLongLong(), id.toInt());
+        }
+        QCOMPARE(codes.size(), 40);
+        QMap<int64_t, int> stored;
+        SQLite::Database db(rig.barcodes->storeFile().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT SERIAL, CONTAINERID FROM imbserial");
+        while (q.executeStep())
+            stored.insert(q.getColumn(0).getInt64(), q.getColumn(1).getInt());
+        QCOMPARE(stored, expected);
     }
 
     void plainCodesReadBack_data()
