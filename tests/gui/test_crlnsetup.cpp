@@ -475,8 +475,8 @@ void TestCrlnSetup::programWindowsAreOffered()
     rig.fx.ctx.lists = lists.get();
     StartLabelingList(rig.fx.ctx);
     auto w = rig.open(DefaultSetupWindows(rig.fx.ctx, nullptr), MakeMailListDefaults(*lists));
-    QVERIFY(!button(*w, QStringLiteral("HELP"))->isEnabled());
-    QVERIFY(!button(*w, QStringLiteral("HELP"))->toolTip().isEmpty());
+    QVERIFY(button(*w, QStringLiteral("HELP"))->isEnabled());
+    QVERIFY(button(*w, QStringLiteral("HELP"))->toolTip().isEmpty());
     QStringList on{"ORIGIN_ZIPBUTTON", "MAILDAT_DIRECTORYBUTTON", "TRAYPRINTERBUTTON", "TRAYFORMATBUTTON",
                    "PALLETPRINTERBUTTON"};
     for (int i = 1; i <= 6; ++i)

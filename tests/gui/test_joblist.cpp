@@ -262,7 +262,7 @@ private slots:
             QCOMPARE(f.messages.shown().front().title, QStringLiteral("Process PUT Error"));
     }
 
-    void listingInsertDeleteAndHelpAreOff()
+    void listingInsertAndDeleteAreOff()
     {
         Fixture f;
         QStringList enabled;
@@ -273,7 +273,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         enabled.sort();
-        QCOMPARE(enabled, QStringList({"change", "close"}));
+        QCOMPARE(enabled, QStringList({"change", "close", "help"}));
     }
 
     void enterOpensTheHighlightedJob()

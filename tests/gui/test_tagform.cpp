@@ -302,7 +302,7 @@ void TestTagFormWindow::toolbarSavePressesOk()
     QVERIFY(w.open({}));
     w.show();
     type(&w, "ZIPCODE", "606");
-    QVERIFY(!w.action("DMMBUTTON")->isEnabled());
+    QVERIFY(w.action("DMMBUTTON")->isEnabled());
     w.action("SAVEBUTTON")->trigger();
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(b.job->MCL().count(), int64_t(11));

@@ -200,7 +200,7 @@ private slots:
                  QStringLiteral("Adding this record creates a duplicate entry for the key: tme:name_key"));
     }
 
-    void helpIsOffAndEnterHasItsButton_data()
+    void helpIsOnAndEnterHasItsButton_data()
     {
         QTest::addColumn<int>("request");
         QTest::addColumn<QString>("defaultButton");
@@ -208,21 +208,21 @@ private slots:
         QTest::newRow("maintain") << 0 << "change";
         QTest::newRow("view") << int(TagmediaRequest::View) << "";
     }
-    void helpIsOffAndEnterHasItsButton()
+    void helpIsOnAndEnterHasItsButton()
     {
         QFETCH(int, request);
         QFETCH(QString, defaultButton);
         Rig rig;
         rig.add(kStocks);
         BrowseTagmedia browse(rig.ctx, rig.files->TME(), 0, request);
-        QVERIFY(!browse.findChild<QPushButton *>("help")->isEnabled());
+        QVERIFY(browse.findChild<QPushButton *>("help")->isEnabled());
         QString isDefault;
         for (QPushButton *b : browse.findChildren<QPushButton *>())
             if (b->isDefault())
                 isDefault = b->objectName();
         QCOMPARE(isDefault, defaultButton);
         UpdateTagmedia form(rig.ctx, rig.files->TME(), TagmediaRequest::Change, kStocks.front());
-        QVERIFY(!form.findChild<QPushButton *>("help")->isEnabled());
+        QVERIFY(form.findChild<QPushButton *>("help")->isEnabled());
         QVERIFY(form.findChild<QPushButton *>("ok")->isDefault());
     }
 

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/Shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -56,6 +57,15 @@ HelpWindow *OpenUserGuide(AppContext &ctx, const QString &page, QWidget *parent)
     w->browser()->setSource(QUrl::fromLocalFile(file));
     w->show();
     return w;
+}
+
+void ConnectHelpButton(AppContext &ctx, QAbstractButton *button, const char *page)
+{
+    button->setEnabled(true);
+    button->setToolTip(QString());
+    QObject::connect(button, &QAbstractButton::clicked, button, [&ctx, button, page] {
+        OpenUserGuide(ctx, QLatin1String(page), button->window());
+    });
 }
 
 HelpWindow *ShowVandrelTopic(AppContext &ctx, const QString &argument, QWidget *parent)

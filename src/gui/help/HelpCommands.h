@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+class QAbstractButton;
 class QWidget;
 class HelpWindow;
 struct AppContext;
@@ -14,12 +15,20 @@ QString UserGuideFolder();
 namespace GuidePage {
 inline constexpr const char *Index = "index.html";
 inline constexpr const char *JobWindow = "jobwindow.html";
+inline constexpr const char *JobList = "joblist.html";       // job list, job picker, job form
+inline constexpr const char *TagForm = "tagform.html";
+inline constexpr const char *TagFormats = "tagformats.html"; // tag formats, direct printer list
+inline constexpr const char *Settings = "settings.html";
+inline constexpr const char *Maintenance = "maintenance.html"; // purge and reindex
 } // namespace GuidePage
 // Opens a page of the guide in the user's browser, or in a help window when
 // no browser takes it; a missing page says so. The help window, when one
 // was opened.
 HelpWindow *OpenUserGuide(AppContext &ctx, const QString &page = QLatin1String(GuidePage::Index),
                           QWidget *parent = nullptr);
+
+// A window's Help button: opens that page of the guide.
+void ConnectHelpButton(AppContext &ctx, QAbstractButton *button, const char *page);
 
 // Shows a topic of the reference help file in a help window, or says why
 // it cannot (the contact message when the product is not installed).

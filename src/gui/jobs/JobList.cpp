@@ -1,5 +1,7 @@
 #include "gui/jobs/JobList.h"
 
+#include "gui/help/HelpCommands.h"
+
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/dictionary/StandardWarning.h"
@@ -92,8 +94,7 @@ JobListDialog::JobListDialog(AppContext &ctx, Mode mode, QWidget *parent)
         else
             reject();
     });
-    QPushButton *help = button(box, "&Help", "help");
-    help->setEnabled(false);
+    ConnectHelpButton(ctx_, button(box, "&Help", "help"), GuidePage::JobList);
     layout->addWidget(box);
     resize(640, 400);
     RestoreWindowPlacement(ctx_, *this, objectName());
@@ -209,7 +210,7 @@ TaglogFormDialog::TaglogFormDialog(AppContext &ctx, taglog &tlg, FormRequest req
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton *help = box->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("help"));
-    help->setEnabled(false);
+    ConnectHelpButton(ctx_, help, GuidePage::JobList);
     connect(box, &QDialogButtonBox::accepted, this, &TaglogFormDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &TaglogFormDialog::reject);
     layout->addWidget(box);

@@ -1,5 +1,7 @@
 #include "gui/maintenance/SelectWorkList.h"
 
+#include "gui/help/HelpCommands.h"
+
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/TaglogListModel.h"
@@ -119,7 +121,7 @@ public:
         QPushButton *all = add("Tag &All", "tagAll");
         QPushButton *none = add("&Untag All", "untagAll");
         QPushButton *close = add("Cl&ose", "close");
-        add("&Help", "help")->setEnabled(false);   // no help pages yet
+        ConnectHelpButton(ctx_, add("&Help", "help"), GuidePage::Maintenance);
         layout->addLayout(buttons);
 
         connect(tag_, &QPushButton::clicked, this, &WorkListWindow::toggle);

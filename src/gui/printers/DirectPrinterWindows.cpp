@@ -1,4 +1,6 @@
 #include "gui/printers/DirectPrinterWindows.h"
+
+#include "gui/help/HelpCommands.h"
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
@@ -226,7 +228,8 @@ BrowseDirectPrinters::BrowseDirectPrinters(AppContext &ctx, storage::Table<tagpr
     QPushButton *sel = add(QStringLiteral("&Select"), "select");
     QPushButton *close = add(QStringLiteral("Cl&ose"), "close");
     QPushButton *help = add(QStringLiteral("&Help"), "help");
-    help->setEnabled(false); // no help pages yet
+    // the tag formats' page, which covers the printers
+    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
     top->addLayout(buttons);
     const bool viewOnly = request_ == DirectPrinterRequest::View;
     ins->setEnabled(!viewOnly);

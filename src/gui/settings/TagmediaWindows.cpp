@@ -1,4 +1,6 @@
 #include "gui/settings/TagmediaWindows.h"
+
+#include "gui/help/HelpCommands.h"
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
@@ -100,7 +102,7 @@ UpdateTagmedia::UpdateTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *help = new QPushButton(QStringLiteral("&Help"), this);
     help->setObjectName(QStringLiteral("help"));
-    help->setEnabled(false);   // no help pages yet
+    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     buttons->addStretch();
@@ -224,7 +226,7 @@ BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
     QPushButton *close = add(QStringLiteral("Cl&ose"));
     QPushButton *help = add(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
-    help->setEnabled(false);   // no help pages yet
+    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
     for (QPushButton *b : {ins, chg, del, sel, close, help})
         b->setAutoDefault(false);
     ins->setObjectName(QStringLiteral("insert"));

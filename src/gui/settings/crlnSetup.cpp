@@ -1,5 +1,7 @@
 #include "gui/settings/crlnSetup.h"
 
+#include "gui/help/HelpCommands.h"
+
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalFiles.h"
 #include "core/settings/Settings.h"
@@ -531,7 +533,7 @@ void crlnSetup::build()
     cancel->setObjectName(QStringLiteral("CANCEL"));
     QPushButton *help = box->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("HELP"));
-    notYet(help);
+    ConnectHelpButton(ctx_, help, GuidePage::Settings);
     connect(box, &QDialogButtonBox::accepted, this, &crlnSetup::accept);
     connect(box, &QDialogButtonBox::rejected, this, &crlnSetup::reject);
     top->addWidget(box);

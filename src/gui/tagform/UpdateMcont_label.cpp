@@ -3,8 +3,11 @@
 #include "core/AppContext.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
+#include "gui/help/HelpCommands.h"
+#include "gui/jobwindow/ToolIcons.h"
 #include "gui/support/WindowPlacement.h"
 #include "gui/tagform/SelectLLCSZip.h"
+#include "jobwindow/DmmLookup.h"
 #include "jobwindow/tagform/TagPreview.h"
 #include "platform/Text.h"
 
@@ -113,9 +116,9 @@ void UpdateMcont_label::build()
     act(jobMenu, QStringLiteral("PRINTONDEMAND"), QStringLiteral("&Print on Demand"))->setCheckable(true);
     act(jobMenu, QStringLiteral("ACTONLABEL"), QStringLiteral("Print AC&T on Tray Tag"))->setCheckable(true);
     QMenu *help = bar->addMenu(QStringLiteral("&Assistance"));
-    // the postal reference product is not there yet
+    // DMM waits for a reference
     act(help, QStringLiteral("ASSISTANCEDMM"), QStringLiteral("&DMM"))->setEnabled(false);
-    act(help, QStringLiteral("ASSISTANCERUNVANDREL"), QStringLiteral("&Run Vandrel"))->setEnabled(false);
+    act(help, QStringLiteral("ASSISTANCERUNVANDREL"), QStringLiteral("&Run Vandrel"));
 
     auto *tools = add(new QToolBar(this), QStringLiteral("TOOLBAR"));
     auto tool = [this, tools](const QString &name, const QString &tip, const QString &item) {
@@ -136,10 +139,13 @@ void UpdateMcont_label::build()
         return a;
     };
     tool(QStringLiteral("EXITBUTTON"), QStringLiteral("Close this window without saving"), QStringLiteral("FILECANCEL"));
-    tool(QStringLiteral("VANDRELBUTTON"), QStringLiteral("Run Vandrel"), QStringLiteral("ASSISTANCERUNVANDREL"))
-        ->setEnabled(false);
-    tool(QStringLiteral("DMMBUTTON"), QStringLiteral("Lookup DMM information"), QStringLiteral("ASSISTANCEDMM"))
-        ->setEnabled(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tool(QStringLiteral("VANDRELBUTTON"), QStringLiteral("Run Vandrel"), QStringLiteral("ASSISTANCERUNVANDREL"));
+    QAction *dmm = tool(QStringLiteral("DMMBUTTON"), QStringLiteral("Lookup DMM information"),
+                        QStringLiteral("ASSISTANCEDMM"));
+    dmm->setIcon(toolIcon(QStringLiteral("dmm")));
+    dmm->setText(QString());
+    dmm->setEnabled(false);
     tool(QStringLiteral("PRINTBUTTON"), QStringLiteral("Save and print tag"), QStringLiteral("PRINT"));
     tool(QStringLiteral("SAVEBUTTON"), QStringLiteral("Save tag record"), QStringLiteral("OK"));
     outer->addWidget(tools);
@@ -268,7 +274,6 @@ void UpdateMcont_label::build()
     auto *ok = add(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("OK"));
     auto *cancel = add(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("CANCEL"));
     auto *helpButton = add(new QPushButton(QStringLiteral("&Help"), this), QStringLiteral("HELP"));
-    helpButton->setEnabled(false);
     print->setAutoDefault(false);
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
@@ -411,6 +416,17 @@ void UpdateMcont_label::connectControls()
     connect(static_cast<QPushButton *>(control("OK")), &QPushButton::clicked, this, [this] { okPressed(false); });
     connect(static_cast<QPushButton *>(control("PRINT")), &QPushButton::clicked, this, [this] { okPressed(true); });
     connect(static_cast<QPushButton *>(control("CANCEL")), &QPushButton::clicked, this, &QDialog::reject);
+    connect(actions_.value("ASSISTANCEDMM"), &QAction::triggered, this, [this] {
+        const QString dmm = ctx_.lists ? DmmReference(*ctx_.lists, model_.mcl) : QString();
+        ShowVandrelTopic(ctx_, dmm.leftJustified(8, QLatin1Char(' '), true), this);
+        refresh();
+    });
+    connect(actions_.value("ASSISTANCERUNVANDREL"), &QAction::triggered, this, [this] {
+        RunVandrel(ctx_);
+        refresh();
+    });
+    connect(static_cast<QPushButton *>(control("HELP")), &QPushButton::clicked, this,
+            [this] { OpenUserGuide(ctx_, QLatin1String(GuidePage::TagForm), this); });
     connect(actions_.value("FILESAVE"), &QAction::triggered, this, [this] { okPressed(false); });
     connect(actions_.value("FILEPRINTANDSAVE"), &QAction::triggered, this, [this] { okPressed(true); });
     connect(actions_.value("FILECANCEL"), &QAction::triggered, this, &QDialog::reject);
@@ -558,7 +574,11 @@ void UpdateMcont_label::refresh()
     tabs_->setTabVisible(1, m.palletTabVisible());
     tabs_->setTabVisible(2, m.extraneousTabVisible());
     actions_.value("ACTONLABEL")->setText(m.actItemText);
-    actions_.value("ASSISTANCEDMM")->setText(m.dmmItemText);
+    const DmmCommandLook dmm = dmmCommandLook(m.cins.empty() ? QString() : m.cins.front().DMM);
+    actions_.value("ASSISTANCEDMM")->setText(dmm.itemText);
+    actions_.value("ASSISTANCEDMM")->setEnabled(dmm.found);
+    actions_.value("DMMBUTTON")->setText(dmm.buttonText);
+    actions_.value("DMMBUTTON")->setEnabled(dmm.found);
     static_cast<QPushButton *>(control("PRINT"))->setDefault(m.printDefault());
     static_cast<QPushButton *>(control("OK"))->setDefault(!m.printDefault());
 
