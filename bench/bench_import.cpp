@@ -247,7 +247,6 @@ double insertHeld(const QString &path, const std::vector<HeldTable> &tables, boo
         }
         if (ok && keys) {
             file.exec(QStringLiteral("PRAGMA threads=4"));
-            file.exec(QStringLiteral("PRAGMA cache_size=-65536"));
             for (const HeldTable &t : tables)
                 for (const QString &k : t.builtKeys)
                     ok = ok && file.exec(k);

@@ -411,13 +411,12 @@ bool TableCore::buildKeys()
 {
     if (!ensureOpen())
         return false;
-    // the sorts of the index builds run on worker threads, in a larger cache
+    // the sorts of the index builds run on worker threads; a larger page
+    // cache would put a million-container import above 200 MB resident
     file_.exec(QStringLiteral("PRAGMA threads=4"));
-    file_.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     const bool ok = createKeys();
     const Error e = file_.lastError();
     file_.exec(QStringLiteral("PRAGMA threads=0"));
-    file_.exec(QStringLiteral("PRAGMA cache_size=-32768"));
     if (!ok)
         file_.setError(e);
     return ok;

@@ -71,7 +71,7 @@ public:
 
     // Bulk passes: drop the keys (all but numbering keys) before appending,
     // build them after. buildKeys builds the missing keys but the deferred
-    // ones (with worker threads for the sort and a larger page cache); it
+    // ones (with worker threads for the sort); it
     // reports a unique key that the rows break as DuplicateKey with the
     // key's description and the clashing values.
     bool dropKeys();
