@@ -1,105 +1,264 @@
 // The Mail.Dat import, headless, with the default settings and the job form
 // confirmed:
 //   bench_import --data-folder DIR PATH      (PATH: a header file or a zip)
-// Prints what a bare SQLite insert of the same rows takes in one
-// transaction (the container summary and tag rows the import wrote, copied
-// through prepared inserts into tables without keys) and the ratio, then
-// ends with
+// Prints, beside the import's own time:
+//   parse_seconds  one pass of the column maps over every input file;
+//   bare_seconds   the rows the import wrote, held in memory, inserted
+//                  through prepared statements into tables without keys in
+//                  one transaction on a no-mutex connection;
+//   store_seconds  that insert plus building the keys the import builds;
+//   ratio          import over store;
+// then ends with
 //   containers=N seconds=S containers_per_second=R peak_rss_mb=M job_file=PATH
-// (M: the process's peak resident memory, the bare insert included).
+// (M: the process's peak resident memory by the end of the import).
 // A failed import exits with 1 and the program's message.
 #include "common/HeadlessImport.h"
+
+#include "core/dictionary/JobTables.h"
+#include "import/ContainerLabels.h"
+#include "import/ContainerSummary.h"
+#include "import/HeaderImport.h"
+#include "import/MailDatReader.h"
+#include "import/MailDatVersions.h"
+#include "import/SegmentImport.h"
+#include "platform/StorageFile.h"
+#include "platform/StorageTable.h"
 
 #include <QCommandLineParser>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The same rows the import wrote (its container summary and tag rows),
-// appended row by row through prepared inserts to plain tables without
-// keys in a fresh file, in one transaction.
-double bareInsert(const QString &path, const QString &jobFile, long long *rows, QString *error)
+double elapsed(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// The input file beside the header with another extension, blank when none.
+QString sibling(const QString &header, const char *ext)
 {
-    QFile::remove(path);
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
+    const QFileInfo fi(header);
+    const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.');
+    for (const QString &e : {QString::fromLatin1(ext), QString::fromLatin1(ext).toLower()})
+        if (QFileInfo::exists(base + e))
+            return base + e;
+    return {};
+}
+
+// One pass of the column maps over every input file; -1 when the input is
+// not a header file.
+double parsePass(const QString &header)
+{
+    if (!header.endsWith(QStringLiteral(".hdr"), Qt::CaseInsensitive))
         return -1;
-    }
-    auto exec = [&](const QString &sql) {
-        char *msg = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
-        if (rc != SQLITE_OK && error->isEmpty())
-            *error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
-        sqlite3_free(msg);
-        return rc == SQLITE_OK;
-    };
-    // the job file's columns name the program's key collation; plain byte
-    // order is enough here, the copy reads no index
-    sqlite3_create_collation(db, "KEYTEXT", SQLITE_UTF8, nullptr,
-                             [](void *, int n1, const void *a, int n2, const void *b) {
-                                 const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
-                                 return c != 0 ? c : n1 - n2;
-                             });
-    QString quoted = jobFile;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    bool ok = exec(QStringLiteral("PRAGMA journal_mode=DELETE")) &&
-              exec(QStringLiteral("ATTACH DATABASE '%1' AS job").arg(quoted)) &&
-              exec(QStringLiteral("CREATE TABLE summary AS SELECT * FROM job.mcont_summary WHERE 0")) &&
-              exec(QStringLiteral("CREATE TABLE label AS SELECT * FROM job.mcont_label WHERE 0"));
-    // read the source once so that the copy does not wait for the disk
-    ok = ok && exec(QStringLiteral("SELECT count(*), sum(length(CONTAINER_ID)) FROM job.mcont_summary")) &&
-         exec(QStringLiteral("SELECT count(*), sum(length(CONTAINERID)) FROM job.mcont_label"));
-    // row by row through a prepared insert, each value bound as a program binds its fields
-    auto copy = [&](const char *from, const char *to) {
-        sqlite3_stmt *select = nullptr;
-        sqlite3_stmt *insert = nullptr;
-        if (sqlite3_prepare_v2(db, (std::string("SELECT * FROM job.") + from).c_str(), -1, &select, nullptr) != SQLITE_OK)
-            return false;
-        const int columns = sqlite3_column_count(select);
-        std::string sql = std::string("INSERT INTO ") + to + " VALUES(";
-        for (int c = 0; c < columns; ++c)
-            sql += c ? ",?" : "?";
-        sql += ")";
-        bool good = sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
-        while (good && sqlite3_step(select) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
-            good = sqlite3_step(insert) == SQLITE_DONE;
-            sqlite3_reset(insert);
-        }
-        if (!good && error->isEmpty())
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(select);
-        sqlite3_finalize(insert);
-        return good;
-    };
     QElapsedTimer timer;
     timer.start();
-    ok = ok && exec(QStringLiteral("BEGIN")) && copy("mcont_summary", "summary") && copy("mcont_label", "label") &&
-         exec(QStringLiteral("COMMIT"));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (ok) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM summary) + (SELECT count(*) FROM label)", -1, &st,
-                           nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            *rows = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+    MailDatReader r;
+    if (!r.open(header, 2000) || !r.next())
+        return -1;
+    const MailDatVersion v = mailDatVersionIndex(mdcol::cols(r.record(), 9, 12));
+    const bool old = IsOldMailDatVersion(mdcol::cols(r.record(), 9, 12));
+    long long sink = 0;
+    auto pass = [&](const char *ext, int length, auto &&fn) {
+        const QString path = ext ? sibling(header, ext) : header;
+        MailDatReader in;
+        if (path.isEmpty() || !in.open(path, length))
+            return;
+        while (in.next())
+            fn(in.record());
+    };
+    pass(nullptr, 2000, [&](std::string_view rec) {
+        mheader h;
+        headerColumnMap().apply(v, rec, h);
+        sink += h.JOB_ID.size();
+    });
+    pass("SEG", 411, [&](std::string_view rec) {
+        msegment s;
+        segmentColumnMap().apply(v, rec, s);
+        sink += s.SEGMENT_ID.size();
+    });
+    pass("CSM", 852, [&](std::string_view rec) {
+        mcont_summary m;
+        containerSummaryMap().apply(v, rec, m);
+        sink += m.CONTAINER_ID.size();
+        if (!old) {
+            mcont_label l;
+            containerLabelCsmMap().apply(v, rec, l);
+            sink += l.CONTAINERID.size();
+        }
+    });
+    if (old)
+        pass("CLR", 352, [&](std::string_view rec) {
+            mcont_label l;
+            containerLabelClrMap().apply(v, rec, l);
+            sink += l.CONTAINERID.size();
+        });
+    const double seconds = elapsed(timer);
+    return sink >= 0 ? seconds : -1;
+}
+
+// The rows of one job table, held as the stored values: per row and column
+// a type byte, then 8 bytes of number or a 4-byte length and the text.
+struct HeldTable {
+    QString name;
+    QString createSql;
+    QStringList keptKeys;    // kept up during the load (numbering keys)
+    QStringList builtKeys;   // built after it
+    int columns = 0;
+    long long rows = 0;
+    std::string data;
+};
+
+template <class R>
+void declaredKeys(const QString &table, HeldTable &t, storage::DataFile &file)
+{
+    storage::TableCore core(file, R::layout().decl(), table);
+    const auto &keys = R::layout().decl().keys;
+    for (int k = 0; k < int(keys.size()); ++k) {
+        if (keys[k].deferred())
+            continue;
+        (keys[k].numbering() ? t.keptKeys : t.builtKeys) << core.indexSql(k);
     }
-    sqlite3_close(db);
+}
+
+bool holdRows(storage::DataFile &job, std::vector<HeldTable> &out)
+{
+    sqlite3 *db = job.database()->getHandle();
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &s,
+                           nullptr) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        HeldTable t;
+        t.name = storage::columnText(s, 0);
+        t.createSql = storage::columnText(s, 1);
+        out.push_back(t);
+    }
+    sqlite3_finalize(s);
+    for (HeldTable &t : out) {
+        if (t.name == QLatin1String("mcont_summary"))
+            declaredKeys<mcont_summary>(t.name, t, job);
+        else if (t.name == QLatin1String("mheader"))
+            declaredKeys<mheader>(t.name, t, job);
+        else if (t.name == QLatin1String("msegment"))
+            declaredKeys<msegment>(t.name, t, job);
+        else if (t.name == QLatin1String("mcont_label"))
+            declaredKeys<mcont_label>(t.name, t, job);
+        else if (t.name == QLatin1String("tagsegment"))
+            declaredKeys<tagsegment>(t.name, t, job);
+        else if (t.name == QLatin1String("tagcontainer"))
+            declaredKeys<tagcontainer>(t.name, t, job);
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(t.name).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
+            return false;
+        t.columns = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++t.rows;
+            for (int c = 0; c < t.columns; ++c) {
+                const int type = sqlite3_column_type(s, c);
+                t.data += char(type);
+                if (type == SQLITE_INTEGER) {
+                    const int64_t v = sqlite3_column_int64(s, c);
+                    t.data.append(reinterpret_cast<const char *>(&v), sizeof v);
+                } else if (type == SQLITE_FLOAT) {
+                    const double v = sqlite3_column_double(s, c);
+                    t.data.append(reinterpret_cast<const char *>(&v), sizeof v);
+                } else if (type == SQLITE_TEXT) {
+                    const uint32_t n = uint32_t(sqlite3_column_bytes(s, c));
+                    t.data.append(reinterpret_cast<const char *>(&n), sizeof n);
+                    t.data.append(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), n);
+                }
+            }
+        }
+        sqlite3_finalize(s);
+    }
+    return true;
+}
+
+// The held rows inserted into a fresh file in one transaction, then (with
+// keys) the keys built as the import builds them; seconds, -1 on failure.
+double insertHeld(const QString &path, const std::vector<HeldTable> &tables, bool keys, QString *error)
+{
     QFile::remove(path);
-    return ok ? seconds : -1;
+    double seconds = -1;
+    {
+        storage::DataFile file(path);
+        if (!file.open(true)) {
+            *error = file.lastError().summary();
+            return -1;
+        }
+        sqlite3 *db = file.database()->getHandle();
+        bool ok = true;
+        for (const HeldTable &t : tables) {
+            ok = ok && file.exec(t.createSql);
+            for (const QString &k : t.keptKeys)
+                ok = ok && file.exec(k);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ok = ok && file.exec(QStringLiteral("BEGIN"));
+        for (const HeldTable &t : tables) {
+            if (!ok)
+                break;
+            std::string sql = "INSERT INTO \"" + t.name.toStdString() + "\" VALUES(";
+            for (int c = 0; c < t.columns; ++c)
+                sql += c ? ",?" : "?";
+            sql += ")";
+            sqlite3_stmt *insert = nullptr;
+            ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+            const char *p = t.data.data();
+            for (long long r = 0; ok && r < t.rows; ++r) {
+                for (int c = 1; c <= t.columns; ++c) {
+                    const int type = *p++;
+                    if (type == SQLITE_INTEGER) {
+                        int64_t v;
+                        std::memcpy(&v, p, sizeof v);
+                        p += sizeof v;
+                        sqlite3_bind_int64(insert, c, v);
+                    } else if (type == SQLITE_FLOAT) {
+                        double v;
+                        std::memcpy(&v, p, sizeof v);
+                        p += sizeof v;
+                        sqlite3_bind_double(insert, c, v);
+                    } else if (type == SQLITE_TEXT) {
+                        uint32_t n;
+                        std::memcpy(&n, p, sizeof n);
+                        p += sizeof n;
+                        sqlite3_bind_text(insert, c, p, int(n), SQLITE_STATIC);
+                        p += n;
+                    } else {
+                        sqlite3_bind_null(insert, c);
+                    }
+                }
+                ok = sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+            }
+            if (!ok && error->isEmpty())
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(insert);
+        }
+        if (ok && keys) {
+            file.exec(QStringLiteral("PRAGMA threads=4"));
+            for (const HeldTable &t : tables)
+                for (const QString &k : t.builtKeys)
+                    ok = ok && file.exec(k);
+        }
+        ok = ok && file.exec(QStringLiteral("COMMIT"));
+        if (ok)
+            seconds = elapsed(timer);
+        else if (error->isEmpty())
+            *error = file.lastError().summary();
+    }
+    QFile::remove(path);
+    return seconds;
 }
 
 } // namespace
@@ -138,19 +297,31 @@ int main(int argc, char **argv)
         return 1;
     }
     const long long containers = run.containerCount();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
 
+    const double parse = parsePass(args.front());
+    std::vector<HeldTable> held;
     QString bareError;
+    {
+        storage::DataFile job(run.jobFilePath());
+        if (!job.open(false) || !holdRows(job, held)) {
+            std::fprintf(stderr, "bench_import: reading the job file failed\n");
+            return 1;
+        }
+    }
     long long bareRows = 0;
-    const double bare = bareInsert(run.ctx.glo.DATAPATH + QStringLiteral("bench_bare_insert.sqlite"),
-                                   run.jobFilePath(), &bareRows, &bareError);
-    if (bare < 0) {
+    for (const HeldTable &t : held)
+        bareRows += t.rows;
+    const QString barePath = run.ctx.glo.DATAPATH + QStringLiteral("bench_bare_insert.sqlite");
+    const double bare = insertHeld(barePath, held, false, &bareError);
+    const double store = bare < 0 ? -1 : insertHeld(barePath, held, true, &bareError);
+    if (bare < 0 || store < 0) {
         std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
         return 1;
     }
-    std::printf("bare_rows=%lld bare_seconds=%.3f import_to_bare_ratio=%.2f\n", bareRows, bare,
-                bare > 0 ? seconds / bare : 0.0);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    std::printf("parse_seconds=%.3f bare_rows=%lld bare_seconds=%.3f store_seconds=%.3f ratio=%.2f\n", parse,
+                bareRows, bare, store, store > 0 ? seconds / store : 0.0);
     std::printf("containers=%lld seconds=%.3f containers_per_second=%.0f peak_rss_mb=%.1f job_file=%s\n", containers,
                 seconds, seconds > 0 ? double(containers) / seconds : 0.0, double(usage.ru_maxrss) / 1024.0,
                 qPrintable(run.jobFilePath()));

@@ -434,8 +434,10 @@ std::string headerLine(const QString &v, const std::string &job, int segments, l
             line.put(155, 8, "20240314");
             line.put(163, 5, "14:30");
         }
-        line.putNumber(228, 6, segments);
-        line.put(234, 1, "O");
+        // the segment count moved 5 columns in 17-1
+        const int segCount = r >= versionRank("17-1") ? 233 : 228;
+        line.putNumber(segCount, 6, segments);
+        line.put(segCount + 6, 1, "O");
         const int csmCount = r >= versionRank("17-1") ? 275 : r >= versionRank("12-1") ? 270 : 263;
         line.putNumber(csmCount, 6, containers % 1000000);
         line.put(csmCount + 6, 1, "O");

@@ -652,6 +652,7 @@ uint8_t LabelingLists::initialize(const TYPGQNLLINIT &init, int32_t)
 
 void LabelingLists::reset()
 {
+    kept_.clear();
     db_.reset();
     loaded_ = false;
 }
@@ -661,8 +662,31 @@ uint8_t LabelingLists::requestOnDemandDownload(uint8_t force, int32_t)
     return load(force != 0) ? 1 : 0;
 }
 
+SQLite::Statement &LabelingLists::kept(const char *sql)
+{
+    if (keptDb_ != db_.get()) {
+        kept_.clear();
+        keptDb_ = db_.get();
+    }
+    std::unique_ptr<SQLite::Statement> &st = kept_[sql];
+    if (!st)
+        st = std::make_unique<SQLite::Statement>(*db_, sql);
+    st->tryReset();
+    st->clearBindings();
+    return *st;
+}
+
+void LabelingLists::releaseKept()
+{
+    for (auto &entry : kept_)
+        if (entry.second)
+            entry.second->tryReset();
+}
+
 bool LabelingLists::load(bool force)
 {
+    kept_.clear();
+    keptDb_ = nullptr;
     // A load that fails keeps the lists in use, or those of the cache file.
     auto failLoad = [this](int32_t no, const QString &msg) {
         loadErrNo_ = no;
@@ -869,7 +893,7 @@ int32_t LabelingLists::listCin(const QString &cls, const QString &type, const QS
     const QString destination = firstChars(destZip, 5);
     const Outcome r = attempt(
         [&] {
-            SQLite::Statement st(*db_,
+            SQLite::Statement &st = kept(
                 "SELECT id, cls, type, sortation, subtype, palletcode, digits, contents, pcode, cin,"
                 " rectype, zipfrom, appendzip, ismxd, iszebra, footnote, vendorcode, condition, dmm,"
                 " adjrectype FROM cins"
@@ -878,7 +902,7 @@ int32_t LabelingLists::listCin(const QString &cls, const QString &type, const QS
                 " AND (?4 = '' OR subtype = ?4 COLLATE NOCASE)"
                 " AND (?5 = '' OR rectype = ?5 COLLATE NOCASE) ORDER BY id");
             bindTrimmed(st, {cls, type, sortation, subtype, recordTypeFilter});
-            SQLite::Statement dest(*db_,
+            SQLite::Statement &dest = kept(
                 "SELECT zipkey, city, stateid, zipcode, ziptag, condition, source, datesource"
                 " FROM llcsz WHERE recordtype = ?1 COLLATE NOCASE AND zipkey IN (?2, ?3)"
                 " AND (cls = '' OR ?4 = '' OR cls = ?4 COLLATE NOCASE)"
@@ -935,6 +959,7 @@ int32_t LabelingLists::listCin(const QString &cls, const QString &type, const QS
                 .arg(cls.trimmed(), type.trimmed(), sortation.trimmed(), subtype.trimmed(),
                      destination.isEmpty() ? QString() : QStringLiteral(" to ZIP %1").arg(destination));
         });
+    releaseKept();
     r.errNo ? fail(r.errNo, r.errMsg) : succeed();
     return r.count;
 }
@@ -950,7 +975,7 @@ int32_t LabelingLists::listLlcsz(const QString &recordType, const QString &zipKe
         return 0;
     const Outcome r = attempt(
         [&] {
-            SQLite::Statement st(*db_,
+            SQLite::Statement &st = kept(
                 "SELECT id, recordtype, zipkey, city, stateid, zipcode, ziptag, condition, source,"
                 " datesource FROM llcsz"
                 " WHERE (?1 = '' OR recordtype = ?1 COLLATE NOCASE)"
@@ -992,6 +1017,7 @@ int32_t LabelingLists::listLlcsz(const QString &recordType, const QString &zipKe
                                                ? QString()
                                                : QStringLiteral(" for ZIP %1").arg(zipKey.trimmed()));
         });
+    releaseKept();
     r.errNo ? fail(r.errNo, r.errMsg) : succeed();
     return r.count;
 }

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 // The USPS labeling lists: read from a folder of plain-text list files
@@ -137,4 +139,10 @@ private:
     int32_t loadErrNo_ = NotLoaded;
     QString loadErrMsg_;
     QString updateProblem_;
+    // Statements of the lookups run per container, prepared once per list
+    // cache; reset after each call so that no read stays open.
+    SQLite::Statement &kept(const char *sql);
+    void releaseKept();
+    std::map<const char *, std::unique_ptr<SQLite::Statement>> kept_;
+    SQLite::Database *keptDb_ = nullptr;
 };

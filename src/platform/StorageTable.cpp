@@ -288,6 +288,7 @@ bool TableCore::open()
             return false;
     }
     open_ = true;
+    deferredBuilt_.clear();
     return true;
 }
 
@@ -352,11 +353,19 @@ bool TableCore::upgrade(int)
     return ok || failed();
 }
 
-bool TableCore::createKeys()
+bool TableCore::createKeys(bool withDeferred)
 {
-    for (int k = 0; k < int(decl_.keys.size()); ++k) {
+    for (int k = 0; k < int(decl_.keys.size()); ++k)
+        if ((withDeferred || !decl_.keys[k].deferred()) && !createKey(k))
+            return false;
+    return true;
+}
+
+bool TableCore::createKey(int k)
+{
+    {
         if (file_.exec(indexSql(k)))
-            continue;
+            return true;
         if ((file_.lastError().sqliteCode & 0xff) != SQLITE_CONSTRAINT)
             return false;
         // Name the key and the first values that clash.
@@ -382,13 +391,13 @@ bool TableCore::createKeys()
         file_.setError(e);
         return false;
     }
-    return true;
 }
 
 bool TableCore::dropKeys()
 {
     if (!ensureOpen())
         return false;
+    deferredBuilt_.clear();
     for (const KeyDecl &k : decl_.keys) {
         if (k.numbering())
             continue;
@@ -402,7 +411,49 @@ bool TableCore::buildKeys()
 {
     if (!ensureOpen())
         return false;
-    return createKeys();
+    // the sorts of the index builds run on worker threads; a larger page
+    // cache would put a million-container import above 200 MB resident
+    file_.exec(QStringLiteral("PRAGMA threads=4"));
+    const bool ok = createKeys();
+    const Error e = file_.lastError();
+    file_.exec(QStringLiteral("PRAGMA threads=0"));
+    if (!ok)
+        file_.setError(e);
+    return ok;
+}
+
+bool TableCore::keyBuilt(int key)
+{
+    if (key < 0 || key >= int(decl_.keys.size()))
+        return false;
+    sqlite3_stmt *s =
+        file_.statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    if (!s)
+        return false;
+    const QByteArray n = indexName(decl_.keys[key]).toUtf8();
+    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_reset(s);
+    return found;
+}
+
+bool TableCore::ensureKey(int key)
+{
+    if (key < 0 || key >= int(decl_.keys.size()) || !decl_.keys[key].deferred())
+        return true;
+    if (deferredBuilt_.size() != decl_.keys.size())
+        deferredBuilt_.assign(decl_.keys.size(), false);
+    if (deferredBuilt_[size_t(key)])
+        return true;
+    if (!ensureOpen())
+        return false;
+    if (!keyBuilt(key)) {
+        Transaction t(file_);
+        if (!t.ok() || !createKey(key) || !t.commit())
+            return false;
+    }
+    deferredBuilt_[size_t(key)] = true;
+    return true;
 }
 
 sqlite3_stmt *TableCore::kept(KeptStatement &k, const QString &sql)

@@ -70,10 +70,17 @@ public:
     bool updateFields(int64_t row, const QStringList &fields, const QVariantList &values);
 
     // Bulk passes: drop the keys (all but numbering keys) before appending,
-    // build them after. buildKeys reports a unique key that the rows break
-    // as DuplicateKey with the key's description and the clashing values.
+    // build them after. buildKeys builds the missing keys but the deferred
+    // ones (with worker threads for the sort); it
+    // reports a unique key that the rows break as DuplicateKey with the
+    // key's description and the clashing values.
     bool dropKeys();
     bool buildKeys();
+    // Whether the file holds the index of a key.
+    bool keyBuilt(int key);
+    // Builds a deferred key when the file lacks it; every read by a
+    // deferred key calls this first.
+    bool ensureKey(int key);
 
     // SQL text, for the template part and for tests.
     QString createSql() const;
@@ -112,7 +119,9 @@ protected:
     // caused it; returns the key index or -1.
     int classifyWriteError(int rc);
     bool upgrade(int storedVersion);
-    bool createKeys();
+    // The missing keys, deferred ones only when withDeferred.
+    bool createKeys(bool withDeferred = false);
+    bool createKey(int k);
 
     DataFile &file_;
     TableDecl decl_;
@@ -128,6 +137,7 @@ protected:
     QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
     KeptStatement insert_, update_, selectRow_, maxNumber_;
     mutable QHash<quint32, QString> pageSqlCache_;
+    std::vector<bool> deferredBuilt_;   // known to exist since the open
 };
 
 // Binding helpers. bindText copies the text into the statement; with a

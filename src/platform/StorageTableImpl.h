@@ -213,6 +213,9 @@ bool Table<R>::fetchPage(const CursorSpec &spec, const R *start, const R *last, 
     }
     if (!ensureOpen())
         return false;
+    // a deferred key that cannot be built now is read without its index
+    if (spec.key >= 0 && !ensureKey(spec.key))
+        file_.clearError();
     const bool after = last != nullptr;
     sqlite3_stmt *s = file_.statement(pageSql(spec, after));
     if (!s)

@@ -30,6 +30,7 @@ enum KeyFlag : unsigned {
     Numbering = 2,    // highest + 1 given to a primed record
     Optional = 4,     // records whose key fields are all blank or zero are left out
     Primary = 8,
+    Deferred = 16,    // built when first read by, not by the import or an open
 };
 
 // The index name of a key, e.g. "SYSID_KEY". Made only from a constant:
@@ -65,6 +66,9 @@ struct KeyDecl {
     bool unique() const { return flags & Unique; }
     bool numbering() const { return flags & Numbering; }
     bool optional() const { return flags & Optional; }
+    // Read by no regular path: a file may lack it; the first read by it
+    // builds it, and a check takes it as in order while it is missing.
+    bool deferred() const { return flags & Deferred; }
 };
 
 struct TableDecl {

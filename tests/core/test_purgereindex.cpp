@@ -88,6 +88,7 @@ private slots:
     void aFileThatIsNoDatabaseIsReportedByName();
     void aBrokenUniqueKeyIsReportedAndTheNextTableFollows();
     void reindexOfTheSystemFilesRunsWithoutMessages();
+    void aDeferredKeyNotBuiltIsInOrder();
 };
 
 void TestPurgeReindex::workListOfThePurgeHasNoSystemRows()
@@ -372,3 +373,48 @@ void TestPurgeReindex::reindexOfTheSystemFilesRunsWithoutMessages()
 
 QTEST_GUILESS_MAIN(TestPurgeReindex)
 #include "test_purgereindex.moc"
+
+// mcont_summary's deferred keys: missing ones are no damage and stay
+// missing, a built one is rebuilt; the non-deferred keys come back.
+void TestPurgeReindex::aDeferredKeyNotBuiltIsInOrder()
+{
+    JobFixture fx;
+    const taglog tlg = fx.makeJob(JobFixture::smallJob(), true);
+    const QString path = jobPath(fx, tlg);
+    {
+        JobFile jf(fx.ctx.glo.DATAPATH, fx.messages);
+        QVERIFY(jf.SetJobTableNames(tlg) && jf.OpenJobTables());
+        const int tree = jf.MDC().keyIndex(mcont_summary::TREE_KEY);
+        const int flag = jf.MDC().keyIndex(mcont_summary::FLAG_KEY);
+        QVERIFY(jf.MDC().decl().keys[size_t(tree)].deferred());
+        QVERIFY(!jf.MDC().decl().keys[size_t(jf.MDC().keyIndex(mcont_summary::SEGMENT_KEY))].deferred());
+        QVERIFY(jf.MDC().ensureKey(tree));
+        QVERIFY(!jf.MDC().keyBuilt(flag));
+        jf.CloseJobTables();
+    }
+    {
+        storage::DataFile f(path);
+        QVERIFY(f.open(false));
+        QVERIFY(f.exec(QStringLiteral("DROP INDEX mcont_summary_CONTAINERID_KEY")));
+    }
+    QVERIFY(indexExists(path, QStringLiteral("mcont_summary_TREE_KEY")));
+    QVERIFY(!indexExists(path, QStringLiteral("mcont_summary_FLAG_KEY")));
+    QCOMPARE(BuildWorkFile(fx.ctx, 0).runToEnd(), SlicedRun::Done);
+    chooseJobs(fx, {tlg.SYSID});
+    BuildFiles reindex(fx.ctx);
+    QCOMPARE(reindex.runToEnd(), SlicedRun::Done);
+    QVERIFY2(fx.messages.shown().empty(), qPrintable(shownTexts(fx.messages)));
+    QVERIFY(indexExists(path, QStringLiteral("mcont_summary_CONTAINERID_KEY")));
+    QVERIFY(indexExists(path, QStringLiteral("mcont_summary_TREE_KEY")));
+    QVERIFY(!indexExists(path, QStringLiteral("mcont_summary_FLAG_KEY")));
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+
+    JobFile jf(fx.ctx.glo.DATAPATH, fx.messages);
+    QVERIFY(jf.SetJobTableNames(tlg) && jf.OpenJobTables());
+    QString keptCopy;
+    const ReindexOutcome o = ReindexTable(*jf.dataFile(), jf.MDC(), keptCopy);
+    QVERIFY2(o.rebuilt, qPrintable(o.error + o.remaining.join(QLatin1Char('|'))));
+    QVERIFY(o.damage.isEmpty());
+    QVERIFY(keptCopy.isEmpty());
+    jf.CloseJobTables();
+}

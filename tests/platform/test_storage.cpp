@@ -386,6 +386,55 @@ private slots:
         QCOMPARE(t.lastError().code, ErrorCode::RecordNotFound);
     }
 
+    // A deferred key is made neither with the table nor by buildKeys; the
+    // first read by it builds it, and reads in its order either way.
+    void deferredKeyBuiltOnFirstRead()
+    {
+        static const Layout<item> layout = Layout<item>(QStringLiteral("item"), QStringLiteral("ITM"), 3)
+                                               .long_("ID", &item::ID)
+                                               .string("CODE", &item::CODE, 6)
+                                               .string("NAME", &item::NAME, 10)
+                                               .byte("KIND", &item::KIND)
+                                               .real("WEIGHT", &item::WEIGHT)
+                                               .key(item::CODE_KEY, "itm:code_key", {QStringLiteral("CODE")}, Unique)
+                                               .key(item::NAME_KEY, "itm:name_key",
+                                                    {QStringLiteral("NAME"), QStringLiteral("KIND")}, Dup | Deferred);
+        DataFile f(path("deferred.tps"));
+        Table<item> t(f, layout);
+        const int code = t.keyIndex(item::CODE_KEY);
+        const int name = t.keyIndex(item::NAME_KEY);
+        QVERIFY(t.open());
+        QVERIFY(t.decl().keys[size_t(name)].deferred() && !t.decl().keys[size_t(code)].deferred());
+        QVERIFY(t.keyBuilt(code));
+        QVERIFY(!t.keyBuilt(name));
+        {
+            Transaction tr(f);
+            QVERIFY(t.dropKeys());
+            QList<item> rows = {make("1", "c"), make("2", "a"), make("3", "b")};
+            for (item &r : rows)
+                QVERIFY(t.insert(r));
+            QVERIFY(t.buildKeys());
+            QVERIFY(tr.commit());
+        }
+        QVERIFY(t.keyBuilt(code));
+        QVERIFY(!t.keyBuilt(name));
+        QCOMPARE(codesOf(t.inFileOrder()), QStringList({"1", "2", "3"}));
+        QCOMPARE(codesOf(t.inKeyOrder(item::NAME_KEY)), QStringList({"2", "3", "1"}));
+        QVERIFY(t.keyBuilt(name));
+        item probe = make(QString(), "B");
+        QVERIFY(t.fetch(item::NAME_KEY, probe));
+        QCOMPARE(probe.CODE, QStringLiteral("3"));
+        // a file that already has it keeps it through a reopen
+        t.close();
+        QVERIFY(t.open());
+        QVERIFY(t.keyBuilt(name));
+        QVERIFY(t.ensureKey(name));
+        QVERIFY(t.dropKeys());
+        QVERIFY(!t.keyBuilt(name));
+        QVERIFY(t.ensureKey(name));
+        QVERIFY(t.keyBuilt(name));
+    }
+
     void buildKeysNamesTheDuplicate()
     {
         DataFile f(path("keys.tps"));

@@ -121,8 +121,13 @@ ReindexOutcome ReindexTable(storage::DataFile &file, storage::TableCore &table, 
     o.opened = true;
     storage::Transaction t(file);
     bool ok = t.ok() && dropKeysNotAsDeclared(file, table) && table.buildKeys();
-    for (const storage::KeyDecl &k : table.decl().keys)
-        ok = ok && file.exec(QStringLiteral("REINDEX %1").arg(quoted(table.indexName(k))));
+    const auto &keys = table.decl().keys;
+    for (int k = 0; k < int(keys.size()); ++k) {
+        // a deferred key not built yet is in order: its first read builds it
+        if (ok && keys[k].deferred() && !table.keyBuilt(k))
+            continue;
+        ok = ok && file.exec(QStringLiteral("REINDEX %1").arg(quoted(table.indexName(keys[k]))));
+    }
     ok = ok && t.commit();
     if (!ok) {
         const storage::Error e = file.lastError();

@@ -19,7 +19,8 @@ class TableCore;
 struct ReindexOutcome {
     bool fileOpened = false;  // the file could be opened
     bool opened = false;      // the file and the table could be opened
-    bool rebuilt = false;     // every declared key exists as declared and was rebuilt
+    bool rebuilt = false;     // every declared key exists as declared and was rebuilt (a
+                              // deferred key not built yet is left to its first read)
     QStringList damage;       // what the integrity check reported before the rebuild
     QStringList remaining;    // what it still reports afterwards
     QString keptCopy;         // the copy of the damaged file, when one was made
@@ -31,8 +32,8 @@ struct ReindexOutcome {
 // the integrity check of the table; a copy of a damaged file is kept
 // (in keptCopy, once per file) before anything is changed; the table is
 // opened (created or upgraded as needed); every declared key that is
-// missing or not as declared is made again; every declared key is
-// rebuilt; the table is checked again.
+// missing or not as declared is made again, but a deferred one that is
+// missing; every key the file holds is rebuilt; the table is checked again.
 ReindexOutcome ReindexTable(storage::DataFile &file, storage::TableCore &table, QString &keptCopy);
 
 // The integrity check of one table and its keys: empty when sound; the
