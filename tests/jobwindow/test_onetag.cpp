@@ -97,6 +97,7 @@ private slots:
     void printChecksSaveWithoutPrinting_data();
     void printChecksSaveWithoutPrinting();
     void classChangeDropsTheSerial();
+    void palletTakesTheNumberOnOfferAtOnce();
 };
 
 // Whatever it is asked, the form adds a tag: origin from the settings,
@@ -141,6 +142,9 @@ void TestOneTag::printsStayOpenOnOneRecord()
         QCOMPARE(p.DISPLAYCONTAINERID, QStringLiteral("000000"));
         QVERIFY(p.DESTINATIONPRINT.contains("CHICAGO"));
     }
+    // the container ID counts on, though it prints as 000000
+    QCOMPARE(b.printed[1].CONTAINERID, QStringLiteral("000002"));
+    QCOMPARE(b.printed[2].CONTAINERID, QStringLiteral("000003"));
     // back on a blank destination code, each tray gets a serial of its own
     QCOMPARE(b.asked.size(), size_t(3));
     QVERIFY(b.printed[0].IMTBUID != b.printed[1].IMTBUID);
@@ -238,6 +242,28 @@ void TestOneTag::classChangeDropsTheSerial()
     // back to the class of the last tag shown: nothing more is asked
     f->viewTagShown();
     QCOMPARE(b.asked.size(), size_t(2));
+}
+
+// A pallet shows the pallet number on offer as soon as it is chosen; after
+// a class change the next one is taken.
+void TestOneTag::palletTakesTheNumberOnOfferAtOnce()
+{
+    Bench b;
+    b.fx.ctx.glo.PALLETNUMBER = "ABC000000042";
+    auto f = b.open();
+    QVERIFY(f);
+    f->acceptZipCode("606");
+    f->setContainerType("P");
+    QVERIFY(f->pallet());
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000042"));
+    QCOMPARE(f->shownCode(), QStringLiteral("ABC000000042"));
+    // the tag view shown: its class is the one the number was taken for
+    f->viewTagShown();
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000042"));
+    b.fx.ctx.glo.PALLETNUMBER = "ABC000000043";
+    f->selectClass(classIndex(*f, "Standard"));
+    f->viewTagShown();
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000043"));
 }
 
 QTEST_MAIN(TestOneTag)
