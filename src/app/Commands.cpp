@@ -13,6 +13,7 @@
 #include "gui/maintenance/SelectWorkList.h"
 #include "gui/settings/TagmediaWindows.h"
 #include "gui/settings/crlnSetup.h"
+#include "gui/tagform/OneTag.h"
 #include "printing/reports/PrintJobReport.h"
 #include "printing/reports/TagsReport.h"
 
@@ -46,6 +47,8 @@ void installCommands(Main &main, AppContext &ctx)
     main.setCommandHandler(Main::MAINTENANCECONVERTCLASSCODESTO001, [&] { ConvertTo001Class(ctx); });
     main.setCommandHandler(Main::MAINTENANCEPOPULATEJOBNUMBERS, [&] { PopulateTagLogJobNumbers(ctx); });
     main.setCommandHandler(Main::MAINTENANCERENUMBERCONTAINERIDS, [&] { RenumberCIDs(ctx); });
+    // "&OneTag", its toolbar button and "/Q"
+    main.setCommandHandler(Main::UTILITIESQUICKTAG, [&] { RunOneTag(ctx, &main); });
 
     // The print job window, launched by glo.JOBMODE (Main sets it).
     auto jobWindow = [&main, &ctx] { RunBrowseMcont_label(ctx, &main); };

@@ -55,7 +55,7 @@ StartupHooks defaultStartupHooks()
         if (ctx.counters)
             ctx.counters->ClosePalletCounter();
     };
-    // jobwindow: UpdateMcont_label in one-tag mode goes here.
+    // Unset: "/Q" runs the "&OneTag" command (app/Commands.cpp).
     h.OneTag = nullptr;
     // Set by RunProgram, which knows the frame window.
     h.OpenLastJob = nullptr;

@@ -25,16 +25,16 @@ public:
 class TestActCommand : public QObject {
     Q_OBJECT
 private slots:
-    // "&ACT Codes Listing" opens the ACT listing; OneTag waits for its form.
-    void actListingRunsOneTagStaysDisabled()
+    // "&ACT Codes Listing" opens the ACT listing; OneTag is wired too.
+    void actListingRunsOneTagIsWired()
     {
         JobFixture fx;
         NoBridge bridge;
         Main m(fx.ctx, StartupHooks{}, bridge);
         installCommands(m, fx.ctx);
         QVERIFY(m.action(Main::FILEACTCODESLISTING)->isEnabled());
-        QVERIFY(!m.action(Main::UTILITIESQUICKTAG)->isEnabled());
-        QVERIFY(!m.action(Main::QUICKTAG)->isEnabled());
+        QVERIFY(m.action(Main::UTILITIESQUICKTAG)->isEnabled());
+        QVERIFY(m.action(Main::QUICKTAG)->isEnabled());
 
         QString title;
         QTimer::singleShot(0, [&] {

@@ -440,8 +440,12 @@ void UpdateMcont_label::connectControls()
     });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
         highlightTab(i);
-        if (i == 3)
+        if (i == 3 && model_.mode() == TagFormModel::Mode::OneTag) {
+            model_.viewTagShown(); // may take a new serial: the parts show it
+            refresh();
+        } else if (i == 3) {
             refreshPreview();
+        }
     });
 }
 
@@ -462,6 +466,16 @@ bool UpdateMcont_label::open(const mcont_label &given)
             control(QString::fromLatin1(n))->setEnabled(false);
     if (model_.request() == TagFormModel::Delete) {
         static_cast<QPushButton *>(control("OK"))->setText(QStringLiteral("&Delete"));
+    }
+    if (model_.mode() == TagFormModel::Mode::OneTag) {
+        // no container ID and no "&OK": "&Print" saves and prints, "C&lose" saves and ends
+        QWidget *id = control("DISPLAYCONTAINERID");
+        id->setVisible(false);
+        if (auto *rows = qobject_cast<QFormLayout *>(id->parentWidget()->layout()))
+            if (QWidget *prompt = rows->labelForField(id))
+                prompt->setVisible(false);
+        control("OK")->setVisible(false);
+        static_cast<QPushButton *>(control("CANCEL"))->setText(QStringLiteral("C&lose"));
     }
     RestoreWindowPlacement(ctx_, *this, kProcedure);
     refresh();
@@ -683,6 +697,9 @@ bool UpdateMcont_label::eventFilter(QObject *o, QEvent *e)
 
 void UpdateMcont_label::done(int r)
 {
+    // one-tag mode: closing saves the tag on the form once more
+    if (!finished_ && model_.mode() == TagFormModel::Mode::OneTag && !model_.closed())
+        model_.ok(false);
     if (!finished_) {
         finished_ = true;
         model_.cancel();

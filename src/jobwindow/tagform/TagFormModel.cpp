@@ -16,6 +16,8 @@
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
 
+#include <algorithm>
+
 namespace {
 
 bool blank(const QString &s)
@@ -42,6 +44,13 @@ constexpr const char *kWarning = "Warning...";
 TagFormModel::TagFormModel(AppContext &ctx, JobFile &job, const taglog &tlg, int request, Mode mode)
     : ctx_(ctx), job_(job), tlg_(tlg), request_(request), mode_(mode)
 {
+    if (mode_ == Mode::OneTag) {
+        // always a new tag, in a job of no number: serials and automatic
+        // container IDs still need one
+        request_ = Insert;
+        if (tlg_.SYSID == 0)
+            tlg_.SYSID = 1;
+    }
     setHooks({});
 }
 
@@ -102,8 +111,15 @@ bool TagFormModel::open(const mcont_label &given)
         row_ = job_.MCL().rowId();
         mcl.JOBID = jobId;
         mcl.SEGMENTID = segmentId;
+        if (mode_ == Mode::OneTag && mcl.SYSID == 0)
+            mcl.SYSID = 1;
         fillSegments();
         prime(false);
+        if (mode_ == Mode::OneTag) {
+            mcl.COPIES = 1;
+            if (ctx_.glo.COPIES == 0)
+                ctx_.glo.COPIES = uint8_t(std::clamp<int>(ctx_.tco.COPIES, 0, 255));
+        }
     } else {
         mcont_label key;
         key.SYSID = given.SYSID;
@@ -172,14 +188,17 @@ bool TagFormModel::open(const mcont_label &given)
     rebuildCodes();
     printOnDemand_ = ctx_.glo.PRINT_ON_ENTER != 0;
     windowOpen_ = true;
+    if (mode_ == Mode::OneTag) {
+        template_ = mcl;
+        lastClass_.clear();
+    }
     return true;
 }
 
 // A new tag: the defaults of the settings, the job and its segment.
-void TagFormModel::prime(bool windowOpen)
+void TagFormModel::takeHistory()
 {
-    tagsetup &tco = ctx_.tco;
-    if (tco.DISPLAY_PREV_LABEL && history_->saved) {
+    if (ctx_.tco.DISPLAY_PREV_LABEL && history_->saved) {
         const mcont_label &p = history_->last;
         mcl.CLS = p.CLS;
         mcl.TYPE = p.TYPE;
@@ -200,6 +219,12 @@ void TagFormModel::prime(bool windowOpen)
         mcl.ZEBRA = p.ZEBRA;
         mcl.SEGMENTID = p.SEGMENTID;
     }
+}
+
+void TagFormModel::prime(bool windowOpen)
+{
+    tagsetup &tco = ctx_.tco;
+    takeHistory();
     if (blank(tco.DEFAULT_TAG))
         tco.DEFAULT_TAG = QStringLiteral("Tray");
     mcl.JOBID = tlg_.JOB_ID;
@@ -240,9 +265,9 @@ void TagFormModel::prime(bool windowOpen)
             }
         }
     }
-    if (blank(mcl.ORIGIN_ZIP))
+    if (blank(mcl.ORIGIN_ZIP) || mode_ == Mode::OneTag)
         mcl.ORIGIN_ZIP = tco.ORIGIN_ZIP;
-    if (blank(mcl.ORIGINPRINT))
+    if (blank(mcl.ORIGINPRINT) || mode_ == Mode::OneTag)
         mcl.ORIGINPRINT = tco.ORIGIN_CITY;
     originPrint = mcl.ORIGINPRINT;
     if (blank(mcl.MAILER))
@@ -518,6 +543,9 @@ TagCodeEnv TagFormModel::codeEnv()
 void TagFormModel::rebuildCodes()
 {
     if (pallet()) {
+        // one-tag mode: a pallet takes the number on offer at once
+        if (mode_ == Mode::OneTag && blank(mcl.UNIQUECONTAINERID))
+            mcl.UNIQUECONTAINERID = text::clip(ctx_.glo.PALLETNUMBER).left(12);
         if (palletMode()) {
             BuildPalletCode(codes, mcl, codeEnv());
         } else {
@@ -884,6 +912,93 @@ void TagFormModel::setActOnLabel(bool on)
     destinationLookup();
 }
 
+void TagFormModel::viewTagShown()
+{
+    if (mode_ != Mode::OneTag)
+        return;
+    classChangeRule();
+    lastClass_ = mcl.CLS;
+}
+
+// One-tag mode: a tag of another class than the last one loses the tray
+// serial or pallet number taken for it, and gets a new one.
+void TagFormModel::classChangeRule()
+{
+    if (mode_ != Mode::OneTag || blank(lastClass_) || sameKey(lastClass_, mcl.CLS))
+        return;
+    if (pallet()) {
+        if (blank(mcl.UNIQUECONTAINERID))
+            return;
+        mcl.UNIQUECONTAINERID.clear();
+    } else {
+        if (mcl.IMTBUID == 0)
+            return;
+        mcl.IMTBUID = 0;
+        codes.traySerial = 0;
+    }
+    mcl.LABELBARCODECHAR24.clear();
+    codes.barcode24.clear();
+    rebuildCodes();
+}
+
+// One-tag mode, before a print: false (with its message) when the tag
+// cannot print; it is then saved without printing.
+bool TagFormModel::oneTagPrintChecks()
+{
+    if (cins.empty()) {
+        ctx_.messages->show(QStringLiteral("CIN record was not found, check parameters and retry printing."),
+                            QStringLiteral("Record not found..."), Msg::Icon::Exclamation);
+        return false;
+    }
+    if (blank(mcl.DESTINATIONPRINT)) {
+        ctx_.messages->show(QStringLiteral("Destination Line cannot be blank, check parameters and retry printing."),
+                            QStringLiteral("Missing data..."), Msg::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+// One-tag mode after a print: the form stays open on the primed tag again,
+// keeping the serial (or pallet number) of the tag just printed; later
+// saves change the same scratch record.
+void TagFormModel::nextOneTag()
+{
+    const mcont_label printed = mcl;
+    request_ = Change;
+    mcl = template_;
+    takeHistory();
+    bool ok = false;
+    const int next = text::clip(printed.CONTAINERID).toInt(&ok) + 1;
+    if (ok) {
+        mcl.CONTAINERID = QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0')).right(6);
+        mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
+    }
+    lastClass_ = printed.CLS;
+    copyToLocals();
+    containerType = mcl.CONTAINERTYPE;
+    lastZip_ = mcl.ZIPCODE;
+    fillLists(4);
+    cinLookup();
+    controlRules();
+    destinationLookup();
+    codes.barcode10 = text::clip(mcl.LABELBARCODECHAR10);
+    codes.barcode24 = text::clip(mcl.LABELBARCODECHAR24);
+    codes.traySerial = mcl.IMTBUID;
+    for (int i = 0; i < TagCodes::Parts; ++i)
+        codes.edited[i] = false;
+    codes.palletMidEdited = codes.palletSerialEdited = false;
+    layoutByType(false, pallet());
+    rebuildCodes();
+    if (!pallet() && text::isBlank(codes.barcode24) && mcl.IMTBUID != 0) {
+        // no code to keep it for: the next tray gets a serial of its own
+        mcl.IMTBUID = 0;
+        codes.traySerial = 0;
+    }
+    opening_ = mcl;
+    closed_ = false;
+    response_ = 1;
+}
+
 // ---------------------------------------------------------------- checks and saving
 
 bool TagFormModel::keyChanged() const
@@ -1072,6 +1187,13 @@ bool TagFormModel::ok(bool print)
             return false;
         }
     }
+    if (mode_ == Mode::OneTag && print) {
+        classChangeRule();
+        template_.IMTBUID = mcl.IMTBUID;
+        template_.UNIQUECONTAINERID = mcl.UNIQUECONTAINERID;
+        template_.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
+        print = oneTagPrintChecks();
+    }
     // The counters' numbers on offer are taken once the tag holds them.
     const bool takesImtb = codes.serialRequested && mcl.IMTBUID != 0 && mcl.IMTBUID == ctx_.glo.IMTBSERIAL;
     if (takesImtb && !trayMode())
@@ -1109,7 +1231,11 @@ bool TagFormModel::ok(bool print)
 
     if (print && hooks_.printTag) {
         mcont_label printed = mcl;
+        if (mode_ == Mode::OneTag)
+            printed.DISPLAYCONTAINERID = QStringLiteral("000000");
+        job_.MCL().setRowId(row_);
         if (hooks_.printTag(printed)) {
+            printed.DISPLAYCONTAINERID = mcl.DISPLAYCONTAINERID;
             mcl = printed;
             if (!job_.MCL().updateRow(row_, mcl))
                 failed(job_.lastError().summary());
@@ -1117,6 +1243,10 @@ bool TagFormModel::ok(bool print)
         job_.MCL().setRowId(row_);
     }
 
+    if (mode_ == Mode::OneTag && print) {
+        nextOneTag();
+        return true;
+    }
     if (request_ == Insert && ctx_.glo.CONTINUOUS_INSERT && mode_ == Mode::Job) {
         if (hooks_.labelAdded)
             hooks_.labelAdded();

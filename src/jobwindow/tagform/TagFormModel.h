@@ -120,6 +120,8 @@ public:
     void restorePalletPart(int part);   // 0 Mailer ID, 1 serial
     void setPrintOnDemand(bool on);
     void setActOnLabel(bool on);
+    // One-tag mode: the "Vie&w Tag" tab was selected (the class change rule).
+    void viewTagShown();
 
     // ------------------------------------------------------------ what shows
     mcont_label mcl;                 // the record buffer
@@ -171,6 +173,10 @@ public:
 
 private:
     void prime(bool windowOpen);
+    void takeHistory();
+    void classChangeRule();
+    bool oneTagPrintChecks();
+    void nextOneTag();
     void fillSegments();
     void fillLists(int level);     // 4 all, 3 from piece types, 2 from presort, 1 preparations
     void takeSelections();
@@ -218,4 +224,8 @@ private:
     QString stashed10_;
     bool printOnDemand_ = false;
     bool actWarned_ = false;
+    // one-tag mode: the primed tag each print returns to, and the class the
+    // tray serial or pallet number was taken for
+    mcont_label template_;
+    QString lastClass_;
 };

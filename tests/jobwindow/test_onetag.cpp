@@ -1,0 +1,270 @@
+#include "common/JobFixture.h"
+#include "common/TableRows.h"
+
+#include "core/jobs/JobFile.h"
+#include "core/jobs/QuickTagFile.h"
+#include "core/services/LabelingListService.h"
+#include "jobwindow/tagform/TagFormModel.h"
+#include "platform/LabelingLists.h"
+
+#include <QtTest>
+
+namespace {
+
+// The tag form in one-tag mode on a fresh scratch file, with the shipped
+// lists, a stand-in serial service that hands out 5001, 5002, ... and a
+// printer that marks what it is given.
+struct Bench {
+    JobFixture fx;
+    std::unique_ptr<LabelingLists> lists;
+    QuickTagFile scratch{fx.ctx};
+    JobFile job{fx.ctx.glo.DATAPATH, fx.messages};
+    taglog tlg;
+    std::vector<ImbRequestItem> asked;
+    std::vector<mcont_label> printed;
+    int64_t serial = 5001;
+
+    Bench()
+    {
+        AppContext &ctx = fx.ctx;
+        lists = MakeLabelingLists(ctx);
+        ctx.lists = lists.get();
+        StartLabelingList(ctx);
+        ctx.tco.DEF_CLASS = "First Class";
+        ctx.tco.DEF_PIECE = "Letters";
+        ctx.tco.DEF_PRESORT = "Automated";
+        ctx.tco.DEF_PREPARATION = "3-Digit";
+        ctx.tco.DEFAULT_TAG = "Tray";
+        ctx.tco.AUTO_CONTAINER_ID = 1;
+        ctx.tco.ORIGIN_ZIP = "60601";
+        ctx.tco.ORIGIN_CITY = "CHICAGO IL 60601";
+        ctx.tco.MAILERID = 123456;
+        ctx.tco.COPIES = 3;
+        ctx.imb.PRINTIMTB = 1;
+        ctx.glo.DELIVERYDAY = "0";
+        ctx.glo.IMTBSERIAL = 77;
+        tlg.SYSID = 9;
+        QVERIFY(scratch.open(job, tlg) == QuickTagFile::Open::Ready);
+    }
+
+    std::unique_ptr<TagFormModel> open()
+    {
+        auto f = std::make_unique<TagFormModel>(fx.ctx, job, tlg, TagFormModel::Change, TagFormModel::Mode::OneTag);
+        TagFormModel::Hooks h;
+        h.assignSerial = [this](const ImbRequestItem &r) {
+            asked.push_back(r);
+            ImbResponseItem a;
+            a.IMBUID = serial++;
+            return std::vector<ImbResponseItem>{a};
+        };
+        h.releaseSerial = [](const ImbReleaseRow &, QString &) { return true; };
+        h.printTag = [this](mcont_label &m) {
+            printed.push_back(m);
+            m.TAG = 2;
+            return uint8_t(1);
+        };
+        f->setHooks(h);
+        if (!f->open({}))
+            return nullptr;
+        return f;
+    }
+
+    int messagesTitled(const QString &title) const
+    {
+        int n = 0;
+        for (const auto &m : fx.messages.shown())
+            n += m.title == title ? 1 : 0;
+        return n;
+    }
+};
+
+int classIndex(const TagFormModel &f, const QString &cls)
+{
+    for (size_t i = 0; i < f.classes.size(); ++i)
+        if (f.classes[i].CLS.trimmed() == cls)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+class TestOneTag : public QObject {
+    Q_OBJECT
+private slots:
+    void opensAsANewTagOfNoJob();
+    void printsStayOpenOnOneRecord();
+    void closeSavesOnceMoreAndEnds();
+    void printChecksSaveWithoutPrinting_data();
+    void printChecksSaveWithoutPrinting();
+    void classChangeDropsTheSerial();
+    void palletTakesTheNumberOnOfferAtOnce();
+};
+
+// Whatever it is asked, the form adds a tag: origin from the settings,
+// one copy, the job's copies from the settings, the one-tag title.
+void TestOneTag::opensAsANewTagOfNoJob()
+{
+    Bench b;
+    b.fx.ctx.tco.ORIGIN_ZIP = "46201";
+    b.fx.ctx.tco.ORIGIN_CITY = "INDIANAPOLIS IN 46201";
+    b.fx.ctx.glo.COPIES = 0;
+    auto f = b.open();
+    QVERIFY(f);
+    QCOMPARE(f->request(), int(TagFormModel::Insert));
+    QCOMPARE(f->title(), QStringLiteral("Adding OneTag..."));
+    QCOMPARE(f->mcl.ORIGIN_ZIP, QStringLiteral("46201"));
+    QCOMPARE(f->mcl.ORIGINPRINT, QStringLiteral("INDIANAPOLIS IN 46201"));
+    QCOMPARE(f->mcl.COPIES, 1);
+    QCOMPARE(int(b.fx.ctx.glo.COPIES), 3);
+    QCOMPARE(f->mcl.SYSID, 1);
+    QCOMPARE(f->mcl.CONTAINERID, QStringLiteral("000001"));
+    f->acceptZipCode("606");
+    // the extraneous line never names a container ID or job in one-tag mode
+    QVERIFY(!f->mcl.EXTRANEOUSPRINT.contains("000001"));
+    QCOMPARE(f->shownCode().size(), 24);
+}
+
+// Three prints: one record in the scratch file, changed each time; the
+// form stays open on the primed tag with the same serial.
+void TestOneTag::printsStayOpenOnOneRecord()
+{
+    Bench b;
+    auto f = b.open();
+    QVERIFY(f);
+    for (int i = 0; i < 3; ++i) {
+        f->acceptZipCode("606");
+        QVERIFY(f->ok(true));
+        QVERIFY2(f->stayOpen(), qPrintable(QString::number(i)));
+        QCOMPARE(b.job.MCL().count(), int64_t(1));
+    }
+    QCOMPARE(b.printed.size(), size_t(3));
+    for (const mcont_label &p : b.printed) {
+        QCOMPARE(p.DISPLAYCONTAINERID, QStringLiteral("000000"));
+        QVERIFY(p.DESTINATIONPRINT.contains("CHICAGO"));
+    }
+    // the container ID counts on, though it prints as 000000
+    QCOMPARE(b.printed[1].CONTAINERID, QStringLiteral("000002"));
+    QCOMPARE(b.printed[2].CONTAINERID, QStringLiteral("000003"));
+    // back on a blank destination code, each tray gets a serial of its own
+    QCOMPARE(b.asked.size(), size_t(3));
+    QVERIFY(b.printed[0].IMTBUID != b.printed[1].IMTBUID);
+    QVERIFY(b.printed[1].IMTBUID != b.printed[2].IMTBUID);
+    const std::vector<mcont_label> rows = allRows(b.job.MCL());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].TAG, uint8_t(2));
+    QCOMPARE(rows[0].DISPLAYCONTAINERID, rows[0].CONTAINERID);
+    // back on the primed tag: its destination code is blank again
+    QVERIFY(f->mcl.ZIPCODE.trimmed().isEmpty());
+    QCOMPARE(f->request(), int(TagFormModel::Change));
+    QCOMPARE(b.messagesTitled("Duplicate Error Warning..."), 0);
+}
+
+// "C&lose" after a print saves the form's tag once more, in the same
+// record, and ends the form.
+void TestOneTag::closeSavesOnceMoreAndEnds()
+{
+    Bench b;
+    auto f = b.open();
+    QVERIFY(f);
+    f->acceptZipCode("606");
+    QVERIFY(f->ok(true));
+    f->acceptZipCode("303");
+    QVERIFY(f->ok(false));
+    QVERIFY(f->closed());
+    f->close();
+    const std::vector<mcont_label> rows = allRows(b.job.MCL());
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].ZIPCODE.trimmed(), QStringLiteral("303"));
+    QCOMPARE(b.printed.size(), size_t(1));
+}
+
+void TestOneTag::printChecksSaveWithoutPrinting_data()
+{
+    QTest::addColumn<bool>("noCin");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no CIN entry") << true << "Record not found..."
+                                  << "CIN record was not found, check parameters and retry printing.";
+    QTest::newRow("blank destination") << false << "Missing data..."
+                                       << "Destination Line cannot be blank, check parameters and retry printing.";
+}
+
+// A tag that cannot print is saved without printing and the form ends.
+void TestOneTag::printChecksSaveWithoutPrinting()
+{
+    QFETCH(bool, noCin);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Bench b;
+    auto f = b.open();
+    QVERIFY(f);
+    f->acceptZipCode("606");
+    if (noCin)
+        f->cins.clear();
+    else
+        f->acceptDestination(QString());
+    QVERIFY(f->ok(true));
+    QVERIFY(f->closed());
+    QVERIFY(b.printed.empty());
+    QCOMPARE(b.messagesTitled(title), 1);
+    bool found = false;
+    for (const auto &m : b.fx.messages.shown())
+        found = found || (m.title == title && m.text == text);
+    QVERIFY(found);
+    QCOMPARE(b.job.MCL().count(), int64_t(1));
+    QCOMPARE(allRows(b.job.MCL())[0].TAG, uint8_t(0));
+}
+
+// With the previous tag's values kept, a tray of the same class keeps its
+// serial; another class drops it and a new one is asked for once the tag
+// view is shown.
+void TestOneTag::classChangeDropsTheSerial()
+{
+    Bench b;
+    b.fx.ctx.tco.DISPLAY_PREV_LABEL = 1;
+    auto f = b.open();
+    QVERIFY(f);
+    f->acceptZipCode("606");
+    QVERIFY(f->ok(true));
+    const int32_t first = b.printed.at(0).IMTBUID;
+    QVERIFY(first != 0);
+    // the previous tag's values come back, and with them its serial
+    QCOMPARE(f->mcl.ZIPCODE.trimmed(), QStringLiteral("606"));
+    QCOMPARE(f->mcl.IMTBUID, first);
+    QCOMPARE(b.asked.size(), size_t(1));
+    const int other = classIndex(*f, "Standard");
+    QVERIFY(other >= 0);
+    f->selectClass(other);
+    f->viewTagShown();
+    QCOMPARE(b.asked.size(), size_t(2));
+    QVERIFY(f->mcl.IMTBUID != first);
+    QVERIFY(f->mcl.IMTBUID != 0);
+    // back to the class of the last tag shown: nothing more is asked
+    f->viewTagShown();
+    QCOMPARE(b.asked.size(), size_t(2));
+}
+
+// A pallet shows the pallet number on offer as soon as it is chosen; after
+// a class change the next one is taken.
+void TestOneTag::palletTakesTheNumberOnOfferAtOnce()
+{
+    Bench b;
+    b.fx.ctx.glo.PALLETNUMBER = "ABC000000042";
+    auto f = b.open();
+    QVERIFY(f);
+    f->acceptZipCode("606");
+    f->setContainerType("P");
+    QVERIFY(f->pallet());
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000042"));
+    QCOMPARE(f->shownCode(), QStringLiteral("ABC000000042"));
+    // the tag view shown: its class is the one the number was taken for
+    f->viewTagShown();
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000042"));
+    b.fx.ctx.glo.PALLETNUMBER = "ABC000000043";
+    f->selectClass(classIndex(*f, "Standard"));
+    f->viewTagShown();
+    QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000043"));
+}
+
+QTEST_MAIN(TestOneTag)
+#include "test_onetag.moc"
