@@ -1,6 +1,7 @@
 #include "gui/settings/TagmediaWindows.h"
 
 #include "gui/help/HelpCommands.h"
+#include "gui/support/RecordList.h"
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,67 +200,19 @@ BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
 {
     setObjectName(QStringLiteral("BrowseTagmedia"));
     setWindowTitle(QStringLiteral("Tag Formats Listing"));
-    auto *top = new QVBoxLayout(this);
-    locator_ = new QLineEdit(this);
-    top->addWidget(locator_);
-    list_ = new QTableWidget(this);
-    list_->setColumnCount(2);
-    list_->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Name")});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->verticalHeader()->hide();
-    top->addWidget(list_);
-
-    auto *buttons = new QHBoxLayout;
-    auto add = [&](const QString &text) {
-        auto *b = new QPushButton(text, this);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *ins = add(QStringLiteral("&Insert"));
-    QPushButton *chg = add(QStringLiteral("&Change"));
-    QPushButton *del = add(QStringLiteral("&Delete"));
-    QPushButton *sel = add(QStringLiteral("&Select"));
-    QPushButton *close = add(QStringLiteral("Cl&ose"));
-    QPushButton *help = add(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("help"));
-    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
-    for (QPushButton *b : {ins, chg, del, sel, close, help})
-        b->setAutoDefault(false);
-    ins->setObjectName(QStringLiteral("insert"));
-    chg->setObjectName(QStringLiteral("change"));
-    del->setObjectName(QStringLiteral("delete"));
-    sel->setObjectName(QStringLiteral("select"));
-    close->setObjectName(QStringLiteral("close"));
-    top->addLayout(buttons);
-    const bool viewOnly = request_ == TagmediaRequest::View;
-    ins->setEnabled(!viewOnly);
-    chg->setEnabled(!viewOnly);
-    del->setEnabled(!viewOnly);
-    sel->setVisible(request_ == TagmediaRequest::Select);
-    // Enter picks the highlighted stock, or changes it when not picking
-    if (request_ == TagmediaRequest::Select)
-        sel->setDefault(true);
-    else if (!viewOnly)
-        chg->setDefault(true);
-    connect(ins, &QPushButton::clicked, this, &BrowseTagmedia::insertRecord);
-    connect(chg, &QPushButton::clicked, this, &BrowseTagmedia::changeRecord);
-    connect(del, &QPushButton::clicked, this, &BrowseTagmedia::deleteRecord);
-    connect(sel, &QPushButton::clicked, this, &BrowseTagmedia::selectRecord);
-    connect(close, &QPushButton::clicked, this, &BrowseTagmedia::reject);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
-        if (request_ == TagmediaRequest::Select)
-            selectRecord();
-        else if (request_ != TagmediaRequest::View)
-            changeRecord();
-    });
-    connect(locator_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int row = LocateTagmedia(rows_, text);
-        if (row >= 0)
-            list_->selectRow(row);
-    });
+    RecordListActions actions;
+    actions.insert = [this] { insertRecord(); };
+    actions.change = [this] { changeRecord(); };
+    actions.remove = [this] { deleteRecord(); };
+    actions.select = [this] { selectRecord(); };
+    actions.close = [this] { reject(); };
+    actions.locate = [this](const QString &text) { return LocateTagmedia(rows_, text); };
+    const RecordListParts parts =
+        BuildRecordList(*this, {QStringLiteral("Description"), QStringLiteral("Name")},
+                        request_ == TagmediaRequest::Select, request_ == TagmediaRequest::View, actions);
+    locator_ = parts.locator;
+    list_ = parts.list;
+    ConnectHelpButton(ctx_, parts.help, GuidePage::TagFormats);
 
     runForm = [this](int req, tagmedia &rec) {
         UpdateTagmedia form(ctx_, table_, req, rec, this);
@@ -274,24 +226,19 @@ BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table,
 
 void BrowseTagmedia::refresh()
 {
-    const int keep = list_->currentRow();
     rows_ = ListTagmedia(table_, mtype_);
-    list_->setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-        list_->setItem(r, 0, new QTableWidgetItem(rows_[r].DESC));
-        list_->setItem(r, 1, new QTableWidgetItem(rows_[r].NAME));
-    }
-    list_->resizeColumnsToContents();   // the last one stretches
-    if (!rows_.empty())
-        list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
+    std::vector<QStringList> cells;
+    for (const tagmedia &t : rows_)
+        cells.push_back({t.DESC, t.NAME});
+    FillRecordList(*list_, cells);
 }
 
 void BrowseTagmedia::update(int request)
 {
     tagmedia rec;
     if (request != TagmediaRequest::Insert) {
-        const int r = list_->currentRow();
-        if (r < 0 || r >= static_cast<int>(rows_.size()))
+        const int r = CurrentRecordRow(*list_, rows_.size());
+        if (r < 0)
             return;
         rec = rows_[r];
     } else if (mtype_ <= MediaAct) {
@@ -307,8 +254,8 @@ void BrowseTagmedia::deleteRecord() { update(TagmediaRequest::Delete); }
 
 void BrowseTagmedia::selectRecord()
 {
-    const int r = list_->currentRow();
-    if (r < 0 || r >= static_cast<int>(rows_.size()))
+    const int r = CurrentRecordRow(*list_, rows_.size());
+    if (r < 0)
         return;
     selected_ = rows_[r];
     response_ = TagmediaResponse::Completed;
