@@ -192,85 +192,38 @@ void UpdateDirectPrinter::reject()
 
 BrowseDirectPrinters::BrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request,
                                            QWidget *parent)
-    : QDialog(parent), ctx_(ctx), table_(table), request_(request)
+    : RecordListWindow(ctx, request, parent), table_(table)
 {
     setObjectName(QStringLiteral("BrowseDirectPrinters"));
     setWindowTitle(QStringLiteral("Direct Printer List"));
-    const bool viewOnly = request_ == DirectPrinterRequest::View;
-    RecordListActions actions;
-    actions.insert = [this] { insertRecord(); };
-    actions.change = [this] { changeRecord(); };
-    actions.remove = [this] { deleteRecord(); };
-    actions.select = [this] { selectRecord(); };
-    actions.close = [this] { reject(); };
-    actions.locate = [this](const QString &text) { return LocateDirectPrinter(rows_, text); };
-    const RecordListParts parts = BuildRecordList(
-        *this,
-        {QStringLiteral("Printer Name"), QStringLiteral("Port"), QStringLiteral("Baud"), QStringLiteral("Data Bits"),
-         QStringLiteral("Stop Bits"), QStringLiteral("Parity")},
-        request_ == DirectPrinterRequest::Select, viewOnly, actions);
-    locator_ = parts.locator;
-    list_ = parts.list;
+    const RecordListParts parts =
+        build({QStringLiteral("Printer Name"), QStringLiteral("Port"), QStringLiteral("Baud"),
+               QStringLiteral("Data Bits"), QStringLiteral("Stop Bits"), QStringLiteral("Parity")},
+              [this](const QString &text) { return LocateDirectPrinter(rows(), text); });
     // the tag formats' page, which covers the printers
     ConnectHelpButton(ctx_, parts.help, GuidePage::TagFormats);
-
     runForm = [this](int req, tagprinters &rec) {
         UpdateDirectPrinter form(ctx_, table_, req, rec, this);
         form.exec();
         rec = form.record();
         return form.response();
     };
-    refresh();
-    RestoreWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
+    openList();
 }
 
-void BrowseDirectPrinters::refresh()
+std::vector<tagprinters> BrowseDirectPrinters::listRows() { return ListDirectPrinters(table_); }
+
+QStringList BrowseDirectPrinters::cellsOf(const tagprinters &t) const
 {
-    rows_ = ListDirectPrinters(table_);
-    std::vector<QStringList> cells;
-    for (const tagprinters &t : rows_)
-        cells.push_back({t.PRINTERNAME, t.PORT, QString::number(t.BAUD), QString::number(t.DATABITS),
-                         QString::number(t.STOPBITS), QString::number(t.PARITY)});
-    FillRecordList(*list_, cells);
+    return {t.PRINTERNAME,
+            t.PORT,
+            QString::number(t.BAUD),
+            QString::number(t.DATABITS),
+            QString::number(t.STOPBITS),
+            QString::number(t.PARITY)};
 }
 
-void BrowseDirectPrinters::update(int request)
-{
-    tagprinters rec;
-    if (request != DirectPrinterRequest::Insert) {
-        const int r = CurrentRecordRow(*list_, rows_.size());
-        if (r < 0)
-            return;
-        rec = rows_[r];
-    } else {
-        rec = NewDirectPrinter();
-    }
-    runForm(request, rec);
-    refresh();
-}
-
-void BrowseDirectPrinters::insertRecord() { update(DirectPrinterRequest::Insert); }
-void BrowseDirectPrinters::changeRecord() { update(DirectPrinterRequest::Change); }
-void BrowseDirectPrinters::deleteRecord() { update(DirectPrinterRequest::Delete); }
-
-void BrowseDirectPrinters::selectRecord()
-{
-    const int r = CurrentRecordRow(*list_, rows_.size());
-    if (r < 0)
-        return;
-    selected_ = rows_[r];
-    response_ = DirectPrinterResponse::Completed;
-    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
-    QDialog::accept();
-}
-
-void BrowseDirectPrinters::reject()
-{
-    response_ = request_ == DirectPrinterRequest::Select ? DirectPrinterResponse::Cancelled
-                                                         : DirectPrinterResponse::Completed;
-    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
-    QDialog::reject();
-}
+tagprinters BrowseDirectPrinters::newRecord() const { return NewDirectPrinter(); }
 
 int RunBrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request, tagprinters *chosen,
                             QWidget *parent)

@@ -196,78 +196,32 @@ void UpdateTagmedia::reject()
 
 BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request,
                                QWidget *parent)
-    : QDialog(parent), ctx_(ctx), table_(table), mtype_(mtype), request_(request)
+    : RecordListWindow(ctx, request, parent), table_(table), mtype_(mtype)
 {
     setObjectName(QStringLiteral("BrowseTagmedia"));
     setWindowTitle(QStringLiteral("Tag Formats Listing"));
-    RecordListActions actions;
-    actions.insert = [this] { insertRecord(); };
-    actions.change = [this] { changeRecord(); };
-    actions.remove = [this] { deleteRecord(); };
-    actions.select = [this] { selectRecord(); };
-    actions.close = [this] { reject(); };
-    actions.locate = [this](const QString &text) { return LocateTagmedia(rows_, text); };
-    const RecordListParts parts =
-        BuildRecordList(*this, {QStringLiteral("Description"), QStringLiteral("Name")},
-                        request_ == TagmediaRequest::Select, request_ == TagmediaRequest::View, actions);
-    locator_ = parts.locator;
-    list_ = parts.list;
+    const RecordListParts parts = build({QStringLiteral("Description"), QStringLiteral("Name")},
+                                        [this](const QString &text) { return LocateTagmedia(rows(), text); });
     ConnectHelpButton(ctx_, parts.help, GuidePage::TagFormats);
-
     runForm = [this](int req, tagmedia &rec) {
         UpdateTagmedia form(ctx_, table_, req, rec, this);
         form.exec();
         rec = form.record();
         return form.response();
     };
-    refresh();
-    restorePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
+    openList();
 }
 
-void BrowseTagmedia::refresh()
-{
-    rows_ = ListTagmedia(table_, mtype_);
-    std::vector<QStringList> cells;
-    for (const tagmedia &t : rows_)
-        cells.push_back({t.DESC, t.NAME});
-    FillRecordList(*list_, cells);
-}
+std::vector<tagmedia> BrowseTagmedia::listRows() { return ListTagmedia(table_, mtype_); }
 
-void BrowseTagmedia::update(int request)
+QStringList BrowseTagmedia::cellsOf(const tagmedia &t) const { return {t.DESC, t.NAME}; }
+
+tagmedia BrowseTagmedia::newRecord() const
 {
     tagmedia rec;
-    if (request != TagmediaRequest::Insert) {
-        const int r = CurrentRecordRow(*list_, rows_.size());
-        if (r < 0)
-            return;
-        rec = rows_[r];
-    } else if (mtype_ <= MediaAct) {
+    if (mtype_ <= MediaAct)
         rec.TYPE = mtype_;
-    }
-    runForm(request, rec);
-    refresh();
-}
-
-void BrowseTagmedia::insertRecord() { update(TagmediaRequest::Insert); }
-void BrowseTagmedia::changeRecord() { update(TagmediaRequest::Change); }
-void BrowseTagmedia::deleteRecord() { update(TagmediaRequest::Delete); }
-
-void BrowseTagmedia::selectRecord()
-{
-    const int r = CurrentRecordRow(*list_, rows_.size());
-    if (r < 0)
-        return;
-    selected_ = rows_[r];
-    response_ = TagmediaResponse::Completed;
-    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
-    QDialog::accept();
-}
-
-void BrowseTagmedia::reject()
-{
-    response_ = request_ == TagmediaRequest::Select ? TagmediaResponse::Cancelled : TagmediaResponse::Completed;
-    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
-    QDialog::reject();
+    return rec;
 }
 
 int RunBrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request, tagmedia *chosen,
