@@ -1,26 +1,15 @@
 #include "app/Commands.h"
 #include "app/Main.h"
 #include "app/StartupHooks.h"
-#include "platform/SignalBridge.h"
 
 #include "common/JobFixture.h"
+#include "common/QuietBridge.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-class NoBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-
-} // namespace
 
 class TestActCommand : public QObject {
     Q_OBJECT
@@ -29,7 +18,7 @@ private slots:
     void actListingRunsOneTagIsWired()
     {
         JobFixture fx;
-        NoBridge bridge;
+        QuietBridge bridge;
         Main m(fx.ctx, StartupHooks{}, bridge);
         installCommands(m, fx.ctx);
         QVERIFY(m.action(Main::FILEACTCODESLISTING)->isEnabled());

@@ -1,11 +1,11 @@
 #include "common/JobFixture.h"
+#include "common/QuietBridge.h"
 
 #include "app/Commands.h"
 #include "app/Main.h"
 #include "gui/jobwindow/BrowseMcont_label.h"
 #include "gui/settings/crlnSetup.h"
 #include "platform/ProfileFile.h"
-#include "platform/SignalBridge.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -14,13 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class QuietBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
 
 // Runs fn on the first modal window of type W.
 template <class W>

@@ -4,8 +4,8 @@
 #include "core/support/Messages.h"
 #include "gui/help/HelpCommands.h"
 #include "platform/LabelingLists.h"
-#include "platform/SignalBridge.h"
 
+#include "common/QuietBridge.h"
 #include "common/TestSupport.h"
 #include "common/UrlCatcher.h"
 #include "common/XdgSandbox.h"
@@ -21,15 +21,6 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QtTest>
-
-namespace {
-class QuietBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-} // namespace
 
 // The program's own start-up hooks build the Help menu into the frame window.
 class TestHelpMenuInMain : public QObject {

@@ -2,23 +2,12 @@
 #include "app/Main.h"
 #include "app/StartupHooks.h"
 #include "core/dictionary/GlobalFiles.h"
-#include "platform/SignalBridge.h"
 
 #include "common/JobFixture.h"
+#include "common/QuietBridge.h"
 
 #include <QAction>
 #include <QtTest>
-
-namespace {
-
-class NoBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-
-} // namespace
 
 class TestMaintenanceCommands : public QObject {
     Q_OBJECT
@@ -29,7 +18,7 @@ private slots:
 void TestMaintenanceCommands::theMaintenanceItemsRunTheirProcedures()
 {
     JobFixture fx;
-    NoBridge bridge;
+    QuietBridge bridge;
     Main m(fx.ctx, StartupHooks{}, bridge);
     installCommands(m, fx.ctx);
     const int items[] = {Main::MAINTENANCEREINDEXFILES, Main::MAINTENANCEPURGEPRINTJOBS,

@@ -1,25 +1,14 @@
 // The Print Job command and the three tags reports of the frame window.
 #include "common/JobFixture.h"
 #include "common/PdfReadBack.h"
+#include "common/QuietBridge.h"
 
 #include "app/Commands.h"
 #include "app/Main.h"
-#include "platform/SignalBridge.h"
 
 #include <QAction>
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-class QuietBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-
-} // namespace
 
 class TestReportCommands : public QObject {
     Q_OBJECT

@@ -103,6 +103,16 @@ void fillUp(const QString &folder)
     }
 }
 
+// Picks source to copy and accepts the form, noting the new job's number.
+void answerCopy(JobFixture &fx, const taglog &source, int32_t &number)
+{
+    fx.dialogs.onPickJob = [&source] { return source.SYSID; };
+    fx.dialogs.onJobForm = [&number](taglog &t, FormRequest) {
+        number = t.SYSID;
+        return true;
+    };
+}
+
 } // namespace
 
 class TestJobCommandsMounts : public QObject {
@@ -122,12 +132,8 @@ void TestJobCommandsMounts::copyOntoAFullFolder()
     fillUp(queueOf(fx));
     const QStringList before = QDir(queueOf(fx)).entryList(QDir::Files);
 
-    fx.dialogs.onPickJob = [&] { return source.SYSID; };
     int32_t number = 0;
-    fx.dialogs.onJobForm = [&](taglog &t, FormRequest) {
-        number = t.SYSID;
-        return true;
-    };
+    answerCopy(fx, source, number);
     QVERIFY(!CopyPrintJob(fx.ctx));
     QVERIFY(number != 0);
     QVERIFY(!fx.taglogExists(number));
@@ -143,12 +149,8 @@ void TestJobCommandsMounts::copyOntoAReadOnlyFolder()
     NEED_MOUNT(queue);
     const taglog source = fx.makeJob(JobFixture::smallJob(), false, 1);
     QVERIFY(queue.makeReadOnly());
-    fx.dialogs.onPickJob = [&] { return source.SYSID; };
     int32_t number = 0;
-    fx.dialogs.onJobForm = [&](taglog &t, FormRequest) {
-        number = t.SYSID;
-        return true;
-    };
+    answerCopy(fx, source, number);
     QVERIFY(!CopyPrintJob(fx.ctx));
     QVERIFY(!fx.taglogExists(number));
     QCOMPARE(QDir(queueOf(fx)).entryList(QDir::Files), QStringList{source.FILENAME});

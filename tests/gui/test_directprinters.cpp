@@ -5,6 +5,8 @@
 #include "gui/printers/DirectPrinterWindows.h"
 #include "printing/direct/DirectPrinterRules.h"
 
+#include "common/GlobalFilesRig.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,18 +21,7 @@
 
 namespace {
 
-struct Rig {
-    QTemporaryDir dir;
-    ScriptedMessages messages;
-    AppContext ctx;
-    std::unique_ptr<GlobalFiles> files;
-    Rig()
-    {
-        ctx.messages = &messages;
-        ctx.glo.DATAPATH = dir.path() + QLatin1Char('/');
-        ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
-        files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
-    }
+struct Rig : GlobalFilesRig {
     storage::Table<tagprinters> &table() { return files->TPR(); }
     tagprinters add(const QString &name, const QString &port, uint16_t parity = 0)
     {

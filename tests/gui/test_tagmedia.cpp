@@ -7,6 +7,8 @@
 
 #include "core/jobs/StorageSession.h"
 
+#include "common/GlobalFilesRig.h"
+
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QPushButton>
@@ -30,18 +32,7 @@ tagmedia stock(const char *name, const char *desc, uint8_t type)
     return t;
 }
 
-struct Rig {
-    QTemporaryDir dir;
-    ScriptedMessages messages;
-    AppContext ctx;
-    std::unique_ptr<GlobalFiles> files;
-    Rig()
-    {
-        ctx.messages = &messages;
-        ctx.glo.DATAPATH = dir.path() + QLatin1Char('/');
-        ctx.glo.WINDOWSETTINGSFILE = ctx.glo.DATAPATH + QStringLiteral("crln.ini");
-        files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
-    }
+struct Rig : GlobalFilesRig {
     void add(const std::vector<tagmedia> &rows)
     {
         for (tagmedia t : rows)

@@ -7,6 +7,7 @@
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "platform/StorageFile.h"
+#include "platform/StorageTable.h"
 #include "platform/Text.h"
 
 namespace {
@@ -78,23 +79,17 @@ QString ConversionPass::description() const
     return userText_.isEmpty() ? percentText() : percentText() + QLatin1Char('\n') + userText_;
 }
 
-// ---- class codes
-
-ConvertClassRun::ConvertClassRun(JobFile &job) : ConversionPass(QStringLiteral("Converting Class codes...")), job_(job)
-{
-}
-
-ConvertClassRun::~ConvertClassRun()
+RowConversionPass::~RowConversionPass()
 {
     if (inTransaction_)
-        job_.dataFile()->rollback();
+        file_->rollback();
 }
 
-bool ConvertClassRun::begin()
+bool RowConversionPass::beginRows(storage::TableCore &table, storage::DataFile &file, const QStringList &orderFields)
 {
-    auto &mcl = job_.MCL();
-    if (!mcl.rowIds(rows_, {}) || !job_.dataFile()->begin()) {
-        fail(mcl.lastError().summary());
+    file_ = &file;
+    if (!table.rowIds(rows_, orderFields) || !file.begin()) {
+        fail(table.lastError().summary());
         return false;
     }
     inTransaction_ = true;
@@ -102,12 +97,44 @@ bool ConvertClassRun::begin()
     return true;
 }
 
-bool ConvertClassRun::step()
+bool RowConversionPass::nextRow(int64_t &row)
 {
     if (next_ >= rows_.size())
         return false;
-    const int64_t row = rows_[next_++];
+    row = rows_[next_++];
     ++counter_;
+    return true;
+}
+
+void RowConversionPass::end(Status s)
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    // a cancel keeps what was converted; a failure nothing
+    if (s == Failed)
+        file_->rollback();
+    else if (!file_->commit())
+        fail(file_->lastError().summary());
+}
+
+// ---- class codes
+
+ConvertClassRun::ConvertClassRun(JobFile &job)
+    : RowConversionPass(QStringLiteral("Converting Class codes...")), job_(job)
+{
+}
+
+bool ConvertClassRun::begin()
+{
+    return beginRows(job_.MCL(), *job_.dataFile(), {});
+}
+
+bool ConvertClassRun::step()
+{
+    int64_t row = 0;
+    if (!nextRow(row))
+        return false;
     auto &mcl = job_.MCL();
     mcont_label tag;
     if (!mcl.fetchRow(row, tag))
@@ -121,19 +148,6 @@ bool ConvertClassRun::step()
     else
         ++changed_;
     return true;
-}
-
-void ConvertClassRun::end(Status s)
-{
-    storage::DataFile *f = job_.dataFile();
-    if (!inTransaction_)
-        return;
-    inTransaction_ = false;
-    // a cancel keeps what was converted; a failure nothing
-    if (s == Failed)
-        f->rollback();
-    else if (!f->commit())
-        fail(f->lastError().summary());
 }
 
 void ConvertTo001Class(AppContext &ctx)
@@ -335,32 +349,19 @@ void RenumberCIDs(AppContext &ctx)
 
 // ---- job numbers
 
-PopulateJobNumbersRun::PopulateJobNumbersRun(AppContext &ctx) : ConversionPass(QString()), ctx_(ctx) {}
-
-PopulateJobNumbersRun::~PopulateJobNumbersRun()
-{
-    if (inTransaction_)
-        ctx_.files->TLG().file().rollback();
-}
+PopulateJobNumbersRun::PopulateJobNumbersRun(AppContext &ctx) : RowConversionPass(QString()), ctx_(ctx) {}
 
 bool PopulateJobNumbersRun::begin()
 {
     auto &tlg = ctx_.files->TLG();
-    if (!tlg.rowIds(rows_, {QStringLiteral("SYSID")}) || !tlg.file().begin()) {
-        fail(tlg.lastError().summary());
-        return false;
-    }
-    inTransaction_ = true;
-    total_ = int64_t(rows_.size());
-    return true;
+    return beginRows(tlg, tlg.file(), {QStringLiteral("SYSID")});
 }
 
 bool PopulateJobNumbersRun::step()
 {
-    if (next_ >= rows_.size())
+    int64_t row = 0;
+    if (!nextRow(row))
         return false;
-    const int64_t row = rows_[next_++];
-    ++counter_;
     auto &table = ctx_.files->TLG();
     taglog tlg;
     if (!table.fetchRow(row, tlg))
@@ -371,18 +372,6 @@ bool PopulateJobNumbersRun::step()
     if (!table.updateRow(row, tlg))
         fail(table.lastError().summary());
     return true;
-}
-
-void PopulateJobNumbersRun::end(Status s)
-{
-    if (!inTransaction_)
-        return;
-    inTransaction_ = false;
-    storage::DataFile &f = ctx_.files->TLG().file();
-    if (s == Failed)
-        f.rollback();
-    else if (!f.commit())
-        fail(f.lastError().summary());
 }
 
 void PopulateTagLogJobNumbers(AppContext &ctx)

@@ -2,6 +2,7 @@
 #include "core/maintenance/WorkPass.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -33,25 +34,47 @@ private:
     QString userText_;
 };
 
+namespace storage {
+class DataFile;
+class TableCore;
+} // namespace storage
+
+// A pass over a table's rows, one at a time, in one transaction of its
+// file: a failure keeps nothing, a cancel what was done, and a pass left
+// unfinished nothing.
+class RowConversionPass : public ConversionPass {
+public:
+    using ConversionPass::ConversionPass;
+    ~RowConversionPass() override;
+
+protected:
+    // Reads the rows in that order and starts the transaction.
+    bool beginRows(storage::TableCore &table, storage::DataFile &file, const QStringList &orderFields);
+    // The next row counted, or false after the last.
+    bool nextRow(int64_t &row);
+    void end(Status s) override;
+
+private:
+    storage::DataFile *file_ = nullptr;
+    std::vector<int64_t> rows_;
+    size_t next_ = 0;
+    bool inTransaction_ = false;
+};
+
 // The class conversion of the job's tags, in file order; only changed tags
 // are written. A cancel keeps what was done.
-class ConvertClassRun : public ConversionPass {
+class ConvertClassRun : public RowConversionPass {
 public:
     explicit ConvertClassRun(JobFile &job);
-    ~ConvertClassRun() override;   // a pass left unfinished keeps nothing
     int changed() const { return changed_; }
 
 protected:
     bool begin() override;
     bool step() override;
-    void end(Status s) override;
 
 private:
     JobFile &job_;
-    std::vector<int64_t> rows_;
-    size_t next_ = 0;
     int changed_ = 0;
-    bool inTransaction_ = false;
 };
 
 // Where the renumbering of a job starts: the highest numeric container ID
@@ -92,19 +115,14 @@ private:
 };
 
 // Copies the job ID into every job of the list whose job number is blank.
-class PopulateJobNumbersRun : public ConversionPass {
+class PopulateJobNumbersRun : public RowConversionPass {
 public:
     explicit PopulateJobNumbersRun(AppContext &ctx);
-    ~PopulateJobNumbersRun() override;   // a pass left unfinished keeps nothing
 
 protected:
     bool begin() override;
     bool step() override;
-    void end(Status s) override;
 
 private:
     AppContext &ctx_;
-    std::vector<int64_t> rows_;
-    size_t next_ = 0;
-    bool inTransaction_ = false;
 };

@@ -190,19 +190,28 @@ bool ShowPreparedValues(const QString &title, const QString &intro, const std::v
     return d.exec() == QDialog::Accepted;
 }
 
-void SubmitQuestion(AppContext &ctx, QWidget *parent)
+namespace {
+// Shows the values a site's form asks for, then opens the form's page.
+void openPreparedForm(AppContext &ctx, QWidget *parent, Site site, const QString &title, const QString &intro,
+                      std::vector<PreparedValue> (*valuesOf)(const AppContext &, const CustomerDetails &),
+                      const char *page)
 {
-    const QString title = QStringLiteral("Submit a Question");
-    if (siteAddress(ctx, Site::Support).isEmpty()) {
-        tell(ctx, QStringLiteral("No address is set up for this page.|") + siteMissingText(ctx, Site::Support), title);
+    if (siteAddress(ctx, site).isEmpty()) {
+        tell(ctx, QStringLiteral("No address is set up for this page.|") + siteMissingText(ctx, site), title);
         return;
     }
-    const auto values = QuestionFormValues(ctx, LoadSiteSettings(ctx.folders).customer);
-    if (ShowPreparedValues(title,
-                           QStringLiteral("The question form asks for these values. Copy them, then fill them "
-                                          "into the form that opens in your browser."),
-                           values, parent))
-        OpenSitePage(ctx, Site::Support, QLatin1String(SupportPages::Question), title);
+    const auto values = valuesOf(ctx, LoadSiteSettings(ctx.folders).customer);
+    if (ShowPreparedValues(title, intro, values, parent))
+        OpenSitePage(ctx, site, QLatin1String(page), title);
+}
+} // namespace
+
+void SubmitQuestion(AppContext &ctx, QWidget *parent)
+{
+    openPreparedForm(ctx, parent, Site::Support, QStringLiteral("Submit a Question"),
+                     QStringLiteral("The question form asks for these values. Copy them, then fill them "
+                                    "into the form that opens in your browser."),
+                     QuestionFormValues, SupportPages::Question);
 }
 
 void OpenDestinationUpdatePage(AppContext &ctx)
@@ -213,15 +222,8 @@ void OpenDestinationUpdatePage(AppContext &ctx)
 
 void RequestDestinationCD(AppContext &ctx, QWidget *parent)
 {
-    const QString title = QStringLiteral("Request CD");
-    if (siteAddress(ctx, Site::Web).isEmpty()) {
-        tell(ctx, QStringLiteral("No address is set up for this page.|") + siteMissingText(ctx, Site::Web), title);
-        return;
-    }
-    const auto values = CdRequestValues(ctx, LoadSiteSettings(ctx.folders).customer);
-    if (ShowPreparedValues(title,
-                           QStringLiteral("The CD request form asks for these values. Copy them, then fill them "
-                                          "into the form that opens in your browser."),
-                           values, parent))
-        OpenSitePage(ctx, Site::Web, QLatin1String(SupportPages::DestinationCd), title);
+    openPreparedForm(ctx, parent, Site::Web, QStringLiteral("Request CD"),
+                     QStringLiteral("The CD request form asks for these values. Copy them, then fill them "
+                                    "into the form that opens in your browser."),
+                     CdRequestValues, SupportPages::DestinationCd);
 }

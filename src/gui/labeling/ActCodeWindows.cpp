@@ -51,6 +51,33 @@ void setRow(QTableWidget *t, int row, const QStringList &cells)
         t->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
+// One row a record, cellsOf giving its cells; the first row selected.
+template <class Rows, class CellsOf>
+void showRows(QTableWidget *t, const Rows &rows, CellsOf cellsOf)
+{
+    t->setRowCount(int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        setRow(t, int(i), cellsOf(rows[i]));
+    if (!rows.empty())
+        t->selectRow(0);
+}
+
+// Two labelled entries above OK and Cancel at the right.
+void layOutEntries(QDialog *dlg, const QString &firstLabel, QWidget *first, const QString &secondLabel,
+                   QWidget *second, QPushButton *ok, QPushButton *cancel)
+{
+    auto *form = new QFormLayout;
+    form->addRow(firstLabel, first);
+    form->addRow(secondLabel, second);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(dlg);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
 // The ACT listing of the job side.
 class SelectActWindow : public QDialog {
 public:
@@ -124,12 +151,7 @@ private:
     {
         list_->setRowCount(0);
         listing_.fill();
-        const auto &rows = listing_.rows();
-        list_->setRowCount(int(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            setRow(list_, int(i), {rows[i].ZIPTEXT, rows[i].CODE});
-        if (!rows.empty())
-            list_->selectRow(0);
+        showRows(list_, listing_.rows(), [](const auto &r) { return QStringList{r.ZIPTEXT, r.CODE}; });
     }
     void onChange()
     {
@@ -165,16 +187,7 @@ public:
         auto *ok = button(this, "OKBUTTON", QStringLiteral("OK"));
         ok->setDefault(true);
         auto *cancel = button(this, "CANCELBUTTON", QStringLiteral("Cancel"));
-        auto *form = new QFormLayout;
-        form->addRow(QStringLiteral("ZIP: "), zipEntry);
-        form->addRow(QStringLiteral("Code:"), code_);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        auto *layout = new QVBoxLayout(this);
-        layout->addLayout(form);
-        layout->addLayout(buttons);
+        layOutEntries(this, QStringLiteral("ZIP: "), zipEntry, QStringLiteral("Code:"), code_, ok, cancel);
         connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
         connect(cancel, &QPushButton::clicked, this, [this] {
             result_.clear();
@@ -262,12 +275,8 @@ private:
     {
         list_->setRowCount(0);
         listing_.fill();
-        const auto &rows = listing_.rows();
-        list_->setRowCount(int(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            setRow(list_, int(i), {QString::number(rows[i].MAILACTID), rows[i].ZIPTEXT, rows[i].CODE});
-        if (!rows.empty())
-            list_->selectRow(0);
+        showRows(list_, listing_.rows(),
+                 [](const auto &r) { return QStringList{QString::number(r.MAILACTID), r.ZIPTEXT, r.CODE}; });
     }
 
     AppContext &ctx_;
@@ -292,16 +301,7 @@ public:
         auto *ok = button(this, "OK", QStringLiteral("&Ok"));
         ok->setDefault(true);
         auto *cancel = button(this, "CANCEL", QStringLiteral("&Cancel"));
-        auto *form = new QFormLayout;
-        form->addRow(QStringLiteral("Zip:"), zip_);
-        form->addRow(QStringLiteral("Code:"), code_);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        auto *layout = new QVBoxLayout(this);
-        layout->addLayout(form);
-        layout->addLayout(buttons);
+        layOutEntries(this, QStringLiteral("Zip:"), zip_, QStringLiteral("Code:"), code_, ok, cancel);
         connect(ok, &QPushButton::clicked, this, [this] {
             result_ = StoreUpdMailAct(ctx_, zip_->text(), code_->text());
             accept();

@@ -1,6 +1,7 @@
 #include "gui/printers/DirectPrinterWindows.h"
 
 #include "gui/help/HelpCommands.h"
+#include "gui/support/RecordList.h"
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
@@ -12,7 +13,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +20,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -194,137 +192,38 @@ void UpdateDirectPrinter::reject()
 
 BrowseDirectPrinters::BrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request,
                                            QWidget *parent)
-    : QDialog(parent), ctx_(ctx), table_(table), request_(request)
+    : RecordListWindow(ctx, request, parent), table_(table)
 {
     setObjectName(QStringLiteral("BrowseDirectPrinters"));
     setWindowTitle(QStringLiteral("Direct Printer List"));
-    auto *top = new QVBoxLayout(this);
-    locator_ = new QLineEdit(this);
-    locator_->setObjectName(QStringLiteral("locator"));
-    top->addWidget(locator_);
-    list_ = new QTableWidget(this);
-    list_->setColumnCount(6);
-    list_->setHorizontalHeaderLabels({QStringLiteral("Printer Name"), QStringLiteral("Port"), QStringLiteral("Baud"),
-                                      QStringLiteral("Data Bits"), QStringLiteral("Stop Bits"),
-                                      QStringLiteral("Parity")});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->verticalHeader()->hide();
-    top->addWidget(list_);
-
-    auto *buttons = new QHBoxLayout;
-    auto add = [&](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *ins = add(QStringLiteral("&Insert"), "insert");
-    QPushButton *chg = add(QStringLiteral("&Change"), "change");
-    QPushButton *del = add(QStringLiteral("&Delete"), "delete");
-    QPushButton *sel = add(QStringLiteral("&Select"), "select");
-    QPushButton *close = add(QStringLiteral("Cl&ose"), "close");
-    QPushButton *help = add(QStringLiteral("&Help"), "help");
+    const RecordListParts parts =
+        build({QStringLiteral("Printer Name"), QStringLiteral("Port"), QStringLiteral("Baud"),
+               QStringLiteral("Data Bits"), QStringLiteral("Stop Bits"), QStringLiteral("Parity")},
+              [this](const QString &text) { return LocateDirectPrinter(rows(), text); });
     // the tag formats' page, which covers the printers
-    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
-    top->addLayout(buttons);
-    const bool viewOnly = request_ == DirectPrinterRequest::View;
-    ins->setEnabled(!viewOnly);
-    chg->setEnabled(!viewOnly);
-    del->setEnabled(!viewOnly);
-    sel->setVisible(request_ == DirectPrinterRequest::Select);
-    if (request_ == DirectPrinterRequest::Select)
-        sel->setDefault(true);
-    else if (!viewOnly)
-        chg->setDefault(true);
-    connect(ins, &QPushButton::clicked, this, &BrowseDirectPrinters::insertRecord);
-    connect(chg, &QPushButton::clicked, this, &BrowseDirectPrinters::changeRecord);
-    connect(del, &QPushButton::clicked, this, &BrowseDirectPrinters::deleteRecord);
-    connect(sel, &QPushButton::clicked, this, &BrowseDirectPrinters::selectRecord);
-    connect(close, &QPushButton::clicked, this, &BrowseDirectPrinters::reject);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
-        if (request_ == DirectPrinterRequest::Select)
-            selectRecord();
-        else if (request_ != DirectPrinterRequest::View)
-            changeRecord();
-    });
-    connect(locator_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int row = LocateDirectPrinter(rows_, text);
-        if (row >= 0)
-            list_->selectRow(row);
-    });
-
+    ConnectHelpButton(ctx_, parts.help, GuidePage::TagFormats);
     runForm = [this](int req, tagprinters &rec) {
         UpdateDirectPrinter form(ctx_, table_, req, rec, this);
         form.exec();
         rec = form.record();
         return form.response();
     };
-    refresh();
-    RestoreWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
+    openList();
 }
 
-void BrowseDirectPrinters::refresh()
+std::vector<tagprinters> BrowseDirectPrinters::listRows() { return ListDirectPrinters(table_); }
+
+QStringList BrowseDirectPrinters::cellsOf(const tagprinters &t) const
 {
-    const int keep = list_->currentRow();
-    rows_ = ListDirectPrinters(table_);
-    list_->setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-        const tagprinters &t = rows_[r];
-        const QStringList cells = {t.PRINTERNAME,
-                                   t.PORT,
-                                   QString::number(t.BAUD),
-                                   QString::number(t.DATABITS),
-                                   QString::number(t.STOPBITS),
-                                   QString::number(t.PARITY)};
-        for (int c = 0; c < cells.size(); ++c)
-            list_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-    }
-    list_->resizeColumnsToContents();
-    if (!rows_.empty())
-        list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
+    return {t.PRINTERNAME,
+            t.PORT,
+            QString::number(t.BAUD),
+            QString::number(t.DATABITS),
+            QString::number(t.STOPBITS),
+            QString::number(t.PARITY)};
 }
 
-void BrowseDirectPrinters::update(int request)
-{
-    tagprinters rec;
-    if (request != DirectPrinterRequest::Insert) {
-        const int r = list_->currentRow();
-        if (r < 0 || r >= static_cast<int>(rows_.size()))
-            return;
-        rec = rows_[r];
-    } else {
-        rec = NewDirectPrinter();
-    }
-    runForm(request, rec);
-    refresh();
-}
-
-void BrowseDirectPrinters::insertRecord() { update(DirectPrinterRequest::Insert); }
-void BrowseDirectPrinters::changeRecord() { update(DirectPrinterRequest::Change); }
-void BrowseDirectPrinters::deleteRecord() { update(DirectPrinterRequest::Delete); }
-
-void BrowseDirectPrinters::selectRecord()
-{
-    const int r = list_->currentRow();
-    if (r < 0 || r >= static_cast<int>(rows_.size()))
-        return;
-    selected_ = rows_[r];
-    response_ = DirectPrinterResponse::Completed;
-    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
-    QDialog::accept();
-}
-
-void BrowseDirectPrinters::reject()
-{
-    response_ = request_ == DirectPrinterRequest::Select ? DirectPrinterResponse::Cancelled
-                                                         : DirectPrinterResponse::Completed;
-    SaveWindowPlacement(ctx_, *this, QStringLiteral("BrowseDirectPrinters"), kForm);
-    QDialog::reject();
-}
+tagprinters BrowseDirectPrinters::newRecord() const { return NewDirectPrinter(); }
 
 int RunBrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request, tagprinters *chosen,
                             QWidget *parent)

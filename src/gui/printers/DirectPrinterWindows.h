@@ -8,6 +8,7 @@
 //         == DirectPrinterResponse::Completed)
 //         ... chosen.PRINTERNAME, chosen.PRINTERNUMBER & 0xff ...
 #include "core/dictionary/GlobalTables.h"
+#include "gui/support/RecordListWindow.h"
 #include "platform/StorageTable.h"
 
 #include <QDialog>
@@ -23,12 +24,8 @@ class QLineEdit;
 class QSpinBox;
 class QTableWidget;
 
-namespace DirectPrinterRequest {
-enum : int { Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6 };
-}
-namespace DirectPrinterResponse {
-enum : int { Completed = 1, Cancelled = 2 };
-}
+namespace DirectPrinterRequest = RecordListRequest;
+namespace DirectPrinterResponse = RecordListResponse;
 
 class UpdateDirectPrinter : public QDialog {
     Q_OBJECT
@@ -79,38 +76,18 @@ private:
     QLabel *action_ = nullptr;
 };
 
-class BrowseDirectPrinters : public QDialog {
+class BrowseDirectPrinters : public RecordListWindow<tagprinters> {
     Q_OBJECT
 public:
     BrowseDirectPrinters(AppContext &ctx, storage::Table<tagprinters> &table, int request, QWidget *parent = nullptr);
-    int response() const { return response_; }
-    // The record chosen in select mode.
-    const tagprinters &selected() const { return selected_; }
 
-    QTableWidget *list() const { return list_; }
-    QLineEdit *locator() const { return locator_; }
-    const std::vector<tagprinters> &rows() const { return rows_; }
-
-    void refresh();
-    void insertRecord();
-    void changeRecord();
-    void deleteRecord();
-    void selectRecord();
-    void reject() override; // Close
-
-    // How the list opens its form; a test replaces it to answer the form.
-    std::function<int(int request, tagprinters &rec)> runForm;
+protected:
+    std::vector<tagprinters> listRows() override;
+    QStringList cellsOf(const tagprinters &t) const override;
+    tagprinters newRecord() const override;
 
 private:
-    void update(int request);
-    AppContext &ctx_;
     storage::Table<tagprinters> &table_;
-    int request_;
-    int response_ = DirectPrinterResponse::Completed;
-    tagprinters selected_;
-    std::vector<tagprinters> rows_;
-    QTableWidget *list_ = nullptr;
-    QLineEdit *locator_ = nullptr;
 };
 
 // Opens the list modally (request 0 to manage the printers, Select to pick

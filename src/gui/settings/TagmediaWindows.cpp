@@ -1,6 +1,7 @@
 #include "gui/settings/TagmediaWindows.h"
 
 #include "gui/help/HelpCommands.h"
+#include "gui/support/RecordList.h"
 #include "gui/support/WindowPlacement.h"
 
 #include "core/AppContext.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,131 +196,32 @@ void UpdateTagmedia::reject()
 
 BrowseTagmedia::BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request,
                                QWidget *parent)
-    : QDialog(parent), ctx_(ctx), table_(table), mtype_(mtype), request_(request)
+    : RecordListWindow(ctx, request, parent), table_(table), mtype_(mtype)
 {
     setObjectName(QStringLiteral("BrowseTagmedia"));
     setWindowTitle(QStringLiteral("Tag Formats Listing"));
-    auto *top = new QVBoxLayout(this);
-    locator_ = new QLineEdit(this);
-    top->addWidget(locator_);
-    list_ = new QTableWidget(this);
-    list_->setColumnCount(2);
-    list_->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Name")});
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->horizontalHeader()->setStretchLastSection(true);
-    list_->verticalHeader()->hide();
-    top->addWidget(list_);
-
-    auto *buttons = new QHBoxLayout;
-    auto add = [&](const QString &text) {
-        auto *b = new QPushButton(text, this);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton *ins = add(QStringLiteral("&Insert"));
-    QPushButton *chg = add(QStringLiteral("&Change"));
-    QPushButton *del = add(QStringLiteral("&Delete"));
-    QPushButton *sel = add(QStringLiteral("&Select"));
-    QPushButton *close = add(QStringLiteral("Cl&ose"));
-    QPushButton *help = add(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("help"));
-    ConnectHelpButton(ctx_, help, GuidePage::TagFormats);
-    for (QPushButton *b : {ins, chg, del, sel, close, help})
-        b->setAutoDefault(false);
-    ins->setObjectName(QStringLiteral("insert"));
-    chg->setObjectName(QStringLiteral("change"));
-    del->setObjectName(QStringLiteral("delete"));
-    sel->setObjectName(QStringLiteral("select"));
-    close->setObjectName(QStringLiteral("close"));
-    top->addLayout(buttons);
-    const bool viewOnly = request_ == TagmediaRequest::View;
-    ins->setEnabled(!viewOnly);
-    chg->setEnabled(!viewOnly);
-    del->setEnabled(!viewOnly);
-    sel->setVisible(request_ == TagmediaRequest::Select);
-    // Enter picks the highlighted stock, or changes it when not picking
-    if (request_ == TagmediaRequest::Select)
-        sel->setDefault(true);
-    else if (!viewOnly)
-        chg->setDefault(true);
-    connect(ins, &QPushButton::clicked, this, &BrowseTagmedia::insertRecord);
-    connect(chg, &QPushButton::clicked, this, &BrowseTagmedia::changeRecord);
-    connect(del, &QPushButton::clicked, this, &BrowseTagmedia::deleteRecord);
-    connect(sel, &QPushButton::clicked, this, &BrowseTagmedia::selectRecord);
-    connect(close, &QPushButton::clicked, this, &BrowseTagmedia::reject);
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
-        if (request_ == TagmediaRequest::Select)
-            selectRecord();
-        else if (request_ != TagmediaRequest::View)
-            changeRecord();
-    });
-    connect(locator_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int row = LocateTagmedia(rows_, text);
-        if (row >= 0)
-            list_->selectRow(row);
-    });
-
+    const RecordListParts parts = build({QStringLiteral("Description"), QStringLiteral("Name")},
+                                        [this](const QString &text) { return LocateTagmedia(rows(), text); });
+    ConnectHelpButton(ctx_, parts.help, GuidePage::TagFormats);
     runForm = [this](int req, tagmedia &rec) {
         UpdateTagmedia form(ctx_, table_, req, rec, this);
         form.exec();
         rec = form.record();
         return form.response();
     };
-    refresh();
-    restorePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
+    openList();
 }
 
-void BrowseTagmedia::refresh()
-{
-    const int keep = list_->currentRow();
-    rows_ = ListTagmedia(table_, mtype_);
-    list_->setRowCount(static_cast<int>(rows_.size()));
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
-        list_->setItem(r, 0, new QTableWidgetItem(rows_[r].DESC));
-        list_->setItem(r, 1, new QTableWidgetItem(rows_[r].NAME));
-    }
-    list_->resizeColumnsToContents();   // the last one stretches
-    if (!rows_.empty())
-        list_->selectRow(std::clamp(keep, 0, static_cast<int>(rows_.size()) - 1));
-}
+std::vector<tagmedia> BrowseTagmedia::listRows() { return ListTagmedia(table_, mtype_); }
 
-void BrowseTagmedia::update(int request)
+QStringList BrowseTagmedia::cellsOf(const tagmedia &t) const { return {t.DESC, t.NAME}; }
+
+tagmedia BrowseTagmedia::newRecord() const
 {
     tagmedia rec;
-    if (request != TagmediaRequest::Insert) {
-        const int r = list_->currentRow();
-        if (r < 0 || r >= static_cast<int>(rows_.size()))
-            return;
-        rec = rows_[r];
-    } else if (mtype_ <= MediaAct) {
+    if (mtype_ <= MediaAct)
         rec.TYPE = mtype_;
-    }
-    runForm(request, rec);
-    refresh();
-}
-
-void BrowseTagmedia::insertRecord() { update(TagmediaRequest::Insert); }
-void BrowseTagmedia::changeRecord() { update(TagmediaRequest::Change); }
-void BrowseTagmedia::deleteRecord() { update(TagmediaRequest::Delete); }
-
-void BrowseTagmedia::selectRecord()
-{
-    const int r = list_->currentRow();
-    if (r < 0 || r >= static_cast<int>(rows_.size()))
-        return;
-    selected_ = rows_[r];
-    response_ = TagmediaResponse::Completed;
-    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
-    QDialog::accept();
-}
-
-void BrowseTagmedia::reject()
-{
-    response_ = request_ == TagmediaRequest::Select ? TagmediaResponse::Cancelled : TagmediaResponse::Completed;
-    savePosition(ctx_, this, QStringLiteral("BrowseTagmedia"));
-    QDialog::reject();
+    return rec;
 }
 
 int RunBrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request, tagmedia *chosen,

@@ -3,6 +3,7 @@
 // Maintenance"). Main's "&Media Setup" opens the list for all kinds; the
 // settings window opens it in select mode for one kind.
 #include "core/dictionary/GlobalTables.h"
+#include "gui/support/RecordListWindow.h"
 #include "platform/StorageTable.h"
 
 #include <QDialog>
@@ -17,12 +18,8 @@ class QSpinBox;
 class QTableWidget;
 
 // Requests and responses of the windows.
-namespace TagmediaRequest {
-enum : int { Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6 };
-}
-namespace TagmediaResponse {
-enum : int { Completed = 1, Cancelled = 2 };
-}
+namespace TagmediaRequest = RecordListRequest;
+namespace TagmediaResponse = RecordListResponse;
 
 class UpdateTagmedia : public QDialog {
     Q_OBJECT
@@ -61,40 +58,20 @@ private:
     std::vector<std::pair<QString, QSpinBox *>> spins_;
 };
 
-class BrowseTagmedia : public QDialog {
+class BrowseTagmedia : public RecordListWindow<tagmedia> {
     Q_OBJECT
 public:
     BrowseTagmedia(AppContext &ctx, storage::Table<tagmedia> &table, uint8_t mtype, int request,
                    QWidget *parent = nullptr);
-    int response() const { return response_; }
-    // The record chosen in select mode.
-    const tagmedia &selected() const { return selected_; }
 
-    QTableWidget *list() const { return list_; }
-    QLineEdit *locator() const { return locator_; }
-    const std::vector<tagmedia> &rows() const { return rows_; }
-
-    void refresh();
-    void insertRecord();
-    void changeRecord();
-    void deleteRecord();
-    void selectRecord();
-    void reject() override; // Close
-
-    // How the list opens its form; a test replaces it to answer the form.
-    std::function<int(int request, tagmedia &rec)> runForm;
+protected:
+    std::vector<tagmedia> listRows() override;
+    QStringList cellsOf(const tagmedia &t) const override;
+    tagmedia newRecord() const override;
 
 private:
-    void update(int request);
-    AppContext &ctx_;
     storage::Table<tagmedia> &table_;
     uint8_t mtype_;
-    int request_;
-    int response_ = TagmediaResponse::Completed;
-    tagmedia selected_;
-    std::vector<tagmedia> rows_;
-    QTableWidget *list_ = nullptr;
-    QLineEdit *locator_ = nullptr;
 };
 
 // Opens the list modally; in select mode the chosen record goes to *chosen.
