@@ -1,11 +1,19 @@
 #include "common/JobFixture.h"
+#include "common/PdfReadBack.h"
 #include "common/TableRows.h"
 
+#include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/QuickTagFile.h"
+#include "core/services/ImbSerials.h"
 #include "core/services/LabelingListService.h"
+#include "core/settings/TagmediaSeed.h"
 #include "jobwindow/tagform/TagFormModel.h"
+#include "platform/BarcodeService.h"
 #include "platform/LabelingLists.h"
+#include "platform/ProfileFile.h"
+#include "platform/SerialStore.h"
+#include "printing/PrintCommands.h"
 
 #include <QtTest>
 
@@ -98,6 +106,7 @@ private slots:
     void printChecksSaveWithoutPrinting();
     void classChangeDropsTheSerial();
     void palletTakesTheNumberOnOfferAtOnce();
+    void consecutivePrintsNeverShareACode();
 };
 
 // Whatever it is asked, the form adds a tag: origin from the settings,
@@ -215,9 +224,9 @@ void TestOneTag::printChecksSaveWithoutPrinting()
     QCOMPARE(allRows(b.job.MCL())[0].TAG, uint8_t(0));
 }
 
-// With the previous tag's values kept, a tray of the same class keeps its
-// serial; another class drops it and a new one is asked for once the tag
-// view is shown.
+// With the previous tag's values kept, the next tray of the same class
+// still gets a serial of its own; another class drops that one too and a
+// new one is asked for once the tag view is shown.
 void TestOneTag::classChangeDropsTheSerial()
 {
     Bench b;
@@ -228,20 +237,27 @@ void TestOneTag::classChangeDropsTheSerial()
     QVERIFY(f->ok(true));
     const int32_t first = b.printed.at(0).IMTBUID;
     QVERIFY(first != 0);
-    // the previous tag's values come back, and with them its serial
+    // the previous tag's values come back, but not its serial
     QCOMPARE(f->mcl.ZIPCODE.trimmed(), QStringLiteral("606"));
-    QCOMPARE(f->mcl.IMTBUID, first);
-    QCOMPARE(b.asked.size(), size_t(1));
+    const int32_t second = f->mcl.IMTBUID;
+    QVERIFY(second != first);
+    QVERIFY(second != 0);
+    QCOMPARE(b.asked.size(), size_t(2));
+    // the tag view of the same class asks for nothing more
+    f->viewTagShown();
+    QCOMPARE(b.asked.size(), size_t(2));
+    QCOMPARE(f->mcl.IMTBUID, second);
     const int other = classIndex(*f, "Standard");
     QVERIFY(other >= 0);
     f->selectClass(other);
     f->viewTagShown();
-    QCOMPARE(b.asked.size(), size_t(2));
+    QCOMPARE(b.asked.size(), size_t(3));
     QVERIFY(f->mcl.IMTBUID != first);
+    QVERIFY(f->mcl.IMTBUID != second);
     QVERIFY(f->mcl.IMTBUID != 0);
     // back to the class of the last tag shown: nothing more is asked
     f->viewTagShown();
-    QCOMPARE(b.asked.size(), size_t(2));
+    QCOMPARE(b.asked.size(), size_t(3));
 }
 
 // A pallet shows the pallet number on offer as soon as it is chosen; after
@@ -264,6 +280,86 @@ void TestOneTag::palletTakesTheNumberOnOfferAtOnce()
     f->selectClass(classIndex(*f, "Standard"));
     f->viewTagShown();
     QCOMPARE(f->mcl.UNIQUECONTAINERID, QStringLiteral("ABC000000043"));
+}
+
+// Two prints of the same class, with the previous tag's values kept, the
+// real serial store and the program's printing: each container gets a code
+// of its own, and both serials stay held once the form has closed.
+void TestOneTag::consecutivePrintsNeverShareACode()
+{
+    Bench b;
+    AppContext &ctx = b.fx.ctx;
+    ctx.tco.DISPLAY_PREV_LABEL = 1;
+    SeedTagmediaIfNew(ctx.files->TME());
+    ctx.tco.TRAY_NAME = "TRAY";
+    ctx.tco.SACK_NAME = "SACK";
+    ctx.tco.PALLET_NAME = "PALLET";
+    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
+    ctx.tco.RIMTL_XDIM = 14.778;
+    ProfileFile::write(ctx.glo.SETTINGSFILE, "Crateline Setup", "NewTagPrint", "0");
+    BarcodeService::Options o;
+    o.dataFolder = ctx.glo.DATAPATH;
+    o.tempRoot = b.fx.dir.path();
+    BarcodeService service(o);
+    ctx.barcodes = &service;
+    ctx.imb.PARTICIPATEINIMB = 1;
+
+    QStringList pdfs;
+    auto f = std::make_unique<TagFormModel>(ctx, b.job, b.tlg, TagFormModel::Change, TagFormModel::Mode::OneTag);
+    TagFormModel::Hooks h;
+    h.printTag = [&](mcont_label &m) {
+        pdfs << b.fx.dataFolder() + QStringLiteral("tag%1.pdf").arg(pdfs.size() + 1);
+        b.fx.devices.setPath(pdfs.back());
+        b.printed.push_back(m);
+        return PrintCurrentTagOfJob(ctx, b.job, m);
+    };
+    f->setHooks(h);
+    QVERIFY(f->open({}));
+    f->acceptZipCode("606");
+    const QString firstShown = f->shownCode();
+    QCOMPARE(firstShown.size(), 24);
+    QVERIFY(f->ok(true));
+    QVERIFY(f->stayOpen());
+    // same class, same destination: the next tray is a new container
+    QCOMPARE(f->mcl.ZIPCODE.trimmed(), QStringLiteral("606"));
+    const QString secondShown = f->shownCode();
+    QCOMPARE(secondShown.size(), 24);
+    QVERIFY(secondShown != firstShown);
+    QVERIFY(f->ok(true));
+    QVERIFY(f->stayOpen());
+    QVERIFY(f->ok(false));
+    f->close();
+
+    QCOMPARE(b.printed.size(), size_t(2));
+    const mcont_label &one = b.printed[0], &two = b.printed[1];
+    QVERIFY(one.IMTBUID != 0 && two.IMTBUID != 0);
+    QVERIFY(one.IMTBUID != two.IMTBUID);
+    QCOMPARE(one.LABELBARCODECHAR24, firstShown);
+    QCOMPARE(two.LABELBARCODECHAR24, secondShown);
+
+    QStringList decoded;
+    for (const QString &pdf : pdfs) {
+        const QStringList read = PdfBarcodes(pdf);
+        for (const QString &code : read)
+            if (code.size() == 24)
+                decoded << code;
+    }
+    if (!decoded.isEmpty()) {
+        QCOMPARE(decoded.size(), 2);
+        QCOMPARE(decoded[0], firstShown);
+        QCOMPARE(decoded[1], secondShown);
+    }
+
+    // both printed serials are still held: releasing each finds it in use
+    ctx.barcodes = nullptr;
+    QString error;
+    auto store = SerialStore::open(service.storeFile(), &error);
+    QVERIFY2(store, qPrintable(error));
+    for (const mcont_label *m : {&one, &two}) {
+        bool found = false;
+        QVERIFY2(store->release(MailerIdText(ctx.tco.MAILERID), "IMTL", m->IMTBUID, &found, &error), qPrintable(error));
+        QVERIFY2(found, qPrintable(QString::number(m->IMTBUID)));
+    }
 }
 
 QTEST_MAIN(TestOneTag)

@@ -217,7 +217,7 @@ void BuildTrayCode(TagCodes &c, mcont_label &mcl, const TagCodeEnv &env)
         } else {
             c.barcode24 = digits(c.part[0], 9) + digits(c.part[1], 9) + digits(c.part[2], 5) + digits(c.part[3], 1);
         }
-        if (env.insert || (env.overwriteTraySacks && mcl.LABELBARCODECHAR24 != c.barcode24))
+        if (env.insert || env.oneTag || (env.overwriteTraySacks && mcl.LABELBARCODECHAR24 != c.barcode24))
             mcl.LABELBARCODECHAR24 = c.barcode24;
     } else if (reservedE(mcl)) {
         c.mailerIdText = stored.mid(9, 6) + (stored.mid(15, 3) == QLatin1String("000") ? QString() : stored.mid(15, 3));
@@ -268,7 +268,7 @@ void BuildPalletCode(TagCodes &c, mcont_label &mcl, const TagCodeEnv &env)
         const QString mid = c.serialLength == 12 ? digits(c.palletMid, 9).left(6) : digits(c.palletMid, 9);
         c.humanReadable2 = QStringLiteral("99  M  ") + mid + QStringLiteral("  ") + text::clip(serial).toUpper();
     }
-    if (env.insert || (env.overwritePallets && mcl.LABELBARCODECHAR24 != c.barcode24))
+    if (env.insert || env.oneTag || (env.overwritePallets && mcl.LABELBARCODECHAR24 != c.barcode24))
         mcl.LABELBARCODECHAR24 = c.barcode24;
 }
 

@@ -958,15 +958,35 @@ bool TagFormModel::oneTagPrintChecks()
     return true;
 }
 
-// One-tag mode after a print: the form stays open on the primed tag again,
-// keeping the serial (or pallet number) of the tag just printed; later
-// saves change the same scratch record.
+// One-tag mode: the next tag overwrites the scratch record, so a printed
+// tag's serial is no longer given back at close; it is on a container.
+void TagFormModel::keepPrintedSerials()
+{
+    const QString tray = mcl.IMTBUID != 0 ? QString::number(mcl.IMTBUID) : QString();
+    const QString pallet = text::clip(mcl.UNIQUECONTAINERID);
+    std::erase_if(codes.release, [&](const ImbReleaseRow &row) {
+        const QString number = text::clip(row.IMBNUMBER);
+        return row.IMBTYPE == QLatin1String("IMCL") ? !pallet.isEmpty() && number == pallet
+                                                    : !tray.isEmpty() && number == tray;
+    });
+}
+
+// One-tag mode after a print: the form stays open on the primed tag again;
+// the next container always gets a new tray serial (or pallet number) and
+// code. Later saves change the same scratch record.
 void TagFormModel::nextOneTag()
 {
     const mcont_label printed = mcl;
     request_ = Change;
     mcl = template_;
     takeHistory();
+    mcl.IMTBUID = 0;
+    mcl.UNIQUECONTAINERID.clear();
+    mcl.LABELBARCODECHAR24.clear();
+    codes.barcode24.clear();
+    codes.traySerial = 0;
+    codes.serialRequested = false;
+    codes.palletSerial.clear();
     bool ok = false;
     const int next = text::clip(printed.CONTAINERID).toInt(&ok) + 1;
     if (ok) {
@@ -982,18 +1002,11 @@ void TagFormModel::nextOneTag()
     controlRules();
     destinationLookup();
     codes.barcode10 = text::clip(mcl.LABELBARCODECHAR10);
-    codes.barcode24 = text::clip(mcl.LABELBARCODECHAR24);
-    codes.traySerial = mcl.IMTBUID;
     for (int i = 0; i < TagCodes::Parts; ++i)
         codes.edited[i] = false;
     codes.palletMidEdited = codes.palletSerialEdited = false;
     layoutByType(false, pallet());
     rebuildCodes();
-    if (!pallet() && text::isBlank(codes.barcode24) && mcl.IMTBUID != 0) {
-        // no code to keep it for: the next tray gets a serial of its own
-        mcl.IMTBUID = 0;
-        codes.traySerial = 0;
-    }
     opening_ = mcl;
     closed_ = false;
     response_ = 1;
@@ -1189,9 +1202,6 @@ bool TagFormModel::ok(bool print)
     }
     if (mode_ == Mode::OneTag && print) {
         classChangeRule();
-        template_.IMTBUID = mcl.IMTBUID;
-        template_.UNIQUECONTAINERID = mcl.UNIQUECONTAINERID;
-        template_.LABELBARCODECHAR24 = mcl.LABELBARCODECHAR24;
         print = oneTagPrintChecks();
     }
     // The counters' numbers on offer are taken once the tag holds them.
@@ -1239,6 +1249,8 @@ bool TagFormModel::ok(bool print)
             mcl = printed;
             if (!job_.MCL().updateRow(row_, mcl))
                 failed(job_.lastError().summary());
+            if (mode_ == Mode::OneTag)
+                keepPrintedSerials();
         }
         job_.MCL().setRowId(row_);
     }

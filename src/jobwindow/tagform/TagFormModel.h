@@ -176,6 +176,7 @@ private:
     void takeHistory();
     void classChangeRule();
     bool oneTagPrintChecks();
+    void keepPrintedSerials();
     void nextOneTag();
     void fillSegments();
     void fillLists(int level);     // 4 all, 3 from piece types, 2 from presort, 1 preparations
