@@ -473,6 +473,7 @@ bool OnePassRun::nextDocument()
     }
     if (!markSent())
         return false;
+    documentDone_ = true;
     writer_ = std::make_unique<TagPageWriter>(target_->device());
     writerBegun_ = false;
     return openOutput();
@@ -503,14 +504,34 @@ bool OnePassRun::commitSlice(storage::Transaction &tx)
     return false;
 }
 
+void OnePassRun::holdRun()
+{
+    if (!direct_ && multi() && !runTx_)
+        runTx_ = std::make_unique<storage::Transaction>(*env_.job->dataFile());
+}
+
+// The slice's writes join the run's; the run's land once a document ended.
+bool OnePassRun::endSlice(storage::Transaction &tx)
+{
+    if (!commitSlice(tx))
+        return false;
+    if (!documentDone_ || !runTx_)
+        return true;
+    documentDone_ = false;
+    const bool ok = commitSlice(*runTx_);
+    runTx_.reset();
+    return ok;
+}
+
 bool OnePassRun::step(int count)
 {
     if (finished_ || failed_ || cancelled_)
         return false;
+    holdRun();
     // The writes of one slice land together.
     storage::Transaction tx(*env_.job->dataFile());
     const bool more = stepInside(count);
-    more_ = commitSlice(tx) && more;
+    more_ = endSlice(tx) && more;
     return more_;
 }
 
@@ -519,13 +540,14 @@ SlicedRun::Status OnePassRun::runSlice(std::chrono::milliseconds budget)
     if (finished_ || failed_ || cancelled_)
         return status();
     const auto deadline = std::chrono::steady_clock::now() + budget;
+    holdRun();
     storage::Transaction tx(*env_.job->dataFile());
     // The writes of one slice land together.
     bool more = true;
     do
         more = stepInside(1);
     while (more && !failed_ && !cancelled_ && std::chrono::steady_clock::now() < deadline);
-    more_ = commitSlice(tx) && more;
+    more_ = endSlice(tx) && more;
     return status();
 }
 
@@ -586,6 +608,13 @@ void OnePassRun::finish()
                 commitSlice(tx);
         }
     }
+    // codes drawn for a document that failed are kept as well: their
+    // serials are held
+    if (runTx_) {
+        commitSlice(*runTx_);
+        runTx_.reset();
+    }
+    documentDone_ = false;
     pending_.clear();
     sent_.clear();
     writer_.reset();

@@ -68,6 +68,8 @@ private:
     bool outputWritten();
     bool stepInside(int count);
     bool commitSlice(storage::Transaction &tx);
+    void holdRun();
+    bool endSlice(storage::Transaction &tx);
     bool handle(int64_t row, mcont_label &mcl);
     bool sheetOut();
     bool closeDocument();
@@ -103,6 +105,10 @@ private:
     bool cancelled_ = false;
     bool more_ = true;
     bool numberBlocks_ = false;
+    // A run to a page printer keeps its code writes in one transaction until
+    // its document ended; nothing is on paper before that.
+    std::unique_ptr<storage::Transaction> runTx_;
+    bool documentDone_ = false;
     QString imageFolder_;
 };
 

@@ -266,6 +266,9 @@ bool PrepareRun::start()
             finish();
             return false;
         }
+        if (env_.beginNumberBlocks)
+            env_.beginNumberBlocks();
+        numberBlocks_ = true;
         return true;
     }
     mcont_label mcl = *env_.mcl;
@@ -515,6 +518,9 @@ void PrepareRun::finish()
         return;
     if (labels_.style.pagePrinter && labels_.options.DIRECTPRINTERINUSE == 0)
         requestImages();
+    if (numberBlocks_ && env_.endNumberBlocks)
+        env_.endNumberBlocks();
+    numberBlocks_ = false;
     if (multi()) {
         env_.ctx->glo.PRINT_ACT = 0;
         if (!labels_.queue.empty() || read_ > 0)

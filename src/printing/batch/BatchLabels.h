@@ -77,6 +77,7 @@ private:
     bool failed_ = false;
     bool cancelled_ = false;
     bool more_ = true;
+    bool numberBlocks_ = false;   // serials and pallet numbers taken in blocks
 };
 
 // Fills the options and the queue. 1 once it has ended (always); env's
