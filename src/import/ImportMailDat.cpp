@@ -79,12 +79,12 @@ bool ImportDriver::versionAccepted()
 }
 
 // The page cache of the load: room for the whole job file while it fits
-// beside the import's own tables in memory (from about 800,000 containers
+// beside the import's own tables in memory (from about 530,000 containers
 // on, the file's usual 32 MB, which keeps a million under 200 MB resident).
 void setLoadCache(JobFile &job, int64_t summaryBytes)
 {
     constexpr int64_t mb = 1024 * 1024;
-    const int64_t room = 128 * mb - summaryBytes / 5;
+    const int64_t room = 96 * mb - summaryBytes / 5;
     const int64_t bytes = std::max<int64_t>(32 * mb, std::min<int64_t>(summaryBytes + summaryBytes / 4, room));
     if (storage::DataFile *file = job.dataFile(); file && bytes > 32 * mb)
         file->exec(QStringLiteral("PRAGMA cache_size=-%1").arg(bytes / 1024));
