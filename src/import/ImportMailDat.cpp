@@ -12,10 +12,8 @@
 #include "import/ImportStages.h"
 #include "import/MailDatFiles.h"
 #include "import/SelectMailDatFile.h"
-#include "platform/StorageFile.h"
 #include "platform/Text.h"
 
-#include <algorithm>
 #include <memory>
 
 using enum MailDatVersion;
@@ -78,18 +76,6 @@ bool ImportDriver::versionAccepted()
            == Msg::Ok;
 }
 
-// The page cache of the load: room for the whole job file while it fits
-// beside the import's own tables in memory (from about 530,000 containers
-// on, the file's usual 32 MB, which keeps a million under 200 MB resident).
-void setLoadCache(JobFile &job, int64_t summaryBytes)
-{
-    constexpr int64_t mb = 1024 * 1024;
-    const int64_t room = 96 * mb - summaryBytes / 5;
-    const int64_t bytes = std::max<int64_t>(32 * mb, std::min<int64_t>(summaryBytes + summaryBytes / 4, room));
-    if (storage::DataFile *file = job.dataFile(); file && bytes > 32 * mb)
-        file->exec(QStringLiteral("PRAGMA cache_size=-%1").arg(bytes / 1024));
-}
-
 uint8_t ImportDriver::run(taglog *job)
 {
     LoadSettings(ctx_);
@@ -147,7 +133,6 @@ uint8_t ImportDriver::run(taglog *job)
         ImportCleanup();
         return 0;
     }
-    setLoadCache(*job_, files_.MailDatFileBytes(MailDatFile::CSM));
 
     ImportState state;
     state.ctx = &ctx_;
