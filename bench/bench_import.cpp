@@ -8,6 +8,7 @@
 //                  one transaction on a no-mutex connection;
 //   store_seconds  that insert plus building the keys the import builds;
 //   ratio          import over store;
+//   import_cpu_seconds  the import's user and system time;
 // then ends with
 //   containers=N seconds=S containers_per_second=R peak_rss_mb=M job_file=PATH
 // (M: the process's peak resident memory by the end of the import).
@@ -41,6 +42,15 @@
 namespace {
 
 double elapsed(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// User and system time of the process so far: less swayed by a busy machine
+// than the clock.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // The input file beside the header with another extension, blank when none.
 QString sibling(const QString &header, const char *ext)
@@ -287,9 +297,11 @@ int main(int argc, char **argv)
         return 1;
     }
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
     timer.start();
     const bool ok = run.importPath(args.front());
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
     if (!ok) {
         const QString text = run.messageText();
         std::fprintf(stderr, "bench_import: the import failed%s%s\n", text.isEmpty() ? "" : ":\n",
@@ -320,8 +332,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
         return 1;
     }
-    std::printf("parse_seconds=%.3f bare_rows=%lld bare_seconds=%.3f store_seconds=%.3f ratio=%.2f\n", parse,
-                bareRows, bare, store, store > 0 ? seconds / store : 0.0);
+    std::printf("parse_seconds=%.3f bare_rows=%lld bare_seconds=%.3f store_seconds=%.3f ratio=%.2f "
+                "import_cpu_seconds=%.3f\n",
+                parse, bareRows, bare, store, store > 0 ? seconds / store : 0.0, cpu);
     std::printf("containers=%lld seconds=%.3f containers_per_second=%.0f peak_rss_mb=%.1f job_file=%s\n", containers,
                 seconds, seconds > 0 ? double(containers) / seconds : 0.0, double(usage.ru_maxrss) / 1024.0,
                 qPrintable(run.jobFilePath()));
