@@ -9,6 +9,7 @@
 #include "core/settings/TagmediaSeed.h"
 #include "platform/DayNumbers.h"
 #include "platform/Text.h"
+#include "printing/RunTexts.h"
 #include "printing/TagContents.h"
 #include "printing/act/ActLabels.h"
 #include "printing/direct/DirectTagPrint.h"
@@ -19,26 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-QString kindTitle(int32_t kind)
-{
-    switch (kind) {
-    case TagKindTray: return QStringLiteral("Crateline Tray Labels");
-    case TagKindSack: return QStringLiteral("Crateline Sack Labels");
-    case TagKindPallet: return QStringLiteral("Crateline Pallet Labels");
-    default: return QStringLiteral("Crateline Labels");
-    }
-}
-
-QString missingMediaText(int32_t kind)
-{
-    switch (kind) {
-    case TagKindSack: return QStringLiteral("A default sack tag must be selected in Program Setup before you can print tags");
-    case TagKindPallet:
-        return QStringLiteral("A default pallet tag must be selected in Program Setup before you can print tags");
-    default: return QStringLiteral("A default tray tag must be selected in Program Setup before you can print tags");
-    }
-}
 
 int compareNoCase(const QString &a, const QString &b)
 {
@@ -188,7 +169,7 @@ bool OnePassRun::start()
         }
         if (!found) {
             if (ctx.messages)
-                ctx.messages->show(missingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
+                ctx.messages->show(MissingMediaText(kind_), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
                                    Msg::Ok, Msg::Ok);
             finish();
             return false;
@@ -234,7 +215,7 @@ bool OnePassRun::start()
         finish();
         return false;
     }
-    title_ = kindTitle(kind_);
+    title_ = TagRunTitle(kind_);
     target_->setTitle(title_);
     writer_ = std::make_unique<TagPageWriter>(target_->device());
     if (!multi())

@@ -14,6 +14,7 @@
 #include "platform/Trace.h"
 #include "printing/PageOutput.h"
 #include "printing/PrintTagLabels.h"
+#include "printing/RunTexts.h"
 #include "printing/TagBarcodes.h"
 #include "printing/TagContents.h"
 #include "printing/act/ActLabels.h"
@@ -29,26 +30,6 @@
 namespace {
 
 constexpr int kImageBatch = 1000;
-
-QString kindTitle(int32_t kind)
-{
-    switch (kind) {
-    case TagKindTray: return QStringLiteral("Crateline Tray Labels");
-    case TagKindSack: return QStringLiteral("Crateline Sack Labels");
-    case TagKindPallet: return QStringLiteral("Crateline Pallet Labels");
-    default: return QStringLiteral("Crateline Labels");
-    }
-}
-
-QString missingMediaText(int32_t kind)
-{
-    switch (kind) {
-    case TagKindSack: return QStringLiteral("A default sack tag must be selected in Program Setup before you can print tags");
-    case TagKindPallet:
-        return QStringLiteral("A default pallet tag must be selected in Program Setup before you can print tags");
-    default: return QStringLiteral("A default tray tag must be selected in Program Setup before you can print tags");
-    }
-}
 
 QString withSlash(const QString &folder)
 {
@@ -236,7 +217,7 @@ bool PrepareRun::start()
         tme.NAME = text::clip(mediaName).left(10);
         if (tme.NAME.isEmpty() || !env_.files->TME().fetch(tagmedia::NAME_KEY, tme)) {
             if (ctx.messages)
-                ctx.messages->show(missingMediaText(kind), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
+                ctx.messages->show(MissingMediaText(kind), QStringLiteral("Process Error"), Msg::Icon::Exclamation,
                                    Msg::Ok, Msg::Ok);
             failed_ = true;
             finish();
@@ -560,7 +541,7 @@ void PrintLabelBarcodes(PrintEnv &env, LabelBatch &labels)
     setup.copies = 1;
     if (kind == TagKindTray && ctx.tco.LTRAYPRINTERRESOLUTION > 0)
         setup.resolution = ctx.tco.LTRAYPRINTERRESOLUTION;
-    const QString title = o.BATCH ? kindTitle(kind)
+    const QString title = o.BATCH ? TagRunTitle(kind)
                                   : QStringLiteral("Crateline Label CntrID: ") + text::clip(labels.queue.front().CONTAINERID);
     PageOutput page(ctx);
     if (!page.open(setup, title, sheet))

@@ -1,0 +1,9 @@
+#pragma once
+// Texts the tag runs of both paths share.
+#include <QString>
+#include <cstdint>
+
+// The print document's title for a tag kind.
+QString TagRunTitle(int32_t kind);
+// The refusal when the kind has no default tag format.
+QString MissingMediaText(int32_t kind);
