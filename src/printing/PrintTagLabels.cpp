@@ -532,20 +532,6 @@ SlicedRun::Status OnePassRun::runSlice(std::chrono::milliseconds budget)
     return status();
 }
 
-SlicedRun::Status OnePassRun::status() const
-{
-    if (failed_)
-        return Failed;
-    if (cancelled_)
-        return Cancelled;
-    return more_ && !finished_ ? Running : Done;
-}
-
-QString OnePassRun::description() const
-{
-    return QStringLiteral("%1 Records Read").arg(read_);
-}
-
 bool OnePassRun::stepInside(int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -563,11 +549,6 @@ bool OnePassRun::stepInside(int count)
             return false;
     }
     return next_ < view_.size();
-}
-
-void OnePassRun::cancel()
-{
-    cancelled_ = true;
 }
 
 void OnePassRun::finish()

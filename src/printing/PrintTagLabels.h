@@ -5,10 +5,10 @@
 // direct tag printer each tag once all its lines went out. OnePassRun is the headless engine, a
 // sliced run; PrintTagLabels runs it behind the "Printing Labels" progress
 // window of ctx.dialogs.
-#include "core/support/SlicedRun.h"
 #include "platform/StorageFile.h"
 #include "printing/PrintEnv.h"
 #include "printing/TagRenderer.h"
+#include "printing/TagWalkRun.h"
 
 #include <QString>
 #include <cstdint>
@@ -29,7 +29,7 @@ std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int3
 class DirectPrinter;
 struct TagLines;
 
-class OnePassRun : public SlicedRun {
+class OnePassRun : public TagWalkRun {
 public:
     OnePassRun(PrintEnv &env, uint8_t batch);
     ~OnePassRun();
@@ -40,17 +40,12 @@ public:
     // Handles up to `count` tags; false once the view is at its end or the
     // run failed.
     bool step(int count);
-    // Cancel answered Yes: the tags handled so far stay printed and marked.
-    void cancel() override;
     // Tags until the budget is spent ("N Records Read").
     Status runSlice(std::chrono::milliseconds budget) override;
-    Status status() const override;
-    QString description() const override;
     // Ends the run (ends the document, marks what it held, reports tags
     // without barcode). Safe to call more than once.
     void finish();
 
-    int recordsRead() const { return read_; }
     int tagsPrinted() const { return printed_; }
     bool multi() const { return batch_ != 0; }
     bool failed() const { return failed_; }
@@ -96,14 +91,9 @@ private:
     bool writerBegun_ = false;
     std::vector<Pending> pending_;   // on the sheet being filled
     std::vector<Pending> sent_;      // on the sheets of the document handed over
-    int read_ = 0;
     int printed_ = 0;
     bool started_ = false;
-    bool finished_ = false;
-    bool failed_ = false;
     bool handledAny_ = false;
-    bool cancelled_ = false;
-    bool more_ = true;
     bool numberBlocks_ = false;
     // A run to a page printer keeps its code writes in one transaction until
     // its document ended; nothing is on paper before that.

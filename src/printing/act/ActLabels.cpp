@@ -307,31 +307,12 @@ bool ActRun::step(int count)
     return more_;
 }
 
-void ActRun::cancel()
-{
-    cancelled_ = true;
-}
-
 SlicedRun::Status ActRun::runSlice(std::chrono::milliseconds budget)
 {
     const auto deadline = std::chrono::steady_clock::now() + budget;
     while (status() == Running && step(1) && std::chrono::steady_clock::now() < deadline) {
     }
     return status();
-}
-
-SlicedRun::Status ActRun::status() const
-{
-    if (failed_)
-        return Failed;
-    if (cancelled_)
-        return Cancelled;
-    return more_ && !finished_ ? Running : Done;
-}
-
-QString ActRun::description() const
-{
-    return QStringLiteral("%1 Records Read").arg(read_);
 }
 
 void ActRun::finish()

@@ -3,9 +3,9 @@
 // letter and four random characters, and the label code's Code 39 barcode,
 // on the page printer through the ACT tag media or on the ACT direct
 // printer through its command file.
-#include "core/support/SlicedRun.h"
 #include "printing/PageOutput.h"
 #include "printing/PrintEnv.h"
+#include "printing/TagWalkRun.h"
 
 #include <QString>
 #include <cstdint>
@@ -36,7 +36,7 @@ TagSheet ActSheetFor(const tagmedia &tme);
 // The label's texts, box and barcode.
 TagLayout ActLabelLayout(const ActLabel &label, const TagSheet &sheet);
 
-class ActRun : public SlicedRun {
+class ActRun : public TagWalkRun {
 public:
     // allMarked 1: every marked tag of the job; 0: the tag in env.mcl. A
     // run that does not mark leaves that to its caller (the tray tag paths).
@@ -46,10 +46,7 @@ public:
     // The printer and the view; false when the run is over already.
     bool start();
     bool step(int count);
-    void cancel() override;
     Status runSlice(std::chrono::milliseconds budget) override;
-    Status status() const override;
-    QString description() const override;
     // Ends the output and marks the tags whose labels went out.
     void finish();
 
@@ -78,14 +75,9 @@ private:
     size_t next_ = 0;
     std::vector<Pending> pending_;
     std::vector<ActLabel> labels_;
-    int read_ = 0;
     int handled_ = 0;
     int printed_ = 0;
     bool started_ = false;
-    bool finished_ = false;
-    bool failed_ = false;
-    bool cancelled_ = false;
-    bool more_ = true;
 };
 
 // allMarked 1: the ACT labels of every marked tag of the job behind the

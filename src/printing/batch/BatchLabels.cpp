@@ -463,31 +463,12 @@ bool PrepareRun::step(int count)
     return more_;
 }
 
-void PrepareRun::cancel()
-{
-    cancelled_ = true;
-}
-
 SlicedRun::Status PrepareRun::runSlice(std::chrono::milliseconds budget)
 {
     const auto deadline = std::chrono::steady_clock::now() + budget;
     while (status() == Running && step(250) && std::chrono::steady_clock::now() < deadline) {
     }
     return status();
-}
-
-SlicedRun::Status PrepareRun::status() const
-{
-    if (failed_)
-        return Failed;
-    if (cancelled_)
-        return Cancelled;
-    return more_ && !finished_ ? Running : Done;
-}
-
-QString PrepareRun::description() const
-{
-    return QStringLiteral("%1 Records Read").arg(read_);
 }
 
 void PrepareRun::finish()

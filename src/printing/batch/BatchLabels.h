@@ -5,9 +5,9 @@
 // DirectTagPrint on a direct printer). A tag is marked printed, and its
 // segment's counters move, only once its label is out: its page in the
 // printer or file, or all its lines on the port.
-#include "core/support/SlicedRun.h"
 #include "printing/PrintEnv.h"
 #include "printing/TagLines.h"
+#include "printing/TagWalkRun.h"
 #include "printing/direct/TagLabelQueue.h"
 
 #include <QString>
@@ -37,7 +37,7 @@ TagLabelQueueRow QueueRowFrom(const TagLines &loc, const mcont_label &mcl, const
 // The lines a queue row prints, as the one-pass path would have them.
 TagLines LinesFromRow(const TagLabelQueueRow &row, const TagPrintOptions &options);
 
-class PrepareRun : public SlicedRun {
+class PrepareRun : public TagWalkRun {
 public:
     PrepareRun(PrintEnv &env, uint8_t batch, LabelBatch &labels);
     ~PrepareRun() override;
@@ -45,15 +45,11 @@ public:
     // Menus, printer and the view; false when the run is over already.
     bool start();
     bool step(int count);
-    void cancel() override;
     Status runSlice(std::chrono::milliseconds budget) override;
-    Status status() const override;
-    QString description() const override;
     // Sends the last image request. Safe to call more than once.
     void finish();
 
     bool multi() const { return batch_ != 0; }
-    int recordsRead() const { return read_; }
 
 private:
     bool queueOne(int64_t row, const mcont_label &listed);
@@ -71,12 +67,7 @@ private:
     size_t sent_ = 0;          // labels already in an image request
     std::map<int32_t, ImbResponseItem> serials_;   // fetched ahead, by the tag's system id
     int32_t current_ = 0;      // system id of the tag being queued
-    int read_ = 0;
     bool started_ = false;
-    bool finished_ = false;
-    bool failed_ = false;
-    bool cancelled_ = false;
-    bool more_ = true;
     bool numberBlocks_ = false;   // serials and pallet numbers taken in blocks
 };
 
