@@ -35,6 +35,8 @@ put("maildat_reader", "cr-only-two", SEG + seg1 + b"\r" + seg2 + b"\r")
 put("maildat_reader", "cr-only-one", SEG + seg1 + b"\r")
 put("maildat_reader", "cr-only-short", SEG + seg1[:300] + b"\r" + seg2[:300] + b"\r")
 put("maildat_reader", "lone-cr-past-a-record", SEG + seg1 + b"X\rJOB00001")
+# a last line ending in a lone CR, blank for a record's length, text after it
+put("maildat_reader", "cr-only-text-past-blank-record", b"\x0a\x01JOB \r\n\x1a" + b" " * 109 + b"]" * 40 + b"   \r")
 put("maildat_reader", "truncated", SEG + seg1 + b"\n" + seg2[:200])
 put("maildat_reader", "no-last-line-end", SEG + seg1 + b"\n" + seg2)
 put("maildat_reader", "blank-long-line", SEG + b" " * 900 + b"JOB00001" * 40 + b"\n" + seg2 + b"\n")

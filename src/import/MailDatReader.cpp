@@ -120,6 +120,8 @@ void MailDatReader::appendCapped(const char *p, size_t n)
     const char *end = p + n;
     for (const char *q = p + keep; (q = static_cast<const char *>(std::memchr(q, '\r', size_t(end - q)))); ++q)
         ++droppedCrs_;
+    if (!droppedText_ && !blankLine(p + keep, n - keep))
+        droppedText_ = true;
     if (n > 0)
         lastByte_ = p[n - 1];
 }
@@ -129,6 +131,7 @@ bool MailDatReader::readLine(const char *&p, size_t &n)
     line_.clear();
     lineBytes_ = 0;
     droppedCrs_ = 0;
+    droppedText_ = false;
     lastByte_ = 0;
     bool spans = false;
     for (;;) {
@@ -190,7 +193,7 @@ bool MailDatReader::next()
             if (whole)
                 --n;
             // A last line ending in a lone CR: the file's lines end in CR only.
-            if (!lineEndsInLf_ && n > 0 && !blankLine(p, n)) {
+            if (!lineEndsInLf_ && ((n > 0 && !blankLine(p, n)) || (!whole && droppedText_))) {
                 failCrOnly();
                 return false;
             }

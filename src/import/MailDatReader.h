@@ -66,6 +66,7 @@ private:
     size_t lineBytes_ = 0; // the whole length of the last line read
     size_t droppedCrs_ = 0; // CRs in the part of that line beyond the cap
     char lastByte_ = 0;     // and its last byte
+    bool droppedText_ = false; // whether that part holds more than blanks
     bool lineEndsInLf_ = false;
     bool endsInsideRecord_ = false;
     std::vector<char> buf_;

@@ -144,6 +144,7 @@ void TestMailDatReader::missingLineBreaksFail_data()
     QTest::newRow("CR past a record, last line") << QByteArray("abcde\rfg") << 0;
     QTest::newRow("CR past a record after good lines") << QByteArray("abcd\nabcde\rf") << 1;
     QTest::newRow("CR only, one record past its length") << QByteArray("abcdefg\r") << 0;
+    QTest::newRow("CR only, text past a blank record") << QByteArray("abcd\r\n     xyz\r") << 1;
     QTest::newRow("blank start running on") << QByteArray(4, ' ') + QByteArray(1 << 20, 'x') + "\n" << 0;
     QTest::newRow("blank start across refills") << QByteArray("abcd\n") + QByteArray(1 << 20, ' ') + QByteArray(1 << 20, 'y')
                                                 << 1;
