@@ -4,6 +4,8 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/StorageSession.h"
+#include "core/services/LabelingListService.h"
+#include "platform/LabelingLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,4 +173,42 @@ bool JobFixture::taglogExists(int32_t sysid)
 bool JobFixture::jobFileExists(const taglog &tlg) const
 {
     return QFile::exists(JobFile::queueFolder(ctx.glo.DATAPATH) + QLatin1Char('/') + tlg.FILENAME);
+}
+
+std::unique_ptr<JobFile> JobFixture::openJob(const taglog &tlg)
+{
+    auto job = std::make_unique<JobFile>(ctx.glo.DATAPATH, messages);
+    job->SetJobTableNames(tlg);
+    job->OpenJobTables();
+    return job;
+}
+
+void JobFixture::trayLetterDefaults()
+{
+    ctx.tco.DEF_CLASS = QStringLiteral("First Class");
+    ctx.tco.DEF_PIECE = QStringLiteral("Letters");
+    ctx.tco.DEF_PRESORT = QStringLiteral("Automated");
+    ctx.tco.DEF_PREPARATION = QStringLiteral("3-Digit");
+    ctx.tco.DEFAULT_TAG = QStringLiteral("Tray");
+    ctx.tco.AUTO_CONTAINER_ID = 1;
+    ctx.tco.ORIGIN_ZIP = QStringLiteral("60601");
+    ctx.tco.MAILERID = 123456;
+    ctx.glo.DELIVERYDAY = QStringLiteral("0");
+}
+
+std::unique_ptr<LabelingLists> startLabelingLists(AppContext &ctx)
+{
+    std::unique_ptr<LabelingLists> lists = MakeLabelingLists(ctx);
+    ctx.lists = lists.get();
+    StartLabelingList(ctx);
+    return lists;
+}
+
+msegment fetchSegment(JobFile &job, const QString &segmentId)
+{
+    msegment mds;
+    mds.JOB_ID = JobFixture::jobId;
+    mds.SEGMENT_ID = segmentId;
+    job.MDS().fetch(msegment::JOB_ID_KEY, mds);
+    return mds;
 }

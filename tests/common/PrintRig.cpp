@@ -10,9 +10,7 @@ PrintRig::PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags)
     tlg = fx.makeJob(tags, imported);
     files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files->TME());
-    job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-    job->SetJobTableNames(tlg);
-    job->OpenJobTables();
+    job = fx.openJob(tlg);
     fillLines();
 
     ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
@@ -90,11 +88,7 @@ std::map<QString, mcont_label> PrintRig::tags()
 
 msegment PrintRig::segment(const QString &id)
 {
-    msegment mds;
-    mds.JOB_ID = JobFixture::jobId;
-    mds.SEGMENT_ID = id;
-    job->MDS().fetch(msegment::JOB_ID_KEY, mds);
-    return mds;
+    return fetchSegment(*job, id);
 }
 
 std::vector<JobFixture::Tag> trays(int count, uint8_t mark)

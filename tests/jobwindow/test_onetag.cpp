@@ -35,21 +35,11 @@ struct Bench {
     Bench()
     {
         AppContext &ctx = fx.ctx;
-        lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
-        ctx.tco.DEF_CLASS = "First Class";
-        ctx.tco.DEF_PIECE = "Letters";
-        ctx.tco.DEF_PRESORT = "Automated";
-        ctx.tco.DEF_PREPARATION = "3-Digit";
-        ctx.tco.DEFAULT_TAG = "Tray";
-        ctx.tco.AUTO_CONTAINER_ID = 1;
-        ctx.tco.ORIGIN_ZIP = "60601";
+        lists = startLabelingLists(ctx);
+        fx.trayLetterDefaults();
         ctx.tco.ORIGIN_CITY = "CHICAGO IL 60601";
-        ctx.tco.MAILERID = 123456;
         ctx.tco.COPIES = 3;
         ctx.imb.PRINTIMTB = 1;
-        ctx.glo.DELIVERYDAY = "0";
         ctx.glo.IMTBSERIAL = 77;
         tlg.SYSID = 9;
         QVERIFY(scratch.open(job, tlg) == QuickTagFile::Open::Ready);
