@@ -39,6 +39,17 @@ QString libraryError(LabelingLists *lists)
 
 constexpr const char *kWarning = "Warning...";
 
+// The tag's record in the pallet contents table, with only its key set.
+tagcontainer containerKey(const mcont_label &m)
+{
+    tagcontainer tcn;
+    tcn.JOBID = m.JOBID;
+    tcn.SEGMENTID = m.SEGMENTID;
+    tcn.CONTAINERTYPE = m.CONTAINERTYPE;
+    tcn.CONTAINERID = m.CONTAINERID;
+    return tcn;
+}
+
 } // namespace
 
 TagFormModel::TagFormModel(AppContext &ctx, JobFile &job, const taglog &tlg, int request, Mode mode)
@@ -470,16 +481,26 @@ void TagFormModel::loadPieces()
         pieces = mdc.PIECES;
 }
 
+void TagFormModel::putPalletContents(tagcontainer &tcn) const
+{
+    const auto &p = palletContents;
+    tcn.SACKS1 = p[0];
+    tcn.SACKS2 = p[1];
+    tcn.SACKS3 = p[2];
+    tcn.HALFTRAYS = p[3];
+    tcn.TRAYS = p[4];
+    tcn.TRAYSCARDBOARD = p[5];
+    tcn.EMMTRAYS = p[6];
+    tcn.FLATTRAYS = p[7];
+    tcn.OTHER = p[8];
+}
+
 void TagFormModel::loadPalletContents()
 {
     palletContents.fill(0);
     if (!openedAsMother_)
         return;
-    tagcontainer tcn;
-    tcn.JOBID = mcl.JOBID;
-    tcn.SEGMENTID = mcl.SEGMENTID;
-    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-    tcn.CONTAINERID = mcl.CONTAINERID;
+    tagcontainer tcn = containerKey(mcl);
     if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn))
         palletContents = {tcn.SACKS1, tcn.SACKS2, tcn.SACKS3, tcn.HALFTRAYS, tcn.TRAYS,
                           tcn.TRAYSCARDBOARD, tcn.EMMTRAYS, tcn.FLATTRAYS, tcn.OTHER};
@@ -658,43 +679,37 @@ QString TagFormModel::userPrompt(int i) const
 
 // ---------------------------------------------------------------- user actions
 
+template <class Row>
+void TagFormModel::selectMailRow(const std::vector<Row> &rows, int index, int &chosen, QString &field,
+                                 QString Row::*value, int level)
+{
+    if (index < 0 || index >= int(rows.size()))
+        return;
+    chosen = index;
+    field = rows[size_t(index)].*value;
+    if (level > 0)
+        fillLists(level);
+    destinationLookup();
+}
+
 void TagFormModel::selectClass(int index)
 {
-    if (index < 0 || index >= int(classes.size()))
-        return;
-    classIndex = index;
-    mcl.CLS = classes[size_t(index)].CLS;
-    fillLists(3);
-    destinationLookup();
+    selectMailRow(classes, index, classIndex, mcl.CLS, &QRESULTMAILCLASS::CLS, 3);
 }
 
 void TagFormModel::selectType(int index)
 {
-    if (index < 0 || index >= int(types.size()))
-        return;
-    typeIndex = index;
-    mcl.TYPE = types[size_t(index)].TYPE;
-    fillLists(2);
-    destinationLookup();
+    selectMailRow(types, index, typeIndex, mcl.TYPE, &QRESULTMAILTYPE::TYPE, 2);
 }
 
 void TagFormModel::selectSort(int index)
 {
-    if (index < 0 || index >= int(sorts.size()))
-        return;
-    sortIndex = index;
-    mcl.SORTATION = sorts[size_t(index)].SORTATION;
-    fillLists(1);
-    destinationLookup();
+    selectMailRow(sorts, index, sortIndex, mcl.SORTATION, &QRESULTMAILSORT::SORTATION, 1);
 }
 
 void TagFormModel::selectSubtype(int index)
 {
-    if (index < 0 || index >= int(subtypes.size()))
-        return;
-    subtypeIndex = index;
-    mcl.SUBTYPE = subtypes[size_t(index)].SUBTYPE;
-    destinationLookup();
+    selectMailRow(subtypes, index, subtypeIndex, mcl.SUBTYPE, &QRESULTMAILSUBTYPE::SUBTYPE, 0);
 }
 
 void TagFormModel::selectSegment(int index)
@@ -1058,11 +1073,7 @@ bool TagFormModel::savePieces()
 bool TagFormModel::savePalletContents()
 {
     auto removeOpening = [this] {
-        tagcontainer old;
-        old.JOBID = opening_.JOBID;
-        old.SEGMENTID = opening_.SEGMENTID;
-        old.CONTAINERTYPE = opening_.CONTAINERTYPE;
-        old.CONTAINERID = opening_.CONTAINERID;
+        tagcontainer old = containerKey(opening_);
         if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, old))
             return job_.TCN().remove();
         return !job_.lastError() || job_.lastError().code == storage::ErrorCode::RecordNotFound;
@@ -1070,24 +1081,11 @@ bool TagFormModel::savePalletContents()
     const bool mother = text::clip(mcl.CONTAINERTYPE) == QLatin1String("M");
     if (!mother)
         return !(openedAsMother_ && request_ == Change) || removeOpening();
-    tagcontainer tcn;
-    tcn.JOBID = mcl.JOBID;
-    tcn.SEGMENTID = mcl.SEGMENTID;
-    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-    tcn.CONTAINERID = mcl.CONTAINERID;
+    tagcontainer tcn = containerKey(mcl);
     const bool found = job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn);
     if (!found && job_.lastError() && job_.lastError().code != storage::ErrorCode::RecordNotFound)
         return false;
-    const auto &p = palletContents;
-    tcn.SACKS1 = p[0];
-    tcn.SACKS2 = p[1];
-    tcn.SACKS3 = p[2];
-    tcn.HALFTRAYS = p[3];
-    tcn.TRAYS = p[4];
-    tcn.TRAYSCARDBOARD = p[5];
-    tcn.EMMTRAYS = p[6];
-    tcn.FLATTRAYS = p[7];
-    tcn.OTHER = p[8];
+    putPalletContents(tcn);
     if (found)
         return job_.TCN().update(tcn);
     if (!job_.TCN().insert(tcn))
