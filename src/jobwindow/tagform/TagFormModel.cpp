@@ -15,6 +15,7 @@
 #include "platform/StorageFile.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintTagLabels.h"
 
 #include <algorithm>
 
@@ -38,17 +39,6 @@ QString libraryError(LabelingLists *lists)
 }
 
 constexpr const char *kWarning = "Warning...";
-
-// The tag's record in the pallet contents table, with only its key set.
-tagcontainer containerKey(const mcont_label &m)
-{
-    tagcontainer tcn;
-    tcn.JOBID = m.JOBID;
-    tcn.SEGMENTID = m.SEGMENTID;
-    tcn.CONTAINERTYPE = m.CONTAINERTYPE;
-    tcn.CONTAINERID = m.CONTAINERID;
-    return tcn;
-}
 
 } // namespace
 
@@ -473,11 +463,7 @@ void TagFormModel::loadPieces()
     if (request_ == Insert)
         return;
     mcont_summary mdc;
-    mdc.JOB_ID = mcl.JOBID;
-    mdc.SEGMENT_ID = mcl.SEGMENTID;
-    mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
-    mdc.CONTAINER_ID = mcl.CONTAINERID;
-    if (job_.MDC().fetch(mcont_summary::SEGMENT_KEY, mdc))
+    if (FetchTagSummary(job_, mcl, mdc))
         pieces = mdc.PIECES;
 }
 
@@ -500,7 +486,7 @@ void TagFormModel::loadPalletContents()
     palletContents.fill(0);
     if (!openedAsMother_)
         return;
-    tagcontainer tcn = containerKey(mcl);
+    tagcontainer tcn = TagContainerKey(mcl);
     if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn))
         palletContents = {tcn.SACKS1, tcn.SACKS2, tcn.SACKS3, tcn.HALFTRAYS, tcn.TRAYS,
                           tcn.TRAYSCARDBOARD, tcn.EMMTRAYS, tcn.FLATTRAYS, tcn.OTHER};
@@ -1058,11 +1044,7 @@ bool TagFormModel::duplicate()
 bool TagFormModel::savePieces()
 {
     mcont_summary mdc;
-    mdc.JOB_ID = mcl.JOBID;
-    mdc.SEGMENT_ID = mcl.SEGMENTID;
-    mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
-    mdc.CONTAINER_ID = mcl.CONTAINERID;
-    const bool found = job_.MDC().fetch(mcont_summary::SEGMENT_KEY, mdc);
+    const bool found = FetchTagSummary(job_, mcl, mdc);
     if (!found && job_.lastError() && job_.lastError().code != storage::ErrorCode::RecordNotFound)
         return false;
     mdc.PIECES = pieces;
@@ -1073,7 +1055,7 @@ bool TagFormModel::savePieces()
 bool TagFormModel::savePalletContents()
 {
     auto removeOpening = [this] {
-        tagcontainer old = containerKey(opening_);
+        tagcontainer old = TagContainerKey(opening_);
         if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, old))
             return job_.TCN().remove();
         return !job_.lastError() || job_.lastError().code == storage::ErrorCode::RecordNotFound;
@@ -1081,7 +1063,7 @@ bool TagFormModel::savePalletContents()
     const bool mother = text::clip(mcl.CONTAINERTYPE) == QLatin1String("M");
     if (!mother)
         return !(openedAsMother_ && request_ == Change) || removeOpening();
-    tagcontainer tcn = containerKey(mcl);
+    tagcontainer tcn = TagContainerKey(mcl);
     const bool found = job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn);
     if (!found && job_.lastError() && job_.lastError().code != storage::ErrorCode::RecordNotFound)
         return false;
