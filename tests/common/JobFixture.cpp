@@ -5,7 +5,10 @@
 #include "core/jobs/JobFile.h"
 #include "core/jobs/StorageSession.h"
 #include "core/services/LabelingListService.h"
+#include "core/settings/TagmediaSeed.h"
+#include "platform/BarcodeService.h"
 #include "platform/LabelingLists.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +197,28 @@ void JobFixture::trayLetterDefaults()
     ctx.tco.ORIGIN_ZIP = QStringLiteral("60601");
     ctx.tco.MAILERID = 123456;
     ctx.glo.DELIVERYDAY = QStringLiteral("0");
+}
+
+void JobFixture::trayPrintSettings()
+{
+    SeedTagmediaIfNew(ctx.files->TME());
+    ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
+    ctx.tco.SACK_NAME = QStringLiteral("SACK");
+    ctx.tco.PALLET_NAME = QStringLiteral("PALLET");
+    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
+    ctx.tco.RIMTL_XDIM = 14.778;
+    ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
+                       QStringLiteral("0"));
+}
+
+std::unique_ptr<BarcodeService> JobFixture::startBarcodes()
+{
+    BarcodeService::Options o;
+    o.dataFolder = ctx.glo.DATAPATH;
+    o.tempRoot = dir.path();
+    auto service = std::make_unique<BarcodeService>(o);
+    ctx.barcodes = service.get();
+    return service;
 }
 
 std::unique_ptr<LabelingLists> startLabelingLists(AppContext &ctx)

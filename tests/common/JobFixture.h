@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class BarcodeService;
 class JobFile;
 class LabelingLists;
 
@@ -69,6 +70,13 @@ public:
     // Tag form defaults: a First-Class automated 3-digit letter tray from
     // 60601, mailer ID 123456, container IDs given in turn, delivery day 0.
     void trayLetterDefaults();
+    // The tags printed as the program prints them: the seeded tag stocks,
+    // the classic print, trays at 203 dpi with 14.778 mil bars.
+    void trayPrintSettings();
+    // The program's barcode service on the data folder, its temporary files
+    // in the fixture's folder; ctx.barcodes points at it while the caller
+    // keeps it.
+    std::unique_ptr<BarcodeService> startBarcodes();
 
     QTemporaryDir dir;
     ScriptedMessages messages;

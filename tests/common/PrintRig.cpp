@@ -29,11 +29,7 @@ PrintRig::PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags)
     ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
                        QStringLiteral("0"));
 
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = fx.dir.path();
-    barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = barcodes.get();
+    barcodes = fx.startBarcodes();
 
     pdf = fx.dataFolder() + QStringLiteral("tags.pdf");
     env.ctx = &ctx;

@@ -280,18 +280,8 @@ void TestOneTag::consecutivePrintsNeverShareACode()
     Bench b;
     AppContext &ctx = b.fx.ctx;
     ctx.tco.DISPLAY_PREV_LABEL = 1;
-    SeedTagmediaIfNew(ctx.files->TME());
-    ctx.tco.TRAY_NAME = "TRAY";
-    ctx.tco.SACK_NAME = "SACK";
-    ctx.tco.PALLET_NAME = "PALLET";
-    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
-    ctx.tco.RIMTL_XDIM = 14.778;
-    ProfileFile::write(ctx.glo.SETTINGSFILE, "Crateline Setup", "NewTagPrint", "0");
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    BarcodeService service(o);
-    ctx.barcodes = &service;
+    b.fx.trayPrintSettings();
+    const auto service = b.fx.startBarcodes();
     ctx.imb.PARTICIPATEINIMB = 1;
 
     QStringList pdfs;
@@ -343,7 +333,7 @@ void TestOneTag::consecutivePrintsNeverShareACode()
     // both printed serials are still held: releasing each finds it in use
     ctx.barcodes = nullptr;
     QString error;
-    auto store = SerialStore::open(service.storeFile(), &error);
+    auto store = SerialStore::open(service->storeFile(), &error);
     QVERIFY2(store, qPrintable(error));
     for (const mcont_label *m : {&one, &two}) {
         bool found = false;

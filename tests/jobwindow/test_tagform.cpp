@@ -896,11 +896,7 @@ void TestTagForm::previewDrawsWhatPrints()
     ctx.imb.PRINTIMTB = intelligentMail ? 1 : 0;
     ctx.tco.LTRAYPRINTERRESOLUTION = 300;
     ctx.tco.RIMTL_XDIM = 15;
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    b.barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = b.barcodes.get();
+    b.barcodes = b.fx.startBarcodes();
     auto f = b.open(TagFormModel::Insert);
     f->acceptZipCode("606");
     const TagPreview p = RenderTagPreview(*f, 300);
@@ -919,18 +915,8 @@ void TestTagForm::printedTagDecodesToTheCodeShown()
 {
     Bench b;
     AppContext &ctx = b.fx.ctx;
-    SeedTagmediaIfNew(ctx.files->TME());
-    ctx.tco.TRAY_NAME = "TRAY";
-    ctx.tco.SACK_NAME = "SACK";
-    ctx.tco.PALLET_NAME = "PALLET";
-    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
-    ctx.tco.RIMTL_XDIM = 14.778;
-    ProfileFile::write(ctx.glo.SETTINGSFILE, "Crateline Setup", "NewTagPrint", "0");
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    b.barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = b.barcodes.get();
+    b.fx.trayPrintSettings();
+    b.barcodes = b.fx.startBarcodes();
     const QString pdf = b.fx.dataFolder() + "form.pdf";
     b.fx.devices.setPath(pdf);
 
