@@ -394,14 +394,7 @@ void TagFormModel::destinationLookup(bool fromButton)
     controlRules();
     if (!blank(mcl.ZIPCODE) && !fromButton
         && !LookupCityStateZip(ctx_.lists, cins.front(), mcl.ZIPCODE, mcl.ORIGIN_ZIP)) {
-        if (!hooks_.selectZip)
-            return;
-        const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
-        if (blank(zip))
-            return;
-        mcl.ZIPCODE = zip;
-        lastZip_ = zip;
-        if (!cinLookup())
+        if (!chooseZip() || !cinLookup())
             return;
     }
     const LabelLineEnv env{ctx_.tco, tlg_, ctx_.glo.DELIVERYDAY};
@@ -750,16 +743,23 @@ void TagFormModel::acceptZipCode(const QString &code)
     destinationLookup();
 }
 
+bool TagFormModel::chooseZip()
+{
+    if (!hooks_.selectZip)
+        return false;
+    const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
+    if (blank(zip))
+        return false;
+    mcl.ZIPCODE = zip;
+    lastZip_ = zip;
+    return true;
+}
+
 void TagFormModel::zipLookupButton()
 {
     cinLookup();
-    if (cins.empty() || !hooks_.selectZip)
+    if (cins.empty() || !chooseZip())
         return;
-    const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
-    if (blank(zip))
-        return;
-    mcl.ZIPCODE = zip;
-    lastZip_ = zip;
     mcl.ACT.clear();
     destinationLookup(true);
 }

@@ -190,6 +190,7 @@ private:
     void takeSelections();
     bool cinLookup();
     void destinationLookup(bool fromButton = false);
+    bool chooseZip();   // the destination ZIP picked from the lists; false when none
     void controlRules();
     void actCode();
     void layoutByType(bool fromPallet, bool toPallet);
