@@ -19,10 +19,34 @@ bool zipBefore(const QString &a, const QString &b)
     return a.size() < b.size();
 }
 
+template <class Row>
+void sortByZip(std::vector<Row> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row &a, const Row &b) { return zipBefore(a.ZIPTEXT, b.ZIPTEXT); });
+}
+
 void showError(AppContext &ctx, const QString &title = {}, Msg::Icon icon = Msg::Icon::None)
 {
     if (ctx.messages)
         ctx.messages->show(LabelingListErrorText(ctx), title, icon, Msg::Ok, Msg::Ok);
+}
+
+// Every ACT code of the lists, read under the wait cursor; false, and the
+// lists' error shown, when there is none.
+bool readActCodes(AppContext &ctx, std::vector<TYPQQNMAILACTINFO> &queue)
+{
+    int32_t count = 0;
+    {
+        WaitCursor wait;
+        if (ctx.lists)
+            count = ctx.lists->listMailAct(QString(), QString(), queue);
+    }
+    if (count == 0) {
+        showError(ctx);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -38,22 +62,12 @@ bool ActCodeListing::fill()
 {
     rows_.clear();
     std::vector<TYPQQNMAILACTINFO> queue;
-    int32_t count = 0;
-    {
-        WaitCursor wait;
-        if (ctx_.lists)
-            count = ctx_.lists->listMailAct(QString(), QString(), queue);
-    }
-    if (count == 0) {
-        showError(ctx_);
+    if (!readActCodes(ctx_, queue))
         return false;
-    }
     for (TYPQQNMAILACTINFO &r : queue)
         if (r.CODE.trimmed().toUpper() != QLatin1String("XXX"))
             rows_.push_back(std::move(r));
-    std::stable_sort(rows_.begin(), rows_.end(), [](const TYPQQNMAILACTINFO &a, const TYPQQNMAILACTINFO &b) {
-        return zipBefore(a.ZIPTEXT, b.ZIPTEXT);
-    });
+    sortByZip(rows_);
     return true;
 }
 
@@ -112,21 +126,11 @@ bool SettingsActListing::fill()
 {
     rows_.clear();
     std::vector<TYPQQNMAILACTINFO> queue;
-    int32_t count = 0;
-    {
-        WaitCursor wait;
-        if (ctx_.lists)
-            count = ctx_.lists->listMailAct(QString(), QString(), queue);
-    }
-    if (count == 0) {
-        showError(ctx_);
+    if (!readActCodes(ctx_, queue))
         return false;
-    }
     for (const TYPQQNMAILACTINFO &r : queue)
         rows_.push_back({r.MAILACTID, r.ZIP, r.CODE, r.ZIPTEXT});
-    std::stable_sort(rows_.begin(), rows_.end(), [](const QRESULTMAILACT &a, const QRESULTMAILACT &b) {
-        return zipBefore(a.ZIPTEXT, b.ZIPTEXT);
-    });
+    sortByZip(rows_);
     return true;
 }
 

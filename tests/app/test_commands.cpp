@@ -1,5 +1,6 @@
 #include "common/JobFixture.h"
 #include "common/QuietBridge.h"
+#include "common/WhenShown.h"
 
 #include "app/Commands.h"
 #include "app/Main.h"
@@ -12,26 +13,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-// Runs fn on the first modal window of type W.
-template <class W>
-void whenShown(std::function<void(W &)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(*w);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 class TestCommands : public QObject {
     Q_OBJECT

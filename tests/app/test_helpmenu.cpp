@@ -98,14 +98,8 @@ void TestHelpMenuInMain::expiryWarningOpensItsPages()
     QVERIFY(last > 0);
     text.replace(last, 10, QDate::currentDate().addDays(5).toString(Qt::ISODate));
     QVERIFY(writeTextFile(folder + QStringLiteral("/dates.txt"), text.toUtf8()));
-    LabelingLists::Options options;
-    options.listFolder = folder;
-    options.cacheFile = dir.filePath(QStringLiteral("lists.sqlite"));
-    LabelingLists lists(options);
-    TYPGQNLLINIT init;
-    init.VERSIONNO = kLabelingListRowVersion;
-    init.GROUPSIZE = TYPGQNLLINIT::kSize;
-    QVERIFY(lists.initialize(init, 1));
+    LabelingLists lists(listOptions(folder, dir.filePath(QStringLiteral("lists.sqlite"))));
+    QVERIFY(loadLists(lists));
 
     AppContext ctx;
     ctx.folders = Folders();

@@ -1,4 +1,6 @@
 #include "common/JobFixture.h"
+#include "common/QuietBridge.h"
+#include "common/WhenShown.h"
 
 #include "app/Main.h"
 #include "core/jobs/JobForm.h"
@@ -8,32 +10,6 @@
 #include <QAction>
 #include <QTimer>
 #include <QtTest>
-
-namespace {
-
-class QuietBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-
-// Runs fn on the job window once it is the modal window.
-void whenJobWindowShows(std::function<void(BrowseMcont_label &)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<BrowseMcont_label *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(*w);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 // A job command chosen in the job window goes back to the main window,
 // which runs it once the job window has closed.
@@ -56,7 +32,7 @@ void TestMainJobCommand::mainRunsTheJobCommandOnce()
     main.setCommandHandler(Main::FILEOPENJOB, [&] { ++opened; });
 
     bool asked = false;
-    whenJobWindowShows([&](BrowseMcont_label &w) {
+    whenShown<BrowseMcont_label>([&](BrowseMcont_label &w) {
         fx.messages.answer(Msg::Yes);
         w.action(QStringLiteral("FILEOPENJOB"))->trigger();
         asked = true;
@@ -80,7 +56,7 @@ void TestMainJobCommand::jobWindowOffersWhatMainRuns()
     main.setCommandHandler(Main::FILENEWJOB, [&] { RunBrowseMcont_label(fx.ctx, &main); });
     main.setCommandHandler(Main::FILEDELETEJOB, [] {});
     QStringList offered;
-    whenJobWindowShows([&](BrowseMcont_label &w) {
+    whenShown<BrowseMcont_label>([&](BrowseMcont_label &w) {
         for (const char *item : {"FILENEWJOB", "FILEOPENJOB", "FILECOPYJOB", "FILEDELETEJOB", "FILEIMPORTMAILDATFILE"})
             if (w.action(QString::fromLatin1(item))->isEnabled())
                 offered << QString::fromLatin1(item);

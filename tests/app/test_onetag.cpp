@@ -19,8 +19,10 @@
 #include "platform/SignalBridge.h"
 
 #include "common/PdfReadBack.h"
+#include "common/QuietBridge.h"
 #include "common/ShownTexts.h"
 #include "common/TableRows.h"
+#include "common/WhenShown.h"
 #include "common/XdgSandbox.h"
 
 #include <QAction>
@@ -34,13 +36,6 @@
 
 namespace {
 
-class NoBridge : public SignalLayer {
-public:
-    int SIGNON(const BridgeSignOn &, std::function<void()>) override { return 0; }
-    bool GETNEXTSIGNAL(BridgeSignal &) override { return false; }
-    void SIGNOFF() override {}
-};
-
 // The program started by a fresh user, with its own storage and labeling
 // lists, the barcode images drawn locally and every printer writing a PDF.
 struct Program {
@@ -50,7 +45,7 @@ struct Program {
     ScriptedMessages messages;
     ScriptedDialogs dialogs;
     PdfOutputDevices devices{QString()};
-    NoBridge bridge;
+    QuietBridge bridge;
     std::unique_ptr<BarcodeService> barcodes;
     QStringList calls;
     std::unique_ptr<Main> main;
@@ -137,20 +132,12 @@ struct Program {
 // Runs drive on the first one-tag form that comes up, then closes it.
 void whenFormOpens(const std::function<void(UpdateMcont_label &)> &drive, bool &seen)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, drive, &seen] {
-        auto *w = qobject_cast<UpdateMcont_label *>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        poll->stop();
-        poll->deleteLater();
+    whenShown<UpdateMcont_label>([drive, &seen](UpdateMcont_label &w) {
         seen = true;
-        drive(*w);
-        if (w->isVisible())
-            w->reject();
+        drive(w);
+        if (w.isVisible())
+            w.reject();
     });
-    poll->start();
 }
 
 void typeZip(UpdateMcont_label &w, const QString &zip)

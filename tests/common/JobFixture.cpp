@@ -4,6 +4,11 @@
 #include "core/dictionary/GlobalFiles.h"
 #include "core/jobs/JobFile.h"
 #include "core/jobs/StorageSession.h"
+#include "core/services/LabelingListService.h"
+#include "core/settings/TagmediaSeed.h"
+#include "platform/BarcodeService.h"
+#include "platform/LabelingLists.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,4 +176,64 @@ bool JobFixture::taglogExists(int32_t sysid)
 bool JobFixture::jobFileExists(const taglog &tlg) const
 {
     return QFile::exists(JobFile::queueFolder(ctx.glo.DATAPATH) + QLatin1Char('/') + tlg.FILENAME);
+}
+
+std::unique_ptr<JobFile> JobFixture::openJob(const taglog &tlg)
+{
+    auto job = std::make_unique<JobFile>(ctx.glo.DATAPATH, messages);
+    job->SetJobTableNames(tlg);
+    job->OpenJobTables();
+    return job;
+}
+
+void JobFixture::trayLetterDefaults()
+{
+    ctx.tco.DEF_CLASS = QStringLiteral("First Class");
+    ctx.tco.DEF_PIECE = QStringLiteral("Letters");
+    ctx.tco.DEF_PRESORT = QStringLiteral("Automated");
+    ctx.tco.DEF_PREPARATION = QStringLiteral("3-Digit");
+    ctx.tco.DEFAULT_TAG = QStringLiteral("Tray");
+    ctx.tco.AUTO_CONTAINER_ID = 1;
+    ctx.tco.ORIGIN_ZIP = QStringLiteral("60601");
+    ctx.tco.MAILERID = 123456;
+    ctx.glo.DELIVERYDAY = QStringLiteral("0");
+}
+
+void JobFixture::trayPrintSettings()
+{
+    SeedTagmediaIfNew(ctx.files->TME());
+    ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
+    ctx.tco.SACK_NAME = QStringLiteral("SACK");
+    ctx.tco.PALLET_NAME = QStringLiteral("PALLET");
+    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
+    ctx.tco.RIMTL_XDIM = 14.778;
+    ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
+                       QStringLiteral("0"));
+}
+
+std::unique_ptr<BarcodeService> JobFixture::startBarcodes()
+{
+    BarcodeService::Options o;
+    o.dataFolder = ctx.glo.DATAPATH;
+    o.tempRoot = dir.path();
+    auto service = std::make_unique<BarcodeService>(o);
+    ctx.barcodes = service.get();
+    return service;
+}
+
+std::unique_ptr<LabelingLists> startLabelingLists(AppContext &ctx)
+{
+    std::unique_ptr<LabelingLists> lists = MakeLabelingLists(ctx);
+    ctx.lists = lists.get();
+    StartLabelingList(ctx);
+    return lists;
+}
+
+msegment fetchSegment(JobFile &job, const QString &segmentId)
+{
+    msegment mds;
+    mds.JOB_ID = JobFixture::jobId;
+    mds.SEGMENT_ID = segmentId;
+    job.MDS().fetch(msegment::JOB_ID_KEY, mds);
+    return mds;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/AppContext.h"
 #include "core/dictionary/GlobalTables.h"
+#include "core/dictionary/JobTables.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "core/support/OutputDevices.h"
@@ -10,6 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class BarcodeService;
+class JobFile;
+class LabelingLists;
 
 // A temporary data folder with the global data files open (ctx.files), and
 // a small print job in it, written straight through
@@ -59,6 +64,19 @@ public:
     taglog readTaglog(int32_t sysid);
     bool taglogExists(int32_t sysid);
     bool jobFileExists(const taglog &tlg) const;
+    // The job's file, its tables open.
+    std::unique_ptr<JobFile> openJob(const taglog &tlg);
+
+    // Tag form defaults: a First-Class automated 3-digit letter tray from
+    // 60601, mailer ID 123456, container IDs given in turn, delivery day 0.
+    void trayLetterDefaults();
+    // The tags printed as the program prints them: the seeded tag stocks,
+    // the classic print, trays at 203 dpi with 14.778 mil bars.
+    void trayPrintSettings();
+    // The program's barcode service on the data folder, its temporary files
+    // in the fixture's folder; ctx.barcodes points at it while the caller
+    // keeps it.
+    std::unique_ptr<BarcodeService> startBarcodes();
 
     QTemporaryDir dir;
     ScriptedMessages messages;
@@ -66,3 +84,10 @@ public:
     PdfOutputDevices devices;   // every printer writes "printed.pdf" in the data folder
     AppContext ctx;
 };
+
+// The labeling lists of ctx's data folder, started; ctx.lists points at
+// them while the caller keeps them.
+std::unique_ptr<LabelingLists> startLabelingLists(AppContext &ctx);
+
+// The job's msegment record of that segment (only its key when missing).
+msegment fetchSegment(JobFile &job, const QString &segmentId);

@@ -10,9 +10,7 @@ PrintRig::PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags)
     tlg = fx.makeJob(tags, imported);
     files = std::make_unique<GlobalFiles>(ctx.glo.DATAPATH);
     SeedTagmediaIfNew(files->TME());
-    job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-    job->SetJobTableNames(tlg);
-    job->OpenJobTables();
+    job = fx.openJob(tlg);
     fillLines();
 
     ctx.tco.TRAY_NAME = QStringLiteral("TRAY");
@@ -31,11 +29,7 @@ PrintRig::PrintRig(bool imported, const std::vector<JobFixture::Tag> &tags)
     ProfileFile::write(ctx.glo.SETTINGSFILE, QStringLiteral("Crateline Setup"), QStringLiteral("NewTagPrint"),
                        QStringLiteral("0"));
 
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = fx.dir.path();
-    barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = barcodes.get();
+    barcodes = fx.startBarcodes();
 
     pdf = fx.dataFolder() + QStringLiteral("tags.pdf");
     env.ctx = &ctx;
@@ -90,11 +84,7 @@ std::map<QString, mcont_label> PrintRig::tags()
 
 msegment PrintRig::segment(const QString &id)
 {
-    msegment mds;
-    mds.JOB_ID = JobFixture::jobId;
-    mds.SEGMENT_ID = id;
-    job->MDS().fetch(msegment::JOB_ID_KEY, mds);
-    return mds;
+    return fetchSegment(*job, id);
 }
 
 std::vector<JobFixture::Tag> trays(int count, uint8_t mark)

@@ -53,3 +53,19 @@ void copySampleLists(const QString &to)
     for (const QString &f : LabelingLists::listFileNames())
         QFile::copy(sampleListsFolder() + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
 }
+
+LabelingLists::Options listOptions(const QString &folder, const QString &cacheFile)
+{
+    LabelingLists::Options options;
+    options.listFolder = folder;
+    options.cacheFile = cacheFile;
+    return options;
+}
+
+bool loadLists(LabelingLists &lists)
+{
+    TYPGQNLLINIT init;
+    init.VERSIONNO = kLabelingListRowVersion;
+    init.GROUPSIZE = TYPGQNLLINIT::kSize;
+    return lists.initialize(init, 1);
+}

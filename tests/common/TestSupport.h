@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/LabelingLists.h"
+
 #include <QByteArray>
 #include <QString>
 #include <string_view>
@@ -24,3 +26,7 @@ bool appendTextLine(const QString &path, const QByteArray &line);
 // folder of its own (made as needed), to change at will.
 QString sampleListsFolder();
 void copySampleLists(const QString &to);
+// Lists read from the folder, with their cache in that file.
+LabelingLists::Options listOptions(const QString &folder, const QString &cacheFile);
+// Loads the lists as the program's start does; false when they do not load.
+bool loadLists(LabelingLists &lists);

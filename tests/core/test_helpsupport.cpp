@@ -218,14 +218,8 @@ void TestHelpSupport::formValuesFromTheSettings()
 void TestHelpSupport::databaseVersionText()
 {
     QTemporaryDir dir;
-    LabelingLists::Options options;
-    options.listFolder = sampleListsFolder();
-    options.cacheFile = dir.filePath(QStringLiteral("lists.sqlite"));
-    LabelingLists lists(options);
-    TYPGQNLLINIT init;
-    init.VERSIONNO = kLabelingListRowVersion;
-    init.GROUPSIZE = TYPGQNLLINIT::kSize;
-    QVERIFY(lists.initialize(init, 1));
+    LabelingLists lists(listOptions(sampleListsFolder(), dir.filePath(QStringLiteral("lists.sqlite"))));
+    QVERIFY(loadLists(lists));
     const QString text = DatabaseVersionInformation(&lists);
     QVERIFY(text.startsWith(QStringLiteral("\r\n QNLL v ") + lists.getCurrentVersion()
                             + QStringLiteral(" Includes the following Labeling Lists:")));

@@ -471,9 +471,7 @@ void TestCrlnSetup::tagFormatChosen()
 void TestCrlnSetup::programWindowsAreOffered()
 {
     Rig rig;
-    auto lists = MakeLabelingLists(rig.fx.ctx);
-    rig.fx.ctx.lists = lists.get();
-    StartLabelingList(rig.fx.ctx);
+    auto lists = startLabelingLists(rig.fx.ctx);
     auto w = rig.open(DefaultSetupWindows(rig.fx.ctx, nullptr), MakeMailListDefaults(*lists));
     QVERIFY(button(*w, QStringLiteral("HELP"))->isEnabled());
     QVERIFY(button(*w, QStringLiteral("HELP"))->toolTip().isEmpty());

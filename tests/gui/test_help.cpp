@@ -502,14 +502,8 @@ void TestHelp::aboutShowsListDates()
 {
     Rig r;
     QTemporaryDir dir;
-    LabelingLists::Options options;
-    options.listFolder = sampleListsFolder();
-    options.cacheFile = dir.filePath(QStringLiteral("lists.sqlite"));
-    LabelingLists lists(options);
-    TYPGQNLLINIT init;
-    init.VERSIONNO = kLabelingListRowVersion;
-    init.GROUPSIZE = TYPGQNLLINIT::kSize;
-    QVERIFY(lists.initialize(init, 1));
+    LabelingLists lists(listOptions(sampleListsFolder(), dir.filePath(QStringLiteral("lists.sqlite"))));
+    QVERIFY(loadLists(lists));
     r.ctx.lists = &lists;
     r.ctx.glo.WINDOWSETTINGSFILE = dir.filePath(QStringLiteral("crln.ini"));
     r.build();
@@ -548,14 +542,8 @@ void TestHelp::dmmCommandOpensItsTopic()
     state->helpFile = chm;
     state->helpFileFound = true;
     fx.ctx.vandrel = state;
-    LabelingLists::Options options;
-    options.listFolder = sampleListsFolder();
-    options.cacheFile = dir.filePath(QStringLiteral("lists.sqlite"));
-    LabelingLists lists(options);
-    TYPGQNLLINIT init;
-    init.VERSIONNO = kLabelingListRowVersion;
-    init.GROUPSIZE = TYPGQNLLINIT::kSize;
-    QVERIFY(lists.initialize(init, 1));
+    LabelingLists lists(listOptions(sampleListsFolder(), dir.filePath(QStringLiteral("lists.sqlite"))));
+    QVERIFY(loadLists(lists));
     fx.ctx.lists = &lists;
 
     const taglog tlg = fx.makeJob(JobFixture::smallJob(), false, 1);

@@ -52,24 +52,11 @@ struct Bench {
     {
         AppContext &ctx = fx.ctx;
         tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
-        if (withLists) {
-            lists = MakeLabelingLists(ctx);
-            ctx.lists = lists.get();
-            StartLabelingList(ctx);
-        }
-        ctx.tco.DEF_CLASS = "First Class";
-        ctx.tco.DEF_PIECE = "Letters";
-        ctx.tco.DEF_PRESORT = "Automated";
-        ctx.tco.DEF_PREPARATION = "3-Digit";
-        ctx.tco.DEFAULT_TAG = "Tray";
-        ctx.tco.AUTO_CONTAINER_ID = 1;
-        ctx.tco.ORIGIN_ZIP = "60601";
-        ctx.tco.MAILERID = 123456;
-        ctx.glo.DELIVERYDAY = "0";
+        if (withLists)
+            lists = startLabelingLists(ctx);
+        fx.trayLetterDefaults();
         ctx.glo.COMPANY = QStringLiteral("Quennell");
-        job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-        job->SetJobTableNames(tlg);
-        job->OpenJobTables();
+        job = fx.openJob(tlg);
     }
     ~Bench()
     {

@@ -33,33 +33,14 @@ struct Bench {
     {
         AppContext &ctx = fx.ctx;
         tlg = fx.makeJob(JobFixture::smallJob(), true, 1, JobFixture::smallJobSegments());
-        lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
-        ctx.tco.DEF_CLASS = "First Class";
-        ctx.tco.DEF_PIECE = "Letters";
-        ctx.tco.DEF_PRESORT = "Automated";
-        ctx.tco.DEF_PREPARATION = "3-Digit";
-        ctx.tco.DEFAULT_TAG = "Tray";
-        ctx.tco.AUTO_CONTAINER_ID = 1;
-        ctx.tco.ORIGIN_ZIP = "60601";
-        ctx.tco.MAILERID = 123456;
+        lists = startLabelingLists(ctx);
+        fx.trayLetterDefaults();
         ctx.imb.PRINTIMTB = 1;
-        ctx.glo.DELIVERYDAY = "0";
         ctx.glo.IMTBSERIAL = 77;
-        job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-        job->SetJobTableNames(tlg);
-        job->OpenJobTables();
+        job = fx.openJob(tlg);
     }
 
-    msegment segment(const QString &id)
-    {
-        msegment mds;
-        mds.JOB_ID = JobFixture::jobId;
-        mds.SEGMENT_ID = id;
-        job->MDS().fetch(msegment::JOB_ID_KEY, mds);
-        return mds;
-    }
+    msegment segment(const QString &id) { return fetchSegment(*job, id); }
 };
 
 template <class W>

@@ -79,9 +79,7 @@ public:
         counters = std::make_unique<Counters>(ctx);
         ctx.counters = counters.get();
         firstPalletNumber = counters->OpenPalletCounter();
-        lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
+        lists = startLabelingLists(ctx);
     }
 
     QString inputPath(const QString &name) const { return fx.dir.path() + QStringLiteral("/in/") + name; }

@@ -133,9 +133,7 @@ private slots:
         Counters counters(ctx);
         ctx.counters = &counters;
         counters.OpenPalletCounter();
-        auto lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
+        auto lists = startLabelingLists(ctx);
 
         const QString in = fx.dir.path() + QStringLiteral("/in/");
         QDir().mkpath(in);

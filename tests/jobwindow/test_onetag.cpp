@@ -35,21 +35,11 @@ struct Bench {
     Bench()
     {
         AppContext &ctx = fx.ctx;
-        lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
-        ctx.tco.DEF_CLASS = "First Class";
-        ctx.tco.DEF_PIECE = "Letters";
-        ctx.tco.DEF_PRESORT = "Automated";
-        ctx.tco.DEF_PREPARATION = "3-Digit";
-        ctx.tco.DEFAULT_TAG = "Tray";
-        ctx.tco.AUTO_CONTAINER_ID = 1;
-        ctx.tco.ORIGIN_ZIP = "60601";
+        lists = startLabelingLists(ctx);
+        fx.trayLetterDefaults();
         ctx.tco.ORIGIN_CITY = "CHICAGO IL 60601";
-        ctx.tco.MAILERID = 123456;
         ctx.tco.COPIES = 3;
         ctx.imb.PRINTIMTB = 1;
-        ctx.glo.DELIVERYDAY = "0";
         ctx.glo.IMTBSERIAL = 77;
         tlg.SYSID = 9;
         QVERIFY(scratch.open(job, tlg) == QuickTagFile::Open::Ready);
@@ -290,18 +280,8 @@ void TestOneTag::consecutivePrintsNeverShareACode()
     Bench b;
     AppContext &ctx = b.fx.ctx;
     ctx.tco.DISPLAY_PREV_LABEL = 1;
-    SeedTagmediaIfNew(ctx.files->TME());
-    ctx.tco.TRAY_NAME = "TRAY";
-    ctx.tco.SACK_NAME = "SACK";
-    ctx.tco.PALLET_NAME = "PALLET";
-    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
-    ctx.tco.RIMTL_XDIM = 14.778;
-    ProfileFile::write(ctx.glo.SETTINGSFILE, "Crateline Setup", "NewTagPrint", "0");
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    BarcodeService service(o);
-    ctx.barcodes = &service;
+    b.fx.trayPrintSettings();
+    const auto service = b.fx.startBarcodes();
     ctx.imb.PARTICIPATEINIMB = 1;
 
     QStringList pdfs;
@@ -353,7 +333,7 @@ void TestOneTag::consecutivePrintsNeverShareACode()
     // both printed serials are still held: releasing each finds it in use
     ctx.barcodes = nullptr;
     QString error;
-    auto store = SerialStore::open(service.storeFile(), &error);
+    auto store = SerialStore::open(service->storeFile(), &error);
     QVERIFY2(store, qPrintable(error));
     for (const mcont_label *m : {&one, &two}) {
         bool found = false;

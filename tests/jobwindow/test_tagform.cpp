@@ -41,24 +41,12 @@ struct Bench {
     {
         AppContext &ctx = fx.ctx;
         tlg = fx.makeJob(JobFixture::smallJob(), imported, 1, JobFixture::smallJobSegments());
-        lists = MakeLabelingLists(ctx);
-        ctx.lists = lists.get();
-        StartLabelingList(ctx);
-        ctx.tco.DEF_CLASS = "First Class";
-        ctx.tco.DEF_PIECE = "Letters";
-        ctx.tco.DEF_PRESORT = "Automated";
-        ctx.tco.DEF_PREPARATION = "3-Digit";
-        ctx.tco.DEFAULT_TAG = "Tray";
-        ctx.tco.AUTO_CONTAINER_ID = 1;
-        ctx.tco.ORIGIN_ZIP = "60601";
+        lists = startLabelingLists(ctx);
+        fx.trayLetterDefaults();
         ctx.tco.ORIGIN_CITY = "CHICAGO IL 60601";
         ctx.tco.MAILER = "ACME MAILING";
-        ctx.tco.MAILERID = 123456;
         ctx.imb.PRINTIMTB = 1;
-        ctx.glo.DELIVERYDAY = "0";
-        job = std::make_unique<JobFile>(ctx.glo.DATAPATH, fx.messages);
-        job->SetJobTableNames(tlg);
-        job->OpenJobTables();
+        job = fx.openJob(tlg);
     }
 
     TagFormModel::Hooks hooks()
@@ -96,14 +84,7 @@ struct Bench {
         return {};
     }
 
-    msegment segment(const QString &id)
-    {
-        msegment mds;
-        mds.JOB_ID = JobFixture::jobId;
-        mds.SEGMENT_ID = id;
-        job->MDS().fetch(msegment::JOB_ID_KEY, mds);
-        return mds;
-    }
+    msegment segment(const QString &id) { return fetchSegment(*job, id); }
 
     int32_t typeCount(const QString &seg, const QString &type)
     {
@@ -915,11 +896,7 @@ void TestTagForm::previewDrawsWhatPrints()
     ctx.imb.PRINTIMTB = intelligentMail ? 1 : 0;
     ctx.tco.LTRAYPRINTERRESOLUTION = 300;
     ctx.tco.RIMTL_XDIM = 15;
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    b.barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = b.barcodes.get();
+    b.barcodes = b.fx.startBarcodes();
     auto f = b.open(TagFormModel::Insert);
     f->acceptZipCode("606");
     const TagPreview p = RenderTagPreview(*f, 300);
@@ -938,18 +915,8 @@ void TestTagForm::printedTagDecodesToTheCodeShown()
 {
     Bench b;
     AppContext &ctx = b.fx.ctx;
-    SeedTagmediaIfNew(ctx.files->TME());
-    ctx.tco.TRAY_NAME = "TRAY";
-    ctx.tco.SACK_NAME = "SACK";
-    ctx.tco.PALLET_NAME = "PALLET";
-    ctx.tco.LTRAYPRINTERRESOLUTION = 203;
-    ctx.tco.RIMTL_XDIM = 14.778;
-    ProfileFile::write(ctx.glo.SETTINGSFILE, "Crateline Setup", "NewTagPrint", "0");
-    BarcodeService::Options o;
-    o.dataFolder = ctx.glo.DATAPATH;
-    o.tempRoot = b.fx.dir.path();
-    b.barcodes = std::make_unique<BarcodeService>(o);
-    ctx.barcodes = b.barcodes.get();
+    b.fx.trayPrintSettings();
+    b.barcodes = b.fx.startBarcodes();
     const QString pdf = b.fx.dataFolder() + "form.pdf";
     b.fx.devices.setPath(pdf);
 

@@ -1,3 +1,4 @@
+#include "common/CancellingDialogs.h"
 #include "common/DirectRig.h"
 #include "common/PdfReadBack.h"
 #include "common/PrintRig.h"
@@ -54,22 +55,6 @@ struct RequestLog {
             return ok;
         };
     }
-};
-
-// The progress object's window, which reports Cancel at one tick.
-class CancellingWindow : public ProcessWindow {
-public:
-    explicit CancellingWindow(int cancelAt) : cancelAt_(cancelAt) {}
-    void setTitle(const QString &) override {}
-    void setUserText(const QString &) override {}
-    void setPercentText(const QString &) override {}
-    void setProgress(int) override {}
-    void redraw() override {}
-    Event waitForTick(bool) override { return ++ticks_ == cancelAt_ ? Event::Interrupt : Event::Timer; }
-
-private:
-    int cancelAt_;
-    int ticks_ = 0;
 };
 
 } // namespace
@@ -132,10 +117,8 @@ private slots:
     {
         PrintRig rig(true, trays(60));
         useBatchPath(rig);
-        class Cancelling : public ScriptedDialogs {
-        public:
-            std::unique_ptr<ProcessWindow> processWindow() override { return std::make_unique<CancellingWindow>(3); }
-        } dialogs;
+        CancellingDialogs dialogs;
+        dialogs.cancelAt = 3;
         dialogs.answerPopup(1);
         rig.fx.ctx.dialogs = &dialogs;
         rig.fx.messages.answer(Msg::Yes);

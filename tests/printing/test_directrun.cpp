@@ -1,6 +1,7 @@
 // Tag runs on direct printers: the one-pass path and the batch direct run
 // on a pseudo-terminal as "COM1" and a file as "LPT1", their set-up
 // failures, and a printer that goes away in the middle of a run.
+#include "common/CancellingDialogs.h"
 #include "common/DirectRig.h"
 #include "common/PrintRig.h"
 #include "common/PseudoTerminal.h"
@@ -75,32 +76,6 @@ struct DirectPrintRig {
             n += m.TAG == mark;
         return n;
     }
-};
-
-// The progress object's window, which reports Cancel at one tick.
-class CancellingWindow : public ProcessWindow {
-public:
-    CancellingWindow(int cancelAt, QStringList &texts) : cancelAt_(cancelAt), texts_(texts) {}
-    void setTitle(const QString &t) override { texts_ << t; }
-    void setUserText(const QString &t) override { texts_ << t; }
-    void setPercentText(const QString &) override {}
-    void setProgress(int) override {}
-    void redraw() override {}
-    Event waitForTick(bool) override { return ++ticks_ == cancelAt_ ? Event::Interrupt : Event::Timer; }
-
-private:
-    int cancelAt_;
-    int ticks_ = 0;
-    QStringList &texts_;
-};
-class CancellingDialogs : public ScriptedDialogs {
-public:
-    std::unique_ptr<ProcessWindow> processWindow() override
-    {
-        return std::make_unique<CancellingWindow>(cancelAt, texts);
-    }
-    int cancelAt = 0;
-    QStringList texts;
 };
 
 QString shownTexts(const ScriptedMessages &m)

@@ -2,52 +2,26 @@
 // a complete, readable PDF. The run is this program started again with
 // "-print-child"; it prints a few hundred trays while the test watches the
 // PDF grow and kills it.
+#include "common/KilledPrint.h"
 #include "common/PrintRig.h"
-#include "common/TableRows.h"
 
-#include "core/jobs/JobFile.h"
-#include "core/support/Messages.h"
-#include "printing/PrintDispatch.h"
-
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 #include <QtTest>
-
-#include <csignal>
-#include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
 constexpr int kTags = 300;
 
-// The child: a job of kTags trays printed to its PDF. Its first line names
-// the data folder, the job file and the PDF; the folder is left behind.
+// The child: a job of kTags trays printed to its PDF.
 int printChild()
 {
     PrintRig rig(true, trays(kTags));
-    rig.fx.dir.setAutoRemove(false);
-    std::printf("%s\n", qPrintable(rig.fx.dataFolder() + QLatin1Char('|') + rig.tlg.FILENAME + QLatin1Char('|') + rig.pdf));
-    std::fflush(stdout);
-    rig.menus.answerPopup(1);
-    PrintContainerTags(rig.env, 1);
-    return rig.env.response == 1 ? 0 : 3;
-}
-
-// The file's own connection knows the collation of its keys.
-QString integrityOf(storage::DataFile &file)
-{
-    sqlite3_stmt *st = file.statement(QStringLiteral("PRAGMA integrity_check"));
-    if (!st || sqlite3_step(st) != SQLITE_ROW)
-        return file.lastError().summary();
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    return killed_print::printTrays(rig, rig.pdf);
 }
 
 // A PDF that was finished: its trailer is there and pdfinfo reads it.
@@ -87,35 +61,10 @@ struct Outcome {
 // when killAt is 0).
 Outcome runChild(qint64 killAt)
 {
+    const killed_print::Run run(killAt);
     Outcome out;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // a memory file system where there is one: the run commits often, and
-    // a kill tests the same with or without the disk's syncs
-    if (QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/dev/shm"));
-        child.setProcessEnvironment(env);
-    }
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-print-child")});
-    if (!child.waitForReadyRead(30000))
-        return out;
-    const QStringList where = QString::fromUtf8(child.readLine()).trimmed().split(QLatin1Char('|'));
-    if (where.size() != 3)
-        return out;
-    const QString folder = where[0], pdf = where[2];
-    if (killAt > 0) {
-        QElapsedTimer t;
-        t.start();
-        while (child.state() == QProcess::Running && QFileInfo(pdf).size() < killAt && t.elapsed() < 30000)
-            QThread::msleep(2);
-        if (child.state() == QProcess::Running) {
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            out.killed = true;
-        }
-    }
-    child.waitForFinished(60000);
-
+    out.killed = run.killed;
+    const QString &pdf = run.output;
     out.pdfSize = QFileInfo(pdf).size();
     out.complete = completePdf(pdf);
     // the destination line of each tag: "DEST 17 IL"
@@ -125,29 +74,13 @@ Outcome runChild(qint64 killAt)
         for (const QRegularExpressionMatch &m : dest.globalMatch(pdfText(pdf)))
             shown.insert(m.captured(1).toInt());
     }
-    {
-        ScriptedMessages messages;
-        JobFile job(folder, messages);
-        job.SetJobTableNames(where[1]);
-        if (job.OpenJobTables()) {
-            out.integrity = integrityOf(*job.dataFile());
-            for (const mcont_label &mcl : allRows(job.MCL())) {
-                if (mcl.TAG == 2)
-                    out.printed << mcl.CONTAINERID;
-                if (shown.contains(mcl.CONTAINERID.toInt()))
-                    out.inPdf << mcl.CONTAINERID;
-            }
-            msegment mds;
-            mds.JOB_ID = JobFixture::jobId;
-            mds.SEGMENT_ID = QStringLiteral("0001");
-            if (job.MDS().fetch(msegment::JOB_ID_KEY, mds)) {
-                out.mailed = mds.PCS_MAILED;
-                out.tagged = mds.PCS_TAGGED;
-            }
-            job.CloseJobTables();
-        }
-    }
-    QDir(folder).removeRecursively();
+    out.integrity = run.integrity;
+    out.printed = run.printed;
+    for (const mcont_label &mcl : run.tags)
+        if (shown.contains(mcl.CONTAINERID.toInt()))
+            out.inPdf << mcl.CONTAINERID;
+    out.mailed = run.mailed;
+    out.tagged = run.tagged;
     return out;
 }
 

@@ -42,6 +42,18 @@ QString code39WithCheck(const QString &data)
     return data + chars.at(sum % 43);
 }
 
+// A printer that is one writer of its own to the file, at 300 dpi.
+template <class Writer>
+class WriterTarget : public PrintTarget {
+public:
+    explicit WriterTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
+    QPagedPaintDevice *device() override { return &writer_; }
+    void setTitle(const QString &) override {}
+
+private:
+    Writer writer_;
+};
+
 // A PDF writer whose printer takes the first sheet and refuses the next.
 class OnePageWriter : public QPdfWriter {
 public:
@@ -51,15 +63,7 @@ public:
 private:
     int pages_ = 0;
 };
-class OnePageTarget : public PrintTarget {
-public:
-    explicit OnePageTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
-    QPagedPaintDevice *device() override { return &writer_; }
-    void setTitle(const QString &) override {}
-
-private:
-    OnePageWriter writer_;
-};
+using OnePageTarget = WriterTarget<OnePageWriter>;
 
 // A printer that takes every sheet it is given but fails at the end of
 // the run, so the document never comes out.
@@ -87,15 +91,7 @@ protected:
 private:
     mutable RefusingEndEngine engine_;
 };
-class RefusingEndTarget : public PrintTarget {
-public:
-    explicit RefusingEndTarget(const QString &path) : writer_(path) { writer_.setResolution(300); }
-    QPagedPaintDevice *device() override { return &writer_; }
-    void setTitle(const QString &) override {}
-
-private:
-    RefusingEndWriter writer_;
-};
+using RefusingEndTarget = WriterTarget<RefusingEndWriter>;
 
 // A printer whose jobs hold one sheet each, every job a PDF file of its
 // own ("job1.pdf", ...); the job numbered failAt is lost at its end.

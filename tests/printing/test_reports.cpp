@@ -23,9 +23,7 @@ struct ReportJob {
     explicit ReportJob(const std::vector<JobFixture::Tag> &tags = JobFixture::smallJob(), bool imported = true)
     {
         tlg = fx.makeJob(tags, imported);
-        job = std::make_unique<JobFile>(fx.ctx.glo.DATAPATH, fx.messages);
-        job->SetJobTableNames(tlg);
-        job->OpenJobTables();
+        job = fx.openJob(tlg);
         for (auto &[row, m] : allRowsWithIds(job->MCL())) {
             const int n = m.CONTAINERID.toInt();
             m.DESTZIP = QStringLiteral("%1").arg(60600 + n);

@@ -269,11 +269,7 @@ bool JobFile::deleteTagRelated(int64_t row)
     mcont_label mcl;
     if (!mcl_->fetchRow(row, mcl))
         return false;
-    tagcontainer tcn;
-    tcn.JOBID = mcl.JOBID;
-    tcn.SEGMENTID = mcl.SEGMENTID;
-    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-    tcn.CONTAINERID = mcl.CONTAINERID;
+    tagcontainer tcn = TagContainerKey(mcl);
     if (tcn_->fetch(tagcontainer::CONTAINERID_KEY, tcn)) {
         if (!tcn_->remove())
             return false;
@@ -283,4 +279,14 @@ bool JobFile::deleteTagRelated(int64_t row)
     if (!mcl_->removeRow(row))
         return false;
     return tr.commit();
+}
+
+tagcontainer TagContainerKey(const mcont_label &mcl)
+{
+    tagcontainer tcn;
+    tcn.JOBID = mcl.JOBID;
+    tcn.SEGMENTID = mcl.SEGMENTID;
+    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
+    tcn.CONTAINERID = mcl.CONTAINERID;
+    return tcn;
 }

@@ -99,3 +99,6 @@ private:
     std::unique_ptr<storage::Table<tagcontainer>> tcn_;
     bool streaming_ = false;
 };
+
+// The tag's tagcontainer record with only its key (job, segment, type, ID).
+tagcontainer TagContainerKey(const mcont_label &mcl);

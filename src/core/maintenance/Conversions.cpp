@@ -258,10 +258,7 @@ bool RenumberRun::step()
         }
     }
 
-    tagcontainer tcn;
-    tcn.JOBID = tag.JOBID;
-    tcn.SEGMENTID = tag.SEGMENTID;
-    tcn.CONTAINERTYPE = tag.CONTAINERTYPE;
+    tagcontainer tcn = TagContainerKey(tag);
     tcn.CONTAINERID = oldId;
     if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn)) {
         tcn.CONTAINERID = newId;

@@ -15,6 +15,7 @@
 #include "platform/StorageFile.h"
 #include "platform/Text.h"
 #include "printing/PrintCommands.h"
+#include "printing/PrintTagLabels.h"
 
 #include <algorithm>
 
@@ -393,14 +394,7 @@ void TagFormModel::destinationLookup(bool fromButton)
     controlRules();
     if (!blank(mcl.ZIPCODE) && !fromButton
         && !LookupCityStateZip(ctx_.lists, cins.front(), mcl.ZIPCODE, mcl.ORIGIN_ZIP)) {
-        if (!hooks_.selectZip)
-            return;
-        const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
-        if (blank(zip))
-            return;
-        mcl.ZIPCODE = zip;
-        lastZip_ = zip;
-        if (!cinLookup())
+        if (!chooseZip() || !cinLookup())
             return;
     }
     const LabelLineEnv env{ctx_.tco, tlg_, ctx_.glo.DELIVERYDAY};
@@ -462,12 +456,22 @@ void TagFormModel::loadPieces()
     if (request_ == Insert)
         return;
     mcont_summary mdc;
-    mdc.JOB_ID = mcl.JOBID;
-    mdc.SEGMENT_ID = mcl.SEGMENTID;
-    mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
-    mdc.CONTAINER_ID = mcl.CONTAINERID;
-    if (job_.MDC().fetch(mcont_summary::SEGMENT_KEY, mdc))
+    if (FetchTagSummary(job_, mcl, mdc))
         pieces = mdc.PIECES;
+}
+
+void TagFormModel::putPalletContents(tagcontainer &tcn) const
+{
+    const auto &p = palletContents;
+    tcn.SACKS1 = p[0];
+    tcn.SACKS2 = p[1];
+    tcn.SACKS3 = p[2];
+    tcn.HALFTRAYS = p[3];
+    tcn.TRAYS = p[4];
+    tcn.TRAYSCARDBOARD = p[5];
+    tcn.EMMTRAYS = p[6];
+    tcn.FLATTRAYS = p[7];
+    tcn.OTHER = p[8];
 }
 
 void TagFormModel::loadPalletContents()
@@ -475,11 +479,7 @@ void TagFormModel::loadPalletContents()
     palletContents.fill(0);
     if (!openedAsMother_)
         return;
-    tagcontainer tcn;
-    tcn.JOBID = mcl.JOBID;
-    tcn.SEGMENTID = mcl.SEGMENTID;
-    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-    tcn.CONTAINERID = mcl.CONTAINERID;
+    tagcontainer tcn = TagContainerKey(mcl);
     if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn))
         palletContents = {tcn.SACKS1, tcn.SACKS2, tcn.SACKS3, tcn.HALFTRAYS, tcn.TRAYS,
                           tcn.TRAYSCARDBOARD, tcn.EMMTRAYS, tcn.FLATTRAYS, tcn.OTHER};
@@ -658,43 +658,37 @@ QString TagFormModel::userPrompt(int i) const
 
 // ---------------------------------------------------------------- user actions
 
+template <class Row>
+void TagFormModel::selectMailRow(const std::vector<Row> &rows, int index, int &chosen, QString &field,
+                                 QString Row::*value, int level)
+{
+    if (index < 0 || index >= int(rows.size()))
+        return;
+    chosen = index;
+    field = rows[size_t(index)].*value;
+    if (level > 0)
+        fillLists(level);
+    destinationLookup();
+}
+
 void TagFormModel::selectClass(int index)
 {
-    if (index < 0 || index >= int(classes.size()))
-        return;
-    classIndex = index;
-    mcl.CLS = classes[size_t(index)].CLS;
-    fillLists(3);
-    destinationLookup();
+    selectMailRow(classes, index, classIndex, mcl.CLS, &QRESULTMAILCLASS::CLS, 3);
 }
 
 void TagFormModel::selectType(int index)
 {
-    if (index < 0 || index >= int(types.size()))
-        return;
-    typeIndex = index;
-    mcl.TYPE = types[size_t(index)].TYPE;
-    fillLists(2);
-    destinationLookup();
+    selectMailRow(types, index, typeIndex, mcl.TYPE, &QRESULTMAILTYPE::TYPE, 2);
 }
 
 void TagFormModel::selectSort(int index)
 {
-    if (index < 0 || index >= int(sorts.size()))
-        return;
-    sortIndex = index;
-    mcl.SORTATION = sorts[size_t(index)].SORTATION;
-    fillLists(1);
-    destinationLookup();
+    selectMailRow(sorts, index, sortIndex, mcl.SORTATION, &QRESULTMAILSORT::SORTATION, 1);
 }
 
 void TagFormModel::selectSubtype(int index)
 {
-    if (index < 0 || index >= int(subtypes.size()))
-        return;
-    subtypeIndex = index;
-    mcl.SUBTYPE = subtypes[size_t(index)].SUBTYPE;
-    destinationLookup();
+    selectMailRow(subtypes, index, subtypeIndex, mcl.SUBTYPE, &QRESULTMAILSUBTYPE::SUBTYPE, 0);
 }
 
 void TagFormModel::selectSegment(int index)
@@ -749,16 +743,23 @@ void TagFormModel::acceptZipCode(const QString &code)
     destinationLookup();
 }
 
+bool TagFormModel::chooseZip()
+{
+    if (!hooks_.selectZip)
+        return false;
+    const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
+    if (blank(zip))
+        return false;
+    mcl.ZIPCODE = zip;
+    lastZip_ = zip;
+    return true;
+}
+
 void TagFormModel::zipLookupButton()
 {
     cinLookup();
-    if (cins.empty() || !hooks_.selectZip)
+    if (cins.empty() || !chooseZip())
         return;
-    const QString zip = hooks_.selectZip(cins.front(), mcl.ORIGIN_ZIP, true);
-    if (blank(zip))
-        return;
-    mcl.ZIPCODE = zip;
-    lastZip_ = zip;
     mcl.ACT.clear();
     destinationLookup(true);
 }
@@ -1043,11 +1044,7 @@ bool TagFormModel::duplicate()
 bool TagFormModel::savePieces()
 {
     mcont_summary mdc;
-    mdc.JOB_ID = mcl.JOBID;
-    mdc.SEGMENT_ID = mcl.SEGMENTID;
-    mdc.CONTAINER_TYPE = mcl.CONTAINERTYPE;
-    mdc.CONTAINER_ID = mcl.CONTAINERID;
-    const bool found = job_.MDC().fetch(mcont_summary::SEGMENT_KEY, mdc);
+    const bool found = FetchTagSummary(job_, mcl, mdc);
     if (!found && job_.lastError() && job_.lastError().code != storage::ErrorCode::RecordNotFound)
         return false;
     mdc.PIECES = pieces;
@@ -1058,11 +1055,7 @@ bool TagFormModel::savePieces()
 bool TagFormModel::savePalletContents()
 {
     auto removeOpening = [this] {
-        tagcontainer old;
-        old.JOBID = opening_.JOBID;
-        old.SEGMENTID = opening_.SEGMENTID;
-        old.CONTAINERTYPE = opening_.CONTAINERTYPE;
-        old.CONTAINERID = opening_.CONTAINERID;
+        tagcontainer old = TagContainerKey(opening_);
         if (job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, old))
             return job_.TCN().remove();
         return !job_.lastError() || job_.lastError().code == storage::ErrorCode::RecordNotFound;
@@ -1070,24 +1063,11 @@ bool TagFormModel::savePalletContents()
     const bool mother = text::clip(mcl.CONTAINERTYPE) == QLatin1String("M");
     if (!mother)
         return !(openedAsMother_ && request_ == Change) || removeOpening();
-    tagcontainer tcn;
-    tcn.JOBID = mcl.JOBID;
-    tcn.SEGMENTID = mcl.SEGMENTID;
-    tcn.CONTAINERTYPE = mcl.CONTAINERTYPE;
-    tcn.CONTAINERID = mcl.CONTAINERID;
+    tagcontainer tcn = TagContainerKey(mcl);
     const bool found = job_.TCN().fetch(tagcontainer::CONTAINERID_KEY, tcn);
     if (!found && job_.lastError() && job_.lastError().code != storage::ErrorCode::RecordNotFound)
         return false;
-    const auto &p = palletContents;
-    tcn.SACKS1 = p[0];
-    tcn.SACKS2 = p[1];
-    tcn.SACKS3 = p[2];
-    tcn.HALFTRAYS = p[3];
-    tcn.TRAYS = p[4];
-    tcn.TRAYSCARDBOARD = p[5];
-    tcn.EMMTRAYS = p[6];
-    tcn.FLATTRAYS = p[7];
-    tcn.OTHER = p[8];
+    putPalletContents(tcn);
     if (found)
         return job_.TCN().update(tcn);
     if (!job_.TCN().insert(tcn))

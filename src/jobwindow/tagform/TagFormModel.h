@@ -130,6 +130,7 @@ public:
     QString mailCodeDesc;
     int32_t pieces = 0;
     std::array<int32_t, 9> palletContents{};   // LOC:SACKS1 .. LOC:OTHER
+    void putPalletContents(tagcontainer &tcn) const;   // into its counts
     QString crrtPrint;
     QString errorLine;               // SZERRORMSG
     QString actItemText;
@@ -180,9 +181,16 @@ private:
     void nextOneTag();
     void fillSegments();
     void fillLists(int level);     // 4 all, 3 from piece types, 2 from presort, 1 preparations
+    // The row at index as the list's choice, its value into the tag; the
+    // lists below refilled from level (0: none below) and the destination
+    // looked up again.
+    template <class Row>
+    void selectMailRow(const std::vector<Row> &rows, int index, int &chosen, QString &field, QString Row::*value,
+                       int level);
     void takeSelections();
     bool cinLookup();
     void destinationLookup(bool fromButton = false);
+    bool chooseZip();   // the destination ZIP picked from the lists; false when none
     void controlRules();
     void actCode();
     void layoutByType(bool fromPallet, bool toPallet);

@@ -52,16 +52,7 @@ TagPreview RenderTagPreview(TagFormModel &form, int dpi)
         haveMds = job.MDS().fetch(msegment::JOB_ID_KEY, mds);
     }
     tagcontainer tcn;
-    const auto &p = form.palletContents;
-    tcn.SACKS1 = p[0];
-    tcn.SACKS2 = p[1];
-    tcn.SACKS3 = p[2];
-    tcn.HALFTRAYS = p[3];
-    tcn.TRAYS = p[4];
-    tcn.TRAYSCARDBOARD = p[5];
-    tcn.EMMTRAYS = p[6];
-    tcn.FLATTRAYS = p[7];
-    tcn.OTHER = p[8];
+    form.putPalletContents(tcn);
     mheader mdh;
     auto hc = job.MDH().inFileOrder();
     const bool haveHeader = hc.next(mdh);
