@@ -46,22 +46,6 @@ QString tagName(const mcont_label &mcl)
     return text::clip(mcl.DISPLAYCONTAINERID).isEmpty() ? text::clip(mcl.CONTAINERID) : text::clip(mcl.DISPLAYCONTAINERID);
 }
 
-void moveCounters(PrintEnv &env, const mcont_label &mcl)
-{
-    if (env.tlg.IMPORTED == 0)
-        return;
-    msegment mds;
-    mds.JOB_ID = mcl.JOBID;
-    mds.SEGMENT_ID = mcl.SEGMENTID;
-    if (!env.job->MDS().fetch(msegment::JOB_ID_KEY, mds))
-        return;
-    if (mds.PCS_TAGGED != 0)
-        mds.PCS_TAGGED -= 1;
-    mds.PCS_MAILED += 1;
-    UpdateSegmentTagStatus(mds);
-    env.job->MDS().update(mds);
-}
-
 // Marks the tag of queue row i printed; false (shown) when it cannot be written.
 bool markQueued(PrintEnv &env, LabelBatch &labels, size_t i)
 {
@@ -78,20 +62,8 @@ bool markQueued(PrintEnv &env, LabelBatch &labels, size_t i)
     if (labels.options.BATCH == 0 && env.mcl)
         *env.mcl = t.mcl;
     if (labels.options.BATCH != 0)
-        moveCounters(env, t.mcl);
+        MoveSegmentCounters(env, t.mcl);
     return true;
-}
-
-void showWithoutBarcode(AppContext &ctx, const QStringList &ids)
-{
-    if (ids.isEmpty() || !ctx.messages)
-        return;
-    const int shown = std::min<int>(ids.size(), 30);
-    QString list = QStringList(ids.mid(0, shown)).join(QStringLiteral(", "));
-    if (ids.size() > shown)
-        list += QStringLiteral(" and %1 more").arg(ids.size() - shown);
-    ctx.messages->show(QStringLiteral("These tags were printed without a barcode:|") + list, QStringLiteral("Warning..."),
-                       Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
 }
 
 int32_t resolutionOf(const tagsetup &tco, int32_t kind)
@@ -500,18 +472,12 @@ bool PrepareRun::step(int count)
 
 SlicedRun::Status PrepareRun::runSlice(std::chrono::milliseconds budget)
 {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(250) && std::chrono::steady_clock::now() < deadline) {
-    }
-    return status();
+    return runSteps(budget, 250);
 }
 
 void PrepareRun::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (!started_)
+    if (!ending())
         return;
     if (labels_.style.pagePrinter && labels_.options.DIRECTPRINTERINUSE == 0)
         requestImages();
@@ -532,16 +498,8 @@ void PrepareRun::finish()
 uint8_t PreparePrintlabel(PrintEnv &env, uint8_t batch, LabelBatch &labels)
 {
     PrepareRun run(env, batch, labels);
-    if (run.start()) {
-        ProgressLook look;
-        look.title = QStringLiteral("Printing Labels");
-        look.objectName = QStringLiteral("PreparePrintlabel");
-        look.percentBar = false;
-        look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
-        look.cancelTitle = QStringLiteral("Canceling Report");
-        look.waitCursor = true;
-        env.ctx->dialogs->runProgress(run, look);
-    }
+    if (run.start())
+        env.ctx->dialogs->runProgress(run, TagRunLook(QStringLiteral("Printing Labels"), QStringLiteral("PreparePrintlabel")));
     run.finish();
     return 1;
 }
@@ -617,7 +575,7 @@ void PrintLabelBarcodes(PrintEnv &env, LabelBatch &labels)
     }
     tx.commit();
     env.withoutBarcode = without;
-    showWithoutBarcode(ctx, without);
+    ShowTagsWithoutBarcode(ctx, without);
 }
 
 void DirectTagPrint(PrintEnv &env, LabelBatch &labels)

@@ -52,7 +52,7 @@ public:
 
     // Menus, printer and the view; false when the run is over already.
     bool start();
-    bool step(int count);
+    bool step(int count) override;
     Status runSlice(std::chrono::milliseconds budget) override;
     // Sends the last image request. Safe to call more than once.
     void finish();
@@ -89,7 +89,6 @@ private:
     std::map<int32_t, ImbResponseItem> serials_;   // fetched ahead, by the tag's system id
     int32_t current_ = 0;      // system id of the tag being queued
     std::unique_ptr<storage::Transaction> runTx_;
-    bool started_ = false;
     bool numberBlocks_ = false;   // serials and pallet numbers taken in blocks
 };
 
