@@ -31,6 +31,22 @@ BarcodeRequest imageRequest(const QString &folder, const QString &symbology, con
     return r;
 }
 
+// A batch request's drawing settings (no rows).
+BarcodeBatchRequest batchRequest(const QString &folder, const QString &symbology, const QString &codeSet, double height,
+                                 double dpi, double xdim)
+{
+    BarcodeBatchRequest r;
+    r.BARCODESYMBOLOGY = symbology;
+    r.CODE128CODESET = codeSet;
+    r.BARCODEIMAGETYPE = QStringLiteral("Gif");
+    r.GRAPHICSUNIT = QStringLiteral("Inch1000s");
+    r.BARCODEHEIGHT = height;
+    r.RESOLUTIONHEIGHT = r.RESOLUTIONWIDTH = dpi;
+    r.DIMENSIONHEIGHT = r.DIMENSIONWIDTH = xdim;
+    r.IMAGEPATH = folder;
+    return r;
+}
+
 int modeOf(const QString &path)
 {
     struct stat st;
@@ -337,14 +353,7 @@ private slots:
     void batchAnswersEachRowByKey()
     {
         QTemporaryDir out;
-        BarcodeBatchRequest req;
-        req.BARCODESYMBOLOGY = "Code25Interleaved";
-        req.BARCODEIMAGETYPE = "Gif";
-        req.GRAPHICSUNIT = "Inch1000s";
-        req.BARCODEHEIGHT = 700;
-        req.RESOLUTIONHEIGHT = req.RESOLUTIONWIDTH = 203;
-        req.DIMENSIONHEIGHT = req.DIMENSIONWIDTH = 14.778;
-        req.IMAGEPATH = out.path();
+        BarcodeBatchRequest req = batchRequest(out.path(), "Code25Interleaved", "", 700, 203, 14.778);
         req.REQUESTQ = {{12, "1234567890"}, {0, "1111111111"}, {7, "12345X7890"}, {13, "0987654321"}};
 
         BarcodeService service(options());
@@ -390,15 +399,7 @@ private slots:
         QFETCH(double, xDim);
 
         QTemporaryDir out;
-        BarcodeBatchRequest req;
-        req.BARCODESYMBOLOGY = symbology;
-        req.CODE128CODESET = codeSet;
-        req.BARCODEIMAGETYPE = "Gif";
-        req.GRAPHICSUNIT = "Inch1000s";
-        req.BARCODEHEIGHT = 725;
-        req.RESOLUTIONHEIGHT = req.RESOLUTIONWIDTH = dpi;
-        req.DIMENSIONHEIGHT = req.DIMENSIONWIDTH = xDim;
-        req.IMAGEPATH = out.path();
+        BarcodeBatchRequest req = batchRequest(out.path(), symbology, codeSet, 725, dpi, xDim);
         req.REQUESTQ = {{1, data}, {0, data}, {2, data}};
         BarcodeService service(options());
         BarcodeBatchResponse resp;
@@ -425,14 +426,7 @@ private slots:
     void imageBatchAnswersAsTheWholeRequest()
     {
         QTemporaryDir out;
-        BarcodeBatchRequest req;
-        req.BARCODESYMBOLOGY = "Code25Interleaved";
-        req.BARCODEIMAGETYPE = "Gif";
-        req.GRAPHICSUNIT = "Inch1000s";
-        req.BARCODEHEIGHT = 700;
-        req.RESOLUTIONHEIGHT = req.RESOLUTIONWIDTH = 203;
-        req.DIMENSIONHEIGHT = req.DIMENSIONWIDTH = 14.778;
-        req.IMAGEPATH = out.path();
+        BarcodeBatchRequest req = batchRequest(out.path(), "Code25Interleaved", "", 700, 203, 14.778);
         BarcodeService service(options());
         auto batch = service.openImageBatch(req);
         for (int i = 1; i <= 60; ++i)
@@ -455,13 +449,7 @@ private slots:
     void unansweredImageBatchLeavesNoFiles()
     {
         QTemporaryDir out;
-        BarcodeBatchRequest req;
-        req.BARCODESYMBOLOGY = "Code128";
-        req.CODE128CODESET = "C";
-        req.BARCODEHEIGHT = 725;
-        req.RESOLUTIONHEIGHT = req.RESOLUTIONWIDTH = 203;
-        req.DIMENSIONHEIGHT = req.DIMENSIONWIDTH = 15;
-        req.IMAGEPATH = out.path();
+        const BarcodeBatchRequest req = batchRequest(out.path(), "Code128", "C", 725, 203, 15);
         BarcodeService service(options());
         {
             auto batch = service.openImageBatch(req);

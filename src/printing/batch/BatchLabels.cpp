@@ -295,23 +295,8 @@ bool PrepareRun::queueOne(int64_t row, const mcont_label &listed)
 // The request of one set of drawing values (the rows it has no say in).
 BarcodeBatchRequest PrepareRun::imageRequest(const TagImageSpec &spec) const
 {
-    const AppContext &ctx = *env_.ctx;
     BarcodeBatchRequest req{};
-    req.CALLINGPROGRAMWILLMAKEKRDREQUEST = 0;
-    req.WRITEXMLTOFILE = ctx.tco.WRITEOUTKRDXMLFILES;
-    req.DONOTCHECKFORCONNECTIONPROBLEMS = 0;
-    req.ATTEMPTTORESTARTKRD = 0;
-    req.BARCODESYMBOLOGY = spec.symbology;
-    req.BARCODEIMAGETYPE = QStringLiteral("Gif");
-    req.CODE128CODESET = spec.codeSet;
-    req.USECHECKCODE = spec.checkCode ? 1 : 0;
-    req.GRAPHICSUNIT = QStringLiteral("Inch1000s");
-    req.BARCODEHEIGHT = spec.height;
-    req.RESOLUTIONHEIGHT = spec.resolution;
-    req.RESOLUTIONWIDTH = spec.resolution;
-    req.DIMENSIONHEIGHT = spec.xDim;
-    req.DIMENSIONWIDTH = spec.xDim;
-    req.IMAGEPATH = labels_.options.IMAGEPATH;
+    SetImageDrawing(req, spec, env_.ctx->tco.WRITEOUTKRDXMLFILES, labels_.options.IMAGEPATH);
     return req;
 }
 
