@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kBatchLimit = 1000;
 // threads drawing the images of a batch, beside the caller's
-constexpr int kImageThreads = 2;
+constexpr int kImageThreads = 3;
 const QString kServiceVersion = QStringLiteral("1.0");
 
 QString cut(const QString &text, int width)
