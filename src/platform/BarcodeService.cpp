@@ -27,8 +27,9 @@
 namespace {
 
 constexpr int kBatchLimit = 1000;
-// threads drawing the images of a batch, beside the caller's
-constexpr int kImageThreads = 3;
+// threads drawing the images of a batch, beside the caller's: on a busy
+// disk making a file waits long, and the threads wait side by side
+constexpr int kImageThreads = 8;
 const QString kServiceVersion = QStringLiteral("1.0");
 
 QString cut(const QString &text, int width)
