@@ -16,6 +16,10 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +27,9 @@
 namespace {
 
 constexpr int kBatchLimit = 1000;
+// threads drawing the images of a batch, beside the caller's: on a busy
+// disk making a file waits long, and the threads wait side by side
+constexpr int kImageThreads = 8;
 const QString kServiceVersion = QStringLiteral("1.0");
 
 QString cut(const QString &text, int width)
@@ -229,7 +236,7 @@ void BarcodeService::endSerialBlocks()
 }
 
 int64_t BarcodeService::blockSerial(SerialStore &s, const QString &mid, const QString &kind, int width,
-                                    const SerialStore::Use &use, size_t *block, QString *why)
+                                    const SerialStore::Use &use, int wanted, size_t *block, QString *why)
 {
     const int32_t heldFrom = std::max(use.today, use.mailingDay);
     auto b = std::find_if(blocks_.begin(), blocks_.end(), [&](const SerialBlock &x) {
@@ -252,9 +259,11 @@ int64_t BarcodeService::blockSerial(SerialStore &s, const QString &mid, const QS
         const int64_t before = s.cursor(mid, kind, why);
         SerialStore::Use reserved = use;
         reserved.containerId = 0;
+        // as many as the request still asks for, when that is more
+        const int size = std::clamp(wanted, b->size, kMaxSerialBlock);
         std::vector<int64_t> got;
         if (before >= 0 && saveUses(s, why))
-            got = s.reserve(mid, kind, width, b->size, reserved, why);
+            got = s.reserve(mid, kind, width, size, reserved, why);
         if (got.empty() || !s.commit(why)) {
             s.rollback();
             return 0;
@@ -462,7 +471,9 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
         failResponse(response, why);
         return 0;
     }
+    size_t rowIndex = 0;
     for (const KrdImbRequestRow &r : request.REQUESTQ) {
+        ++rowIndex;
         KrdImbResponseRow a;
         a.MID = cut(r.MID, 20);
         a.IMBTYPE = cut(r.IMBTYPE, 4);
@@ -502,7 +513,8 @@ uint8_t BarcodeService::IMBM(const ImbmRequest &request, ImbmResponse &response)
                 use.clasysid = r.CLASYSID;
                 use.containerId = r.CONTAINERID;
                 size_t block = 0;
-                const int64_t serial = blocks ? blockSerial(*s, mid, kind, width, use, &block, &why)
+                const int wanted = int(std::min<size_t>(request.REQUESTQ.size() - rowIndex + 1, size_t(kMaxSerialBlock)));
+                const int64_t serial = blocks ? blockSerial(*s, mid, kind, width, use, wanted, &block, &why)
                                               : s->assign(mid, kind, width, use, &why);
                 if (serial != 0 && blocks)
                     fromBlocks.emplace_back(block, serial);
@@ -609,52 +621,165 @@ uint8_t BarcodeService::BARCODE(const BarcodeRequest &request, BarcodeResponse &
     return 1;
 }
 
-uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response)
-{
+struct BarcodeImageBatch::State {
+    struct Slot {
+        BarcodeBatchRequestRow row;
+        QImage image;
+        QString name;
+        QString why;
+    };
+    BarcodeService &service;
+    BarcodeBatchRequest settings;
+    QString folder;        // blank: nothing is drawn, why says so
+    QString why;
+    QString imageType;
+    std::vector<std::unique_ptr<Slot>> entries;
+    std::deque<Slot *> todo;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool closing = false;
+    bool finished = false;
+    std::vector<std::thread> workers;
+
+    State(BarcodeService &s, const BarcodeBatchRequest &r) : service(s), settings(r) { settings.REQUESTQ.clear(); }
+
+    void draw(Slot &slot) const
     {
-        std::vector<std::pair<QString, QString>> fields = drawingFields(request);
-        for (const BarcodeBatchRequestRow &r : request.REQUESTQ)
-            fields.push_back({"ROW", QStringLiteral("%1;%2").arg(r.CONTAINERSYSID).arg(cut(r.BARCODEDATA, 100))});
-        keepRequestFile(QStringLiteral("BARCODEBATCH"), request, fields);
+        QString err;
+        slot.image = BarcodeImage::draw(drawingOf(settings, slot.row.BARCODEDATA), &err);
+        if (!slot.image.isNull())
+            slot.name = BarcodeImage::save(slot.image, folder, imageType, &err);
+        if (slot.name.isEmpty()) {
+            slot.image = QImage();
+            slot.why = err.isEmpty() ? QStringLiteral("The image was not drawn.") : err;
+        }
+    }
+    // The next row to draw; null once closing and none is left (wait: sleep until there is one).
+    Slot *next(bool wait)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (wait)
+            wake.wait(hold, [this] { return closing || !todo.empty(); });
+        if (todo.empty())
+            return nullptr;
+        Slot *s = todo.front();
+        todo.pop_front();
+        return s;
+    }
+    void work()
+    {
+        while (Slot *s = next(true))
+            draw(*s);
+    }
+    // Every row drawn, the threads gone; the caller's thread helps.
+    void join()
+    {
+        while (Slot *s = next(false))
+            draw(*s);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+        }
+        wake.notify_all();
+        for (std::thread &t : workers)
+            t.join();
+        workers.clear();
+    }
+};
+
+BarcodeImageBatch::BarcodeImageBatch(BarcodeService &service, const BarcodeBatchRequest &settings)
+    : d_(std::make_unique<State>(service, settings))
+{
+    d_->imageType = cut(settings.BARCODEIMAGETYPE, 4);
+    d_->folder = imageFolder(settings, [&service] { return service.runFolder(); }, &d_->why);
+}
+
+BarcodeImageBatch::~BarcodeImageBatch()
+{
+    d_->join();
+    if (d_->finished)
+        return;
+    // never answered: no one knows these files
+    for (const auto &s : d_->entries)
+        if (!s->name.isEmpty())
+            QFile::remove(QDir(d_->folder).filePath(s->name));
+}
+
+size_t BarcodeImageBatch::size() const
+{
+    return d_->entries.size();
+}
+
+bool BarcodeImageBatch::add(const BarcodeBatchRequestRow &row)
+{
+    State &d = *d_;
+    if (d.finished || d.entries.size() >= size_t(kBatchLimit))
+        return false;
+    d.entries.push_back(std::make_unique<State::Slot>());
+    State::Slot *slot = d.entries.back().get();
+    slot->row = row;
+    // A row without a key would be passed over by the caller, its file
+    // never removed: nothing is drawn for it.
+    if (d.folder.isEmpty() || row.CONTAINERSYSID == 0)
+        return true;
+    {
+        std::lock_guard<std::mutex> hold(d.lock);
+        d.todo.push_back(slot);
+    }
+    if (d.workers.size() < size_t(kImageThreads)) {
+        try {
+            d.workers.emplace_back([&d] { d.work(); });
+        } catch (const std::system_error &) {
+            // no thread to be had: finish() draws what is left
+        }
+    }
+    d.wake.notify_one();
+    return true;
+}
+
+uint8_t BarcodeImageBatch::finish(BarcodeBatchResponse &response, std::vector<QImage> *images)
+{
+    State &d = *d_;
+    d.join();
+    d.finished = true;
+    {
+        std::vector<std::pair<QString, QString>> fields = drawingFields(d.settings);
+        for (const auto &s : d.entries)
+            fields.push_back({"ROW", QStringLiteral("%1;%2").arg(s->row.CONTAINERSYSID).arg(cut(s->row.BARCODEDATA, 100))});
+        d.service.keepRequestFile(QStringLiteral("BARCODEBATCH"), d.settings, fields);
     }
     response.RESPONSEQ.clear();
-    QString why;
-    if (request.REQUESTQ.size() > size_t(kBatchLimit)) {
-        failResponse(response, QStringLiteral("A batch holds at most %1 barcodes; this one holds %2.")
-                                   .arg(kBatchLimit).arg(request.REQUESTQ.size()));
+    if (images)
+        images->clear();
+    if (d.folder.isEmpty()) {
+        failResponse(response, d.why);
         return 0;
     }
-    const QString folder = imageFolder(request, [this] { return runFolder(); }, &why);
-    if (folder.isEmpty()) {
-        failResponse(response, why);
-        return 0;
-    }
-    response.IMAGEPATH = Folders::AddBackslash(folder);
+    response.IMAGEPATH = Folders::AddBackslash(d.folder);
+    if (images)
+        images->resize(d.entries.size());
     int drawn = 0;
     int failed = 0;
     QString firstFailure;
-    for (const BarcodeBatchRequestRow &r : request.REQUESTQ) {
+    for (size_t i = 0; i < d.entries.size(); ++i) {
+        State::Slot &s = *d.entries[i];
         BarcodeBatchResponseRow a;
-        a.CONTAINERSYSID = r.CONTAINERSYSID;
-        a.BARCODEDATA = cut(r.BARCODEDATA, 100);
-        if (r.CONTAINERSYSID != 0) {
-            // A row without a key would be passed over by the caller, its
-            // file never removed: nothing is drawn for it.
-            const QImage image = BarcodeImage::draw(drawingOf(request, r.BARCODEDATA), &why);
-            const QString name = image.isNull() ? QString()
-                                                : BarcodeImage::save(image, folder, cut(request.BARCODEIMAGETYPE, 4), &why);
-            if (!name.isEmpty()) {
-                a.IMAGENAME = name;
-                a.IMAGEHEIGHT = image.height();
-                a.IMAGEWIDTH = image.width();
-                a.VALID = 1;
-                ++drawn;
-            } else {
-                ++failed;
-                if (firstFailure.isEmpty())
-                    firstFailure = QStringLiteral("Container %1: %2").arg(r.CONTAINERSYSID).arg(why);
-            }
+        a.CONTAINERSYSID = s.row.CONTAINERSYSID;
+        a.BARCODEDATA = cut(s.row.BARCODEDATA, 100);
+        if (!s.name.isEmpty()) {
+            a.IMAGENAME = s.name;
+            a.IMAGEHEIGHT = s.image.height();
+            a.IMAGEWIDTH = s.image.width();
+            a.VALID = 1;
+            ++drawn;
+            if (images)
+                (*images)[i] = std::move(s.image);
+        } else if (!s.why.isEmpty()) {
+            ++failed;
+            if (firstFailure.isEmpty())
+                firstFailure = QStringLiteral("Container %1: %2").arg(s.row.CONTAINERSYSID).arg(s.why);
         }
+        s.image = QImage();
         response.RESPONSEQ.push_back(a);
     }
     if (failed > 0 && drawn == 0) {
@@ -667,6 +792,32 @@ uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, Barcode
     response.RESULT = 1;
     response.KRDCALLRESULT = 1;
     return 1;
+}
+
+std::unique_ptr<BarcodeImageBatch> BarcodeService::openImageBatch(const BarcodeBatchRequest &settings)
+{
+    return std::unique_ptr<BarcodeImageBatch>(new BarcodeImageBatch(*this, settings));
+}
+
+uint8_t BarcodeService::BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response,
+                                     std::vector<QImage> *images)
+{
+    if (request.REQUESTQ.size() > size_t(kBatchLimit)) {
+        std::vector<std::pair<QString, QString>> fields = drawingFields(request);
+        for (const BarcodeBatchRequestRow &r : request.REQUESTQ)
+            fields.push_back({"ROW", QStringLiteral("%1;%2").arg(r.CONTAINERSYSID).arg(cut(r.BARCODEDATA, 100))});
+        keepRequestFile(QStringLiteral("BARCODEBATCH"), request, fields);
+        response.RESPONSEQ.clear();
+        if (images)
+            images->clear();
+        failResponse(response, QStringLiteral("A batch holds at most %1 barcodes; this one holds %2.")
+                                   .arg(kBatchLimit).arg(request.REQUESTQ.size()));
+        return 0;
+    }
+    std::unique_ptr<BarcodeImageBatch> batch = openImageBatch(request);
+    for (const BarcodeBatchRequestRow &r : request.REQUESTQ)
+        batch->add(r);
+    return batch->finish(response, images);
 }
 
 uint8_t BarcodeService::COMPRESSION(const CompressionRequest &request, CompressionResponse &response)

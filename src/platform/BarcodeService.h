@@ -11,6 +11,32 @@
 #include <vector>
 
 class QTemporaryDir;
+class BarcodeService;
+
+// A batch image request filled row by row: each row's image is drawn and
+// written on a worker thread as soon as the row is added, while the caller
+// goes on. finish() sends the request (its request file names every row),
+// waits for the last image and answers as BARCODEBATCH does. Dropped
+// unfinished, it waits for its threads and removes the files they wrote.
+class BarcodeImageBatch {
+public:
+    ~BarcodeImageBatch();
+    BarcodeImageBatch(const BarcodeImageBatch &) = delete;
+    BarcodeImageBatch &operator=(const BarcodeImageBatch &) = delete;
+
+    // False, drawing nothing, once the batch holds its 1000 rows or is finished.
+    bool add(const BarcodeBatchRequestRow &row);
+    size_t size() const;
+    // With images given, each image written comes back in it as well (at
+    // its row's place; null where none was written): the file holds exactly it.
+    uint8_t finish(BarcodeBatchResponse &response, std::vector<QImage> *images = nullptr);
+
+private:
+    friend class BarcodeService;
+    struct State;
+    BarcodeImageBatch(BarcodeService &service, const BarcodeBatchRequest &settings);
+    std::unique_ptr<State> d_;
+};
 
 // The barcode and serial-number service: Intelligent Mail serials from a
 // serial store in the data folder, barcode images drawn into a folder,
@@ -44,14 +70,20 @@ public:
     // One image into IMAGEPATH (or a private folder of the run); with image
     // given, the image comes back in it and no file is written.
     uint8_t BARCODE(const BarcodeRequest &request, BarcodeResponse &response, QImage *image = nullptr);
-    // Up to 1000 images, answered by CONTAINERSYSID in request order.
-    uint8_t BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response);
+    // Up to 1000 images, answered by CONTAINERSYSID in request order (images
+    // as BarcodeImageBatch::finish).
+    uint8_t BARCODEBATCH(const BarcodeBatchRequest &request, BarcodeBatchResponse &response,
+                         std::vector<QImage> *images = nullptr);
+    // A batch request with the drawing settings of `settings` (its rows are
+    // not read), to be filled row by row.
+    std::unique_ptr<BarcodeImageBatch> openImageBatch(const BarcodeBatchRequest &settings);
     // "QueryContents" lists and "UnCompress" unpacks the members matching FILESPEC.
     uint8_t COMPRESSION(const CompressionRequest &request, CompressionResponse &response);
 
     // For a run that takes many serials: while blocks are held, "Assignment"
     // takes serials from blocks reserved in the store (one transaction a
-    // block, growing up to kMaxSerialBlock). The job and container of the
+    // block, growing up to kMaxSerialBlock, or as large as the request's
+    // rows left, up to that). The job and container of the
     // serials handed out are written with the next block, by
     // saveSerialUses, or by endSerialBlocks, which also gives the serials
     // reserved but not handed out back. A run that is killed loses at most
@@ -78,6 +110,7 @@ public:
     static QString batchImageFolder(const QString &tempRoot = QString());
 
 private:
+    friend class BarcodeImageBatch;
     QDateTime now() const;
     void keepRequestFile(const QString &operation, const KrdConnectionOptions &connection,
                          const std::vector<std::pair<QString, QString>> &fields);
@@ -96,9 +129,10 @@ private:
         int64_t serial = 0;
         SerialStore::Use use;
     };
-    // A serial from the run's blocks (0 with why on a store failure).
+    // A serial from the run's blocks (0 with why on a store failure); a new
+    // block holds `wanted` serials when that is more than its growth gives.
     int64_t blockSerial(SerialStore &s, const QString &mid, const QString &kind, int width,
-                        const SerialStore::Use &use, size_t *block, QString *why);
+                        const SerialStore::Use &use, int wanted, size_t *block, QString *why);
     bool saveUses(SerialStore &s, QString *why);
 
     Options options_;

@@ -387,24 +387,36 @@ bool OnePassRun::markOne(Pending &p)
         env_.withoutBarcode << (text::clip(p.mcl.DISPLAYCONTAINERID).isEmpty() ? text::clip(p.mcl.CONTAINERID)
                                                                              : text::clip(p.mcl.DISPLAYCONTAINERID));
     if (multi())
-        moveCounters(p.mcl);
+        MoveSegmentCounters(env_, p.mcl);
     return true;
 }
 
-void OnePassRun::moveCounters(const mcont_label &mcl)
+void MoveSegmentCounters(PrintEnv &env, const mcont_label &mcl)
 {
-    if (env_.tlg.IMPORTED == 0)
+    if (env.tlg.IMPORTED == 0)
         return;
     msegment mds;
     mds.JOB_ID = mcl.JOBID;
     mds.SEGMENT_ID = mcl.SEGMENTID;
-    if (!env_.job->MDS().fetch(msegment::JOB_ID_KEY, mds))
+    if (!env.job->MDS().fetch(msegment::JOB_ID_KEY, mds))
         return;
     if (mds.PCS_TAGGED != 0)
         mds.PCS_TAGGED -= 1;
     mds.PCS_MAILED += 1;
     UpdateSegmentTagStatus(mds);
-    env_.job->MDS().update(mds);
+    env.job->MDS().update(mds);
+}
+
+void ShowTagsWithoutBarcode(AppContext &ctx, const QStringList &ids)
+{
+    if (ids.isEmpty() || !ctx.messages)
+        return;
+    const int shown = std::min<int>(ids.size(), 30);
+    QString list = QStringList(ids.mid(0, shown)).join(QStringLiteral(", "));
+    if (ids.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(ids.size() - shown);
+    ctx.messages->show(QStringLiteral("These tags were printed without a barcode:|") + list, QStringLiteral("Warning..."),
+                       Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
 }
 
 // The sheet filled so far went to the device.
@@ -553,10 +565,7 @@ bool OnePassRun::stepInside(int count)
 
 void OnePassRun::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (!started_)
+    if (!ending())
         return;
     AppContext &ctx = *env_.ctx;
     if (writer_ && writerBegun_ && writer_->isActive()) {
@@ -590,16 +599,7 @@ void OnePassRun::finish()
         ctx.glo.PRINT_ACT = 0;
     if (multi() && handledAny_ && !failed_)
         env_.response = 1;
-    if (!env_.withoutBarcode.isEmpty() && ctx.messages) {
-        QStringList ids = env_.withoutBarcode;
-        QString list;
-        const int shown = std::min<int>(ids.size(), 30);
-        list = QStringList(ids.mid(0, shown)).join(QStringLiteral(", "));
-        if (ids.size() > shown)
-            list += QStringLiteral(" and %1 more").arg(ids.size() - shown);
-        ctx.messages->show(QStringLiteral("These tags were printed without a barcode:|") + list,
-                           QStringLiteral("Warning..."), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
-    }
+    ShowTagsWithoutBarcode(ctx, env_.withoutBarcode);
 }
 
 void PrintTagLabels(PrintEnv &env, uint8_t batch)
@@ -607,13 +607,6 @@ void PrintTagLabels(PrintEnv &env, uint8_t batch)
     OnePassRun run(env, batch);
     if (!run.start())
         return;
-    ProgressLook look;
-    look.title = QStringLiteral("Printing Labels");
-    look.objectName = QStringLiteral("PrintTagLabels");
-    look.percentBar = false;
-    look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
-    look.cancelTitle = QStringLiteral("Canceling Report");
-    look.waitCursor = true;
-    env.ctx->dialogs->runProgress(run, look);
+    env.ctx->dialogs->runProgress(run, TagRunLook(QStringLiteral("Printing Labels"), QStringLiteral("PrintTagLabels")));
     run.finish();
 }

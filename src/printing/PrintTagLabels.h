@@ -26,6 +26,13 @@ bool FetchTagSummary(JobFile &job, const mcont_label &mcl, mcont_summary &mdc);
 // (row, tag) pairs.
 std::vector<std::pair<int64_t, mcont_label>> MarkedTagsOfKind(JobFile &job, int32_t kind, uint8_t printOrder);
 
+// A tag of a multi-tag run went out: for an imported job its segment has
+// one tag less marked (unless none is) and one more mailed.
+void MoveSegmentCounters(PrintEnv &env, const mcont_label &mcl);
+
+// The "Warning..." that names the tags printed without their barcode (none: nothing).
+void ShowTagsWithoutBarcode(AppContext &ctx, const QStringList &ids);
+
 class DirectPrinter;
 struct TagLines;
 
@@ -39,7 +46,7 @@ public:
     bool start();
     // Handles up to `count` tags; false once the view is at its end or the
     // run failed.
-    bool step(int count);
+    bool step(int count) override;
     // Tags until the budget is spent ("N Records Read").
     Status runSlice(std::chrono::milliseconds budget) override;
     // Ends the run (ends the document, marks what it held, reports tags
@@ -71,7 +78,6 @@ private:
     bool nextDocument();
     bool markSent();
     bool markOne(Pending &p);
-    void moveCounters(const mcont_label &mcl);
 
     PrintEnv &env_;
     uint8_t batch_;
@@ -92,7 +98,6 @@ private:
     std::vector<Pending> pending_;   // on the sheet being filled
     std::vector<Pending> sent_;      // on the sheets of the document handed over
     int printed_ = 0;
-    bool started_ = false;
     bool handledAny_ = false;
     bool numberBlocks_ = false;
     // A run to a page printer keeps its code writes in one transaction until

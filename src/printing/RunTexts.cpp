@@ -21,3 +21,15 @@ QString MissingMediaText(int32_t kind)
     default: return QStringLiteral("A default tray tag must be selected in Program Setup before you can print tags");
     }
 }
+
+ProgressLook TagRunLook(const QString &title, const QString &objectName)
+{
+    ProgressLook look;
+    look.title = title;
+    look.objectName = objectName;
+    look.percentBar = false;
+    look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
+    look.cancelTitle = QStringLiteral("Canceling Report");
+    look.waitCursor = true;
+    return look;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Texts the tag runs of both paths share.
+#include "core/support/Dialogs.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -7,3 +9,5 @@
 QString TagRunTitle(int32_t kind);
 // The refusal when the kind has no default tag format.
 QString MissingMediaText(int32_t kind);
+// The progress window of a tag run: no percentage, Cancel asked first.
+ProgressLook TagRunLook(const QString &title, const QString &objectName);

@@ -52,5 +52,26 @@ struct TagImageSpec {
 };
 TagImageSpec ImageSpecFor(const TagLines &loc, const TagStyle &style, const tagsetup &tco);
 
+// The drawing settings of an image request (one image or a batch) for a spec.
+template <typename Request>
+void SetImageDrawing(Request &req, const TagImageSpec &spec, uint8_t writeRequestFile, const QString &folder)
+{
+    req.CALLINGPROGRAMWILLMAKEKRDREQUEST = 0;
+    req.WRITEXMLTOFILE = writeRequestFile;
+    req.DONOTCHECKFORCONNECTIONPROBLEMS = 0;
+    req.ATTEMPTTORESTARTKRD = 0;
+    req.BARCODESYMBOLOGY = spec.symbology;
+    req.IMAGEPATH = folder;
+    req.BARCODEIMAGETYPE = QStringLiteral("Gif");
+    req.CODE128CODESET = spec.codeSet;
+    req.USECHECKCODE = spec.checkCode ? 1 : 0;
+    req.GRAPHICSUNIT = QStringLiteral("Inch1000s");
+    req.BARCODEHEIGHT = spec.height;
+    req.RESOLUTIONHEIGHT = spec.resolution;
+    req.RESOLUTIONWIDTH = spec.resolution;
+    req.DIMENSIONHEIGHT = spec.xDim;
+    req.DIMENSIONWIDTH = spec.xDim;
+}
+
 // Image size in thousandths of an inch from its pixels.
 int32_t ImageMils(double pixels, int32_t resolution);

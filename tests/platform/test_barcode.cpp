@@ -31,6 +31,22 @@ BarcodeRequest imageRequest(const QString &folder, const QString &symbology, con
     return r;
 }
 
+// A batch request's drawing settings (no rows).
+BarcodeBatchRequest batchRequest(const QString &folder, const QString &symbology, const QString &codeSet, double height,
+                                 double dpi, double xdim)
+{
+    BarcodeBatchRequest r;
+    r.BARCODESYMBOLOGY = symbology;
+    r.CODE128CODESET = codeSet;
+    r.BARCODEIMAGETYPE = QStringLiteral("Gif");
+    r.GRAPHICSUNIT = QStringLiteral("Inch1000s");
+    r.BARCODEHEIGHT = height;
+    r.RESOLUTIONHEIGHT = r.RESOLUTIONWIDTH = dpi;
+    r.DIMENSIONHEIGHT = r.DIMENSIONWIDTH = xdim;
+    r.IMAGEPATH = folder;
+    return r;
+}
+
 int modeOf(const QString &path)
 {
     struct stat st;
@@ -337,14 +353,7 @@ private slots:
     void batchAnswersEachRowByKey()
     {
         QTemporaryDir out;
-        BarcodeBatchRequest req;
-        req.BARCODESYMBOLOGY = "Code25Interleaved";
-        req.BARCODEIMAGETYPE = "Gif";
-        req.GRAPHICSUNIT = "Inch1000s";
-        req.BARCODEHEIGHT = 700;
-        req.RESOLUTIONHEIGHT = req.RESOLUTIONWIDTH = 203;
-        req.DIMENSIONHEIGHT = req.DIMENSIONWIDTH = 14.778;
-        req.IMAGEPATH = out.path();
+        BarcodeBatchRequest req = batchRequest(out.path(), "Code25Interleaved", "", 700, 203, 14.778);
         req.REQUESTQ = {{12, "1234567890"}, {0, "1111111111"}, {7, "12345X7890"}, {13, "0987654321"}};
 
         BarcodeService service(options());
@@ -363,6 +372,91 @@ private slots:
         QCOMPARE(decodeBarcodeImage(resp.IMAGEPATH + resp.RESPONSEQ[3].IMAGENAME), QStringList{"0987654321"});
         // Only the two drawn rows left files behind.
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // The images handed back in memory are the ones the files hold, pixel
+    // for pixel, so the printer need not read the files.
+    void batchImagesInMemoryAreWhatTheFilesHold_data()
+    {
+        QTest::addColumn<QString>("symbology");
+        QTest::addColumn<QString>("codeSet");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("xDim");
+
+        QTest::newRow("tray code 203 dpi") << "Code128" << "C" << "999123456712345678000012" << 203.0 << 15.0;
+        QTest::newRow("tray code 300 dpi") << "Code128" << "C" << "999123456712345678000012" << 300.0 << 15.0;
+        QTest::newRow("interleaved 2 of 5") << "Code25Interleaved" << "" << "3030412301" << 203.0 << 14.778;
+        QTest::newRow("pallet code 39") << "Code39" << "" << "P1234567" << 600.0 << 21.0;
+    }
+
+    void batchImagesInMemoryAreWhatTheFilesHold()
+    {
+        QFETCH(QString, symbology);
+        QFETCH(QString, codeSet);
+        QFETCH(QString, data);
+        QFETCH(double, dpi);
+        QFETCH(double, xDim);
+
+        QTemporaryDir out;
+        BarcodeBatchRequest req = batchRequest(out.path(), symbology, codeSet, 725, dpi, xDim);
+        req.REQUESTQ = {{1, data}, {0, data}, {2, data}};
+        BarcodeService service(options());
+        BarcodeBatchResponse resp;
+        std::vector<QImage> images;
+        QCOMPARE(int(service.BARCODEBATCH(req, resp, &images)), 1);
+        QCOMPARE(int(images.size()), 3);
+        QVERIFY(images[1].isNull());
+        for (int i : {0, 2}) {
+            const QImage file(resp.IMAGEPATH + resp.RESPONSEQ[i].IMAGENAME);
+            QVERIFY(!file.isNull());
+            QCOMPARE(images[i].format(), file.format());
+            QCOMPARE(images[i].colorTable(), file.colorTable());
+            QCOMPARE(images[i].size(), file.size());
+            QCOMPARE(QSizeF(images[i].width(), images[i].height()),
+                     QSizeF(resp.RESPONSEQ[i].IMAGEWIDTH, resp.RESPONSEQ[i].IMAGEHEIGHT));
+            for (int y = 0; y < file.height(); ++y)
+                for (int x = 0; x < file.width(); ++x)
+                    QCOMPARE(images[i].pixelIndex(x, y), file.pixelIndex(x, y));
+        }
+    }
+
+    // Rows added one by one are drawn as they come; the answer is the one
+    // the whole request gets, in the rows' order.
+    void imageBatchAnswersAsTheWholeRequest()
+    {
+        QTemporaryDir out;
+        BarcodeBatchRequest req = batchRequest(out.path(), "Code25Interleaved", "", 700, 203, 14.778);
+        BarcodeService service(options());
+        auto batch = service.openImageBatch(req);
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(batch->add({i, i == 30 ? QStringLiteral("12345X7890") : QStringLiteral("30304%1").arg(i, 5, 10, QLatin1Char('0'))}));
+        QCOMPARE(int(batch->size()), 60);
+        BarcodeBatchResponse resp;
+        QCOMPARE(int(batch->finish(resp)), 1);
+        QVERIFY(!batch->add({61, "1234567890"}));
+        QCOMPARE(int(resp.RESPONSEQ.size()), 60);
+        for (int i = 0; i < 60; ++i) {
+            QCOMPARE(resp.RESPONSEQ[i].CONTAINERSYSID, i + 1);
+            QCOMPARE(int(resp.RESPONSEQ[i].VALID), i == 29 ? 0 : 1);
+        }
+        QVERIFY(resp.EXCEPTION.contains(QStringLiteral("1 of 60")));
+        QCOMPARE(decodeBarcodeImage(resp.IMAGEPATH + resp.RESPONSEQ[44].IMAGENAME), QStringList{"3030400045"});
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 59);
+    }
+
+    // A batch dropped before it was answered leaves no image behind.
+    void unansweredImageBatchLeavesNoFiles()
+    {
+        QTemporaryDir out;
+        const BarcodeBatchRequest req = batchRequest(out.path(), "Code128", "C", 725, 203, 15);
+        BarcodeService service(options());
+        {
+            auto batch = service.openImageBatch(req);
+            for (int i = 1; i <= 200; ++i)
+                batch->add({i, QStringLiteral("9991234567123456780%1").arg(i, 5, 10, QLatin1Char('0'))});
+        }
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 0);
     }
 
     void batchLimitsAndFailures_data()

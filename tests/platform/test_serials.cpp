@@ -436,6 +436,32 @@ private slots:
         QCOMPARE(assignTray(other, 1), int64_t(6));
     }
 
+    // A request of many rows takes a block as large as its rows (up to the
+    // largest block), not the smaller ones a run grows through.
+    void manyRowsTakeOneBlockOfTheirSize()
+    {
+        QTemporaryDir data;
+        BarcodeService run(options(data.path()));
+        run.beginSerialBlocks();
+        ImbmRequest req;
+        req.REQUESTTYPE = "Assignment";
+        for (int i = 1; i <= 200; ++i)
+            req.REQUESTQ.push_back(assignmentRow("123456", "IMTL", "1234567811234561", i));
+        ImbmResponse resp;
+        QCOMPARE(int(run.IMBM(req, resp)), 1);
+        QCOMPARE(int(resp.RESPONSEQ.size()), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(resp.RESPONSEQ[i].SEQUENCENUMBER.toLongLong(), int64_t(i + 1));
+        // one block of 200 reserved: none spare, none given back
+        QCOMPARE(storedTrays(run.storeFile()).size(), 200);
+        QCOMPARE(storedCursor(run.storeFile()), int64_t(200));
+        run.endSerialBlocks();
+        const QMap<int64_t, int> stored = storedTrays(run.storeFile());
+        QCOMPARE(stored.size(), 200);
+        QCOMPARE(stored.value(200), 200);
+        QCOMPARE(assignTray(run, 999), int64_t(201));
+    }
+
     // Another instance took a serial after the block: the unused ones are
     // freed, the cursor stays where the other one left it.
     void giveBackLeavesALaterCursorAlone()

@@ -12,6 +12,7 @@
 #include "printing/batch/BatchLabels.h"
 
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 #include <algorithm>
@@ -88,6 +89,42 @@ private slots:
         QVERIFY(!log.files.isEmpty());
         for (const QString &f : log.files)
             QVERIFY2(!QFile::exists(f), qPrintable(f));
+    }
+
+    // With the program's own service the images are drawn while the queue
+    // fills, printed from memory as their files hold them, and the files
+    // are gone afterwards.
+    void programServiceImages()
+    {
+        PrintRig rig(true, trays(1001));
+        useBatchPath(rig);
+        rig.menus.answerPopup(1);
+        LabelBatch labels;
+        {
+            PrepareRun run(rig.env, 1, labels);
+            QVERIFY(run.start());
+            while (run.step(250)) {
+            }
+            run.finish();
+        }
+        QCOMPARE(labels.imageRequests, 2);
+        QCOMPARE(int(labels.queue.size()), 1001);
+        QCOMPARE(int(labels.images.size()), 1001);
+        QStringList files;
+        for (size_t i = 0; i < labels.queue.size(); ++i) {
+            const TagLabelQueueRow::Image &img = labels.queue[i].IMAGEGROUP;
+            QVERIFY(img.VALID);
+            files << labels.options.IMAGEPATH + img.IMAGENAME;
+            QVERIFY(QFile::exists(files.back()));
+            QCOMPARE(labels.images[i], QImage(files.back()));
+        }
+        PrintLabelBarcodes(rig.env, labels);
+        RemoveLabelImages(labels);
+        QCOMPARE(labels.marked, 1001);
+        QCOMPARE(marked(rig, 2), 1001);
+        for (const QString &f : files)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        QVERIFY(rig.fx.messages.shown().empty());
     }
 
     void cancelDuringPreparation()

@@ -8,6 +8,7 @@
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
 #include "platform/Text.h"
+#include "printing/RunTexts.h"
 #include "printing/act/Code39.h"
 #include "printing/direct/DirectTagPrint.h"
 
@@ -309,18 +310,12 @@ bool ActRun::step(int count)
 
 SlicedRun::Status ActRun::runSlice(std::chrono::milliseconds budget)
 {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(1) && std::chrono::steady_clock::now() < deadline) {
-    }
-    return status();
+    return runSteps(budget, 1);
 }
 
 void ActRun::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (!started_)
+    if (!ending())
         return;
     if (page_ && page_->isOpen()) {
         // the labels count once their pages are in the printer or file
@@ -347,14 +342,7 @@ void PrintACTLabels(PrintEnv &env, uint8_t allMarked)
     ActRun run(env, allMarked);
     if (!run.start())
         return;
-    ProgressLook look;
-    look.title = QStringLiteral("Printing ACT Labels");
-    look.objectName = QStringLiteral("PrintACTLabels");
-    look.percentBar = false;
-    look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
-    look.cancelTitle = QStringLiteral("Canceling Report");
-    look.waitCursor = true;
-    env.ctx->dialogs->runProgress(run, look);
+    env.ctx->dialogs->runProgress(run, TagRunLook(QStringLiteral("Printing ACT Labels"), QStringLiteral("PrintACTLabels")));
     run.finish();
 }
 

@@ -45,7 +45,7 @@ public:
 
     // The printer and the view; false when the run is over already.
     bool start();
-    bool step(int count);
+    bool step(int count) override;
     Status runSlice(std::chrono::milliseconds budget) override;
     // Ends the output and marks the tags whose labels went out.
     void finish();
@@ -77,7 +77,6 @@ private:
     std::vector<ActLabel> labels_;
     int handled_ = 0;
     int printed_ = 0;
-    bool started_ = false;
 };
 
 // allMarked 1: the ACT labels of every marked tag of the job behind the

@@ -10,6 +10,7 @@
 #include "core/support/Messages.h"
 #include "platform/BarcodeService.h"
 #include "platform/Folders.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 #include "printing/PageOutput.h"
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr int kImageBatch = 1000;
+// the images of a run kept in memory for printing, at most
+constexpr qsizetype kHeldImageBytes = qsizetype(64) << 20;
 
 QString withSlash(const QString &folder)
 {
@@ -41,22 +44,6 @@ QString withSlash(const QString &folder)
 QString tagName(const mcont_label &mcl)
 {
     return text::clip(mcl.DISPLAYCONTAINERID).isEmpty() ? text::clip(mcl.CONTAINERID) : text::clip(mcl.DISPLAYCONTAINERID);
-}
-
-void moveCounters(PrintEnv &env, const mcont_label &mcl)
-{
-    if (env.tlg.IMPORTED == 0)
-        return;
-    msegment mds;
-    mds.JOB_ID = mcl.JOBID;
-    mds.SEGMENT_ID = mcl.SEGMENTID;
-    if (!env.job->MDS().fetch(msegment::JOB_ID_KEY, mds))
-        return;
-    if (mds.PCS_TAGGED != 0)
-        mds.PCS_TAGGED -= 1;
-    mds.PCS_MAILED += 1;
-    UpdateSegmentTagStatus(mds);
-    env.job->MDS().update(mds);
 }
 
 // Marks the tag of queue row i printed; false (shown) when it cannot be written.
@@ -75,20 +62,8 @@ bool markQueued(PrintEnv &env, LabelBatch &labels, size_t i)
     if (labels.options.BATCH == 0 && env.mcl)
         *env.mcl = t.mcl;
     if (labels.options.BATCH != 0)
-        moveCounters(env, t.mcl);
+        MoveSegmentCounters(env, t.mcl);
     return true;
-}
-
-void showWithoutBarcode(AppContext &ctx, const QStringList &ids)
-{
-    if (ids.isEmpty() || !ctx.messages)
-        return;
-    const int shown = std::min<int>(ids.size(), 30);
-    QString list = QStringList(ids.mid(0, shown)).join(QStringLiteral(", "));
-    if (ids.size() > shown)
-        list += QStringLiteral(" and %1 more").arg(ids.size() - shown);
-    ctx.messages->show(QStringLiteral("These tags were printed without a barcode:|") + list, QStringLiteral("Warning..."),
-                       Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
 }
 
 int32_t resolutionOf(const tagsetup &tco, int32_t kind)
@@ -250,6 +225,8 @@ bool PrepareRun::start()
         if (env_.beginNumberBlocks)
             env_.beginNumberBlocks();
         numberBlocks_ = true;
+        // the codes of the whole scan land together, at its end
+        runTx_ = std::make_unique<storage::Transaction>(*env_.job->dataFile());
         return true;
     }
     mcont_label mcl = *env_.mcl;
@@ -307,9 +284,52 @@ bool PrepareRun::queueOne(int64_t row, const mcont_label &listed)
     }
     labels_.queue.push_back(std::move(label));
     labels_.tags.push_back(std::move(tag));
-    if (labels_.style.pagePrinter && labels_.queue.size() % kImageBatch == 0)
-        requestImages();
+    if (labels_.style.pagePrinter) {
+        addImageRow(labels_.queue.size() - 1);
+        if (labels_.queue.size() % kImageBatch == 0)
+            requestImages();
+    }
     return true;
+}
+
+// The request of one set of drawing values (the rows it has no say in).
+BarcodeBatchRequest PrepareRun::imageRequest(const TagImageSpec &spec) const
+{
+    BarcodeBatchRequest req{};
+    SetImageDrawing(req, spec, env_.ctx->tco.WRITEOUTKRDXMLFILES, labels_.options.IMAGEPATH);
+    return req;
+}
+
+// Queue row i joins the coming request of its drawing values; with the
+// program's service its image is drawn from now on, while the queue fills.
+void PrepareRun::addImageRow(size_t i)
+{
+    AppContext &ctx = *env_.ctx;
+    const TagImageSpec spec = ImageSpecFor(LinesFromRow(labels_.queue[i], labels_.options), labels_.style, ctx.tco);
+    if (spec.data.isEmpty())
+        return;
+    // Labels of one request share the drawing values; a run that mixes
+    // them sends one request for each.
+    const ImageGroup::Drawing d{spec.symbology, spec.codeSet, spec.checkCode, spec.height, spec.resolution, spec.xDim};
+    auto g = std::find_if(groups_.begin(), groups_.end(), [&](const ImageGroup &x) { return x.drawing == d; });
+    if (g == groups_.end()) {
+        ImageGroup fresh;
+        fresh.drawing = d;
+        fresh.request = imageRequest(spec);
+        if (!env_.batchImages && ctx.barcodes)
+            fresh.batch = ctx.barcodes->openImageBatch(fresh.request);
+        groups_.push_back(std::move(fresh));
+        g = groups_.end() - 1;
+    }
+    // Replies come back by the tag's system id: container IDs repeat
+    // across segments and container types.
+    BarcodeBatchRequestRow r;
+    r.CONTAINERSYSID = labels_.tags[i].mcl.SYSID;
+    r.BARCODEDATA = spec.data;
+    g->request.REQUESTQ.push_back(r);
+    g->rows.push_back(i);
+    if (g->batch)
+        g->batch->add(r);
 }
 
 void PrepareRun::requestImages()
@@ -318,64 +338,31 @@ void PrepareRun::requestImages()
     const size_t end = labels_.queue.size();
     if (sent_ >= end)
         return;
-    // Labels of one request share the drawing values; a run that mixes
-    // them sends one request for each.
-    using Drawing = std::tuple<QString, QString, bool, double, double, double>;
-    std::map<Drawing, std::vector<size_t>> groups;
-    std::vector<Drawing> order;
-    std::vector<QString> data(end);
-    for (size_t i = sent_; i < end; ++i) {
-        const TagImageSpec spec = ImageSpecFor(LinesFromRow(labels_.queue[i], labels_.options), labels_.style, ctx.tco);
-        if (spec.data.isEmpty())
-            continue;
-        data[i] = spec.data;
-        const Drawing d{spec.symbology, spec.codeSet, spec.checkCode, spec.height, spec.resolution, spec.xDim};
-        auto &g = groups[d];
-        if (g.empty())
-            order.push_back(d);
-        g.push_back(i);
-    }
-    for (const Drawing &d : order) {
-        const std::vector<size_t> &rows = groups[d];
-        BarcodeBatchRequest req{};
+    if (labels_.images.size() < end)
+        labels_.images.resize(end);
+    std::vector<ImageGroup> groups = std::move(groups_);
+    groups_.clear();
+    for (ImageGroup &g : groups) {
         BarcodeBatchResponse resp{};
-        req.CALLINGPROGRAMWILLMAKEKRDREQUEST = 0;
-        req.WRITEXMLTOFILE = ctx.tco.WRITEOUTKRDXMLFILES;
-        req.DONOTCHECKFORCONNECTIONPROBLEMS = 0;
-        req.ATTEMPTTORESTARTKRD = 0;
-        req.BARCODESYMBOLOGY = std::get<0>(d);
-        req.BARCODEIMAGETYPE = QStringLiteral("Gif");
-        req.CODE128CODESET = std::get<1>(d);
-        req.USECHECKCODE = std::get<2>(d) ? 1 : 0;
-        req.GRAPHICSUNIT = QStringLiteral("Inch1000s");
-        req.BARCODEHEIGHT = std::get<3>(d);
-        req.RESOLUTIONHEIGHT = std::get<4>(d);
-        req.RESOLUTIONWIDTH = std::get<4>(d);
-        req.DIMENSIONHEIGHT = std::get<5>(d);
-        req.DIMENSIONWIDTH = std::get<5>(d);
-        req.IMAGEPATH = labels_.options.IMAGEPATH;
-        // Replies come back by the tag's system id: container IDs repeat
-        // across segments and container types.
-        std::map<int32_t, size_t> bySysId;
-        for (size_t i : rows) {
-            BarcodeBatchRequestRow r;
-            r.CONTAINERSYSID = labels_.tags[i].mcl.SYSID;
-            r.BARCODEDATA = data[i];
-            req.REQUESTQ.push_back(r);
-            bySysId.emplace(r.CONTAINERSYSID, i);
-        }
+        std::vector<QImage> drawn;
         bool answered = false;
-        if (env_.batchImages)
-            answered = env_.batchImages(req, resp);
+        if (g.batch)
+            answered = g.batch->finish(resp, &drawn) != 0;
+        else if (env_.batchImages)
+            answered = env_.batchImages(g.request, resp);
         else if (ctx.barcodes)
-            answered = ctx.barcodes->BARCODEBATCH(req, resp) != 0;
+            answered = ctx.barcodes->BARCODEBATCH(g.request, resp, &drawn) != 0;
         ++labels_.imageRequests;
         if (!answered || resp.RESULT != 1) {
             ctx.trace.Trace(QStringLiteral("vxtags.PreparePrintlabel JTS QNKRD:BarcodeBatch Request failed. Exception: ")
                             + text::clip(resp.EXCEPTION));
             continue;
         }
-        for (const BarcodeBatchResponseRow &a : resp.RESPONSEQ) {
+        std::map<int32_t, size_t> bySysId;
+        for (size_t k = 0; k < g.rows.size(); ++k)
+            bySysId.emplace(g.request.REQUESTQ[k].CONTAINERSYSID, g.rows[k]);
+        for (size_t k = 0; k < resp.RESPONSEQ.size(); ++k) {
+            const BarcodeBatchResponseRow &a = resp.RESPONSEQ[k];
             if (a.CONTAINERSYSID == 0)
                 continue;
             auto it = bySysId.find(a.CONTAINERSYSID);
@@ -386,6 +373,11 @@ void PrepareRun::requestImages()
             img.IMAGEHEIGHT = a.IMAGEHEIGHT;
             img.IMAGEWIDTH = a.IMAGEWIDTH;
             img.VALID = a.VALID;
+            // held up to a bound; past it the file is read when printed
+            if (k < drawn.size() && a.VALID && heldBytes_ + drawn[k].sizeInBytes() <= kHeldImageBytes) {
+                heldBytes_ += drawn[k].sizeInBytes();
+                labels_.images[it->second] = std::move(drawn[k]);
+            }
         }
     }
     sent_ = end;
@@ -465,21 +457,19 @@ bool PrepareRun::step(int count)
 
 SlicedRun::Status PrepareRun::runSlice(std::chrono::milliseconds budget)
 {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
-    while (status() == Running && step(250) && std::chrono::steady_clock::now() < deadline) {
-    }
-    return status();
+    return runSteps(budget, 250);
 }
 
 void PrepareRun::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (!started_)
+    if (!ending())
         return;
     if (labels_.style.pagePrinter && labels_.options.DIRECTPRINTERINUSE == 0)
         requestImages();
+    if (runTx_) {
+        runTx_->commit();
+        runTx_.reset();
+    }
     if (numberBlocks_ && env_.endNumberBlocks)
         env_.endNumberBlocks();
     numberBlocks_ = false;
@@ -493,16 +483,8 @@ void PrepareRun::finish()
 uint8_t PreparePrintlabel(PrintEnv &env, uint8_t batch, LabelBatch &labels)
 {
     PrepareRun run(env, batch, labels);
-    if (run.start()) {
-        ProgressLook look;
-        look.title = QStringLiteral("Printing Labels");
-        look.objectName = QStringLiteral("PreparePrintlabel");
-        look.percentBar = false;
-        look.cancelQuestion = QStringLiteral("Are you sure you want to cancel printing?");
-        look.cancelTitle = QStringLiteral("Canceling Report");
-        look.waitCursor = true;
-        env.ctx->dialogs->runProgress(run, look);
-    }
+    if (run.start())
+        env.ctx->dialogs->runProgress(run, TagRunLook(QStringLiteral("Printing Labels"), QStringLiteral("PreparePrintlabel")));
     run.finish();
     return 1;
 }
@@ -545,7 +527,11 @@ void PrintLabelBarcodes(PrintEnv &env, LabelBatch &labels)
         if (row.IMAGEGROUP.VALID && !row.IMAGEGROUP.IMAGENAME.isEmpty()) {
             const QString file = o.IMAGEPATH + row.IMAGEGROUP.IMAGENAME;
             if (QFileInfo::exists(file)) {
-                image.file = file;
+                // the image the file holds, in memory when it was kept
+                if (i < labels.images.size() && !labels.images[i].isNull())
+                    image.image = labels.images[i];
+                else
+                    image.file = file;
                 image.width = ImageMils(row.IMAGEGROUP.IMAGEWIDTH, resolution);
                 image.height = ImageMils(row.IMAGEGROUP.IMAGEHEIGHT, resolution);
             }
@@ -574,7 +560,7 @@ void PrintLabelBarcodes(PrintEnv &env, LabelBatch &labels)
     }
     tx.commit();
     env.withoutBarcode = without;
-    showWithoutBarcode(ctx, without);
+    ShowTagsWithoutBarcode(ctx, without);
 }
 
 void DirectTagPrint(PrintEnv &env, LabelBatch &labels)
@@ -588,11 +574,10 @@ void DirectTagPrint(PrintEnv &env, LabelBatch &labels)
 
 void RemoveLabelImages(const LabelBatch &labels)
 {
-    for (const TagLabelQueueRow &row : labels.queue) {
-        if (text::clip(row.IMAGEGROUP.IMAGENAME).isEmpty())
-            continue;
-        const QString file = withSlash(labels.options.IMAGEPATH) + text::clip(row.IMAGEGROUP.IMAGENAME);
-        if (QFile::exists(file))
-            QFile::remove(file);
-    }
+    const QString folder = withSlash(labels.options.IMAGEPATH);
+    ParallelFor(labels.queue.size(), [&](size_t i) {
+        const QString name = text::clip(labels.queue[i].IMAGEGROUP.IMAGENAME);
+        if (!name.isEmpty())
+            QFile::remove(folder + name);
+    });
 }

@@ -5,14 +5,19 @@
 // DirectTagPrint on a direct printer). A tag is marked printed, and its
 // segment's counters move, only once its label is out: its page in the
 // printer or file, or all its lines on the port.
+#include "platform/BarcodeService.h"
+#include "platform/StorageFile.h"
 #include "printing/PrintEnv.h"
 #include "printing/TagLines.h"
 #include "printing/TagWalkRun.h"
 #include "printing/direct/TagLabelQueue.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 // A queued label's tag: the record as it is written once the label is out.
@@ -27,6 +32,9 @@ struct LabelBatch {
     TagLabelQueue queue;
     std::vector<QueuedTag> tags;
     TagStyle style;
+    // The images the service wrote, as the files hold them (row i's at i;
+    // null where the file is read when printed).
+    std::vector<QImage> images;
     int imageRequests = 0;     // batch image requests sent
     int marked = 0;            // tags marked printed
 };
@@ -44,7 +52,7 @@ public:
 
     // Menus, printer and the view; false when the run is over already.
     bool start();
-    bool step(int count);
+    bool step(int count) override;
     Status runSlice(std::chrono::milliseconds budget) override;
     // Sends the last image request. Safe to call more than once.
     void finish();
@@ -52,7 +60,18 @@ public:
     bool multi() const { return batch_ != 0; }
 
 private:
+    // The rows of one coming image request: one set of drawing values.
+    struct ImageGroup {
+        using Drawing = std::tuple<QString, QString, bool, double, double, double>;
+        Drawing drawing;
+        BarcodeBatchRequest request;
+        std::vector<size_t> rows;                  // queue rows, as request.REQUESTQ
+        std::unique_ptr<BarcodeImageBatch> batch;  // drawing already (the program's service)
+    };
+
     bool queueOne(int64_t row, const mcont_label &listed);
+    BarcodeBatchRequest imageRequest(const TagImageSpec &spec) const;
+    void addImageRow(size_t i);
     void requestImages();
     // Asks for the serials of the coming tags in one request.
     void prefetchSerials(const std::vector<std::pair<int64_t, mcont_label>> &tags);
@@ -65,9 +84,11 @@ private:
     std::vector<std::pair<int64_t, mcont_label>> view_;
     size_t next_ = 0;
     size_t sent_ = 0;          // labels already in an image request
+    std::vector<ImageGroup> groups_;   // of the labels not yet sent
+    qsizetype heldBytes_ = 0;  // of the images kept in memory
     std::map<int32_t, ImbResponseItem> serials_;   // fetched ahead, by the tag's system id
     int32_t current_ = 0;      // system id of the tag being queued
-    bool started_ = false;
+    std::unique_ptr<storage::Transaction> runTx_;
     bool numberBlocks_ = false;   // serials and pallet numbers taken in blocks
 };
 
