@@ -10,6 +10,7 @@
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
+#include "import/ImportWriter.h"
 #include "platform/StorageFile.h"
 #include "platform/Text.h"
 
@@ -77,6 +78,13 @@ public:
     bool begin(ImportState &state) override;
     bool step(ImportState &state, std::string_view record) override;
     bool finish(ImportState &state) override;
+    bool settle(ImportState &state) override
+    {
+        if (writer_.settle())
+            return true;
+        state.fail(writer_.failure());
+        return false;
+    }
 
 private:
     storage::TableCore &output(JobFile &job) const override { return job.MCL(); }
@@ -117,10 +125,12 @@ private:
     mcont_label mcl_;
     mcont_summary mdc_;
     msegment blankSegment_;
+    ImportWriter writer_;
 };
 
 bool ContainerLabelsStage::begin(ImportState &state)
 {
+    writer_.reset();
     old_ = IsOldMailDatVersion(state.version);
     levelList_ = MatchesLevelList(state.version);
     zebra_ = csmZebra(state.versionIndex);
@@ -246,7 +256,7 @@ void ContainerLabelsStage::lookupCin(ImportState &state, mcont_label &mcl)
 {
     LabelingLists *lists = state.ctx ? state.ctx->lists : nullptr;
     QString &key = cinKey_;
-    key.clear();
+    key.truncate(0);   // keeps its capacity
     for (const QString *part : {&mcl.CLS, &mcl.TYPE, &mcl.SORTATION, &mcl.SUBTYPE, &mcl.ORIGIN_ZIP, &mcl.ZIPCODE}) {
         key += *part;
         key += QLatin1Char('|');
@@ -411,13 +421,23 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     state.previousContainerId = mcl.CONTAINERID;
     state.previousContainerType = mcl.CONTAINERTYPE;
 
-    return !state.job || appendRecord(state, state.job->MCL(), mcl);
+    if (!state.job)
+        return true;
+    auto write = [&state, rec = std::move(mcl)]() mutable {
+        return state.job->MCL().insert(rec) ? QString() : tableWriteFailure(state, state.job->MCL());
+    };
+    if (writer_.post(std::move(write)))
+        return true;
+    state.fail(writer_.failure());
+    return false;
 }
 
 bool ContainerLabelsStage::finish(ImportState &state)
 {
     if (!state.job)
         return true;
+    if (!settle(state))
+        return false;
     for (const Segment &s : segments_)
         if (s.touched && !updateRecord(state, state.job->MDS(), s.row, s.rec))
             return false;

@@ -11,7 +11,10 @@
 //                 stop the import (a table write that failed);
 //   finish(state) at the end of the input (write back what is pending);
 //   keyTable(state) the job table whose keys are built after the stage,
-//                 blank for none; buildKeys(state) builds them.
+//                 blank for none; buildKeys(state) builds them;
+//   settle(state) at the end of every slice: whatever the stage writes in
+//                 the background is written by its return (false after
+//                 state.fail() when that failed).
 // The runner (ImportRunner) does the reading, the time slices, the
 // progress ("Reading ...", "Building ... keys...", percentages by bytes
 // read against MailDatFileBytes) and cancelling: a stage never loops over
@@ -78,4 +81,5 @@ public:
     virtual bool finish(ImportState &) { return true; }
     virtual QString keyTable(const ImportState &) const { return {}; }
     virtual bool buildKeys(ImportState &) { return true; }
+    virtual bool settle(ImportState &) { return true; }
 };

@@ -41,16 +41,22 @@ namespace {
 // The stored form of value (clipped, cut to width) as UTF-8 in out.
 void storedUtf8(const QString &value, int width, std::string &out)
 {
-    const QStringView v = text::fit(value, width);
-    out.resize(size_t(v.size()));
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
+    const auto *p = reinterpret_cast<const char16_t *>(value.utf16());
+    qsizetype n = value.size();
+    if (width > 0 && n > width)
+        n = width;
+    while (n > 0 && p[n - 1] == u' ')
+        --n;
+    out.resize(size_t(n));
+    char *o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
         if (c >= 0x80) {
-            const QByteArray u = v.toUtf8();
+            const QByteArray u = QStringView(p, n).toUtf8();
             out.assign(u.constData(), size_t(u.size()));
             return;
         }
-        out[size_t(i)] = char(c);
+        o[i] = char(c);
     }
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+// Writes the rows of a stage on a thread of its own while the stage maps
+// the next records. Tasks run in the order posted, on the job's one
+// connection and inside its one transaction; the stage's own thread leaves
+// the job file alone until settle() has returned, so the connection is
+// never used from two threads at once.
+//
+// How to use (a stage):
+//     step:    if (!writer_.post([&table, rec = std::move(rec)]() mutable { ...; return QString(); }))
+//                  return state.fail(writer_.failure()), false;
+//     settle:  writer_.settle() at the end of each slice and before any
+//              other use of the job file (finish, key builds).
+// A task returns a blank text when it wrote, else the failure; the tasks
+// after a failure are dropped. At most kBatch * kQueued tasks wait, so the
+// records held stay few.
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ImportWriter {
+public:
+    using Task = std::function<QString()>;
+
+    ImportWriter() = default;
+    ~ImportWriter();
+    ImportWriter(const ImportWriter &) = delete;
+    ImportWriter &operator=(const ImportWriter &) = delete;
+
+    // False when a task has failed (failure() says why).
+    bool post(Task task);
+    // Waits until every task posted has run; false when one failed.
+    bool settle();
+    // Settles, then forgets a failure: for the next stage.
+    void reset();
+    const QString &failure() const { return failure_; }
+
+private:
+    static constexpr size_t kBatch = 64;
+    static constexpr size_t kQueued = 8;
+
+    void hand();   // the pending batch to the thread
+    void run();
+
+    std::vector<Task> pending_;   // the stage's thread only
+    std::mutex mutex_;
+    std::condition_variable wake_, room_;
+    std::deque<std::vector<Task>> queue_;
+    bool busy_ = false;           // the thread runs a batch
+    bool stop_ = false;
+    bool failed_ = false;         // under mutex_
+    QString failure_;             // written by the thread before failed_ is set
+    std::thread thread_;
+};
