@@ -423,8 +423,10 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
 
     if (!state.job)
         return true;
-    auto write = [&state, rec = std::move(mcl)]() mutable {
-        return state.job->MCL().insert(rec) ? QString() : tableWriteFailure(state, state.job->MCL());
+    // the stored form is made here: the writer's thread only binds it
+    state.job->MCL().encode(mcl, writer_.nextRow());
+    auto write = [&state](const storage::StoredRow &row) {
+        return state.job->MCL().insertStored(row) ? QString() : tableWriteFailure(state, state.job->MCL());
     };
     if (writer_.post(std::move(write)))
         return true;

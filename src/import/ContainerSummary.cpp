@@ -203,7 +203,7 @@ bool ImportContainerSummary(ImportState &state, std::string_view record, ImportW
             tagcontainer tcn;
             FillPalletContents(*e, mdc.SEGMENT_ID, tcn);
             if (state.job) {
-                auto write = [&tree, job = state.job, tcn = std::move(tcn)]() mutable {
+                auto write = [&tree, job = state.job, tcn = std::move(tcn)](const storage::StoredRow &) mutable {
                     if (!job->TCN().insert(tcn) && tree.tagContainerFailures++ == 0) {
                         const storage::Error &err = job->TCN().lastError();
                         tree.tagContainerFailure = QStringLiteral("Error # %1: \"%2\" has occurred on insertion to "
@@ -214,7 +214,7 @@ bool ImportContainerSummary(ImportState &state, std::string_view record, ImportW
                     return QString();
                 };
                 if (!writer) {
-                    write();
+                    write(storage::StoredRow());
                     showTagContainerFailure(state);
                 } else if (!writer->post(std::move(write))) {
                     state.fail(writer->failure());
@@ -229,8 +229,9 @@ bool ImportContainerSummary(ImportState &state, std::string_view record, ImportW
         return true;
     if (!writer)
         return appendRecord(state, state.job->MDC(), mdc);
-    auto write = [&state, mdc = std::move(mdc)]() mutable {
-        return state.job->MDC().insert(mdc) ? QString() : tableWriteFailure(state, state.job->MDC());
+    state.job->MDC().encode(mdc, writer->nextRow());
+    auto write = [&state](const storage::StoredRow &row) {
+        return state.job->MDC().insertStored(row) ? QString() : tableWriteFailure(state, state.job->MDC());
     };
     if (writer->post(std::move(write)))
         return true;

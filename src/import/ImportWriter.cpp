@@ -3,7 +3,7 @@
 ImportWriter::~ImportWriter()
 {
     // what was never handed over is not written after the run
-    pending_.clear();
+    pending_.used = 0;
     settle();
     if (thread_.joinable()) {
         {
@@ -15,10 +15,18 @@ ImportWriter::~ImportWriter()
     }
 }
 
+storage::StoredRow &ImportWriter::nextRow()
+{
+    if (pending_.used == pending_.items.size())
+        pending_.items.emplace_back();
+    return pending_.items[pending_.used].row;
+}
+
 bool ImportWriter::post(Task task)
 {
-    pending_.push_back(std::move(task));
-    if (pending_.size() >= kBatch)
+    nextRow();   // an empty row when none was asked for
+    pending_.items[pending_.used++].task = std::move(task);
+    if (pending_.used >= kBatch)
         hand();
     std::lock_guard lock(mutex_);
     return !failed_;
@@ -26,20 +34,26 @@ bool ImportWriter::post(Task task)
 
 void ImportWriter::hand()
 {
-    if (pending_.empty())
+    if (pending_.used == 0)
         return;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
-    std::vector<Task> batch;
-    batch.reserve(kBatch);
-    batch.swap(pending_);
     {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] { return queue_.size() < kQueued || failed_; });
-        if (failed_)
+        if (failed_) {
+            pending_.used = 0;
             return;
-        queue_.push_back(std::move(batch));
+        }
+        queue_.push_back(std::move(pending_));
+        if (!spare_.empty()) {
+            pending_ = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            pending_ = Batch();
+        }
     }
+    pending_.used = 0;
     wake_.notify_one();
 }
 
@@ -62,7 +76,7 @@ void ImportWriter::reset()
 void ImportWriter::run()
 {
     for (;;) {
-        std::vector<Task> batch;
+        Batch batch;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -73,18 +87,22 @@ void ImportWriter::run()
             busy_ = true;
         }
         QString failure;
-        for (Task &t : batch) {
-            failure = t();
-            if (!failure.isEmpty())
-                break;
-        }
-        batch.clear();   // the records go with the thread that wrote them
+        for (size_t i = 0; i < batch.used && failure.isEmpty(); ++i)
+            failure = batch.items[i].task(batch.items[i].row);
+        for (size_t i = 0; i < batch.used; ++i)
+            batch.items[i].task = nullptr;
+        batch.used = 0;
         {
             std::lock_guard lock(mutex_);
             busy_ = false;
+            spare_.push_back(std::move(batch));
             if (!failure.isEmpty() && !failed_) {
                 failure_ = failure;
                 failed_ = true;
+                for (Batch &b : queue_) {
+                    b.used = 0;
+                    spare_.push_back(std::move(b));
+                }
                 queue_.clear();
             }
         }

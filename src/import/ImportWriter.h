@@ -6,13 +6,18 @@
 // never used from two threads at once.
 //
 // How to use (a stage):
-//     step:    if (!writer_.post([&table, rec = std::move(rec)]() mutable { ...; return QString(); }))
+//     step:    table.encode(rec, writer_.nextRow());
+//              if (!writer_.post([&](const storage::StoredRow &row) { ...; return QString(); }))
 //                  return state.fail(writer_.failure()), false;
 //     settle:  writer_.settle() at the end of each slice and before any
 //              other use of the job file (finish, key builds).
-// A task returns a blank text when it wrote, else the failure; the tasks
-// after a failure are dropped. At most kBatch * kQueued tasks wait, so the
-// records held stay few.
+// A task gets the row filled through nextRow() before it was posted (an
+// empty one when none was); it returns a blank text when it wrote, else
+// the failure; the tasks after a failure are dropped. At most
+// kBatch * kQueued tasks wait, and their rows are used again, so the
+// memory held stays small and no row is freed on the other thread.
+#include "platform/StorageTable.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -24,13 +29,15 @@
 
 class ImportWriter {
 public:
-    using Task = std::function<QString()>;
+    using Task = std::function<QString(const storage::StoredRow &)>;
 
     ImportWriter() = default;
     ~ImportWriter();
     ImportWriter(const ImportWriter &) = delete;
     ImportWriter &operator=(const ImportWriter &) = delete;
 
+    // The row of the next task posted.
+    storage::StoredRow &nextRow();
     // False when a task has failed (failure() says why).
     bool post(Task task);
     // Waits until every task posted has run; false when one failed.
@@ -43,13 +50,23 @@ private:
     static constexpr size_t kBatch = 64;
     static constexpr size_t kQueued = 8;
 
+    struct Item {
+        storage::StoredRow row;
+        Task task;
+    };
+    struct Batch {
+        std::vector<Item> items;
+        size_t used = 0;
+    };
+
     void hand();   // the pending batch to the thread
     void run();
 
-    std::vector<Task> pending_;   // the stage's thread only
+    Batch pending_;               // the stage's thread only
     std::mutex mutex_;
     std::condition_variable wake_, room_;
-    std::deque<std::vector<Task>> queue_;
+    std::deque<Batch> queue_;
+    std::vector<Batch> spare_;    // run batches, their rows kept for reuse
     bool busy_ = false;           // the thread runs a batch
     bool stop_ = false;
     bool failed_ = false;         // under mutex_

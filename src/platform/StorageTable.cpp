@@ -62,6 +62,35 @@ void storedUtf8(const QString &value, int width, std::string &out)
 
 } // namespace
 
+void bindBytes(sqlite3_stmt *stmt, int param, const char *data, int size)
+{
+    sqlite3_bind_text(stmt, param, data, size, SQLITE_STATIC);
+}
+
+void appendStoredText(const QString &value, int width, std::string &out)
+{
+    const size_t at = out.size();
+    thread_local std::string buf;
+    const auto *p = reinterpret_cast<const char16_t *>(value.utf16());
+    qsizetype n = value.size();
+    if (width > 0 && n > width)
+        n = width;
+    while (n > 0 && p[n - 1] == u' ')
+        --n;
+    out.resize(at + size_t(n));
+    char *o = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            storedUtf8(value, width, buf);
+            out.resize(at);
+            out += buf;
+            return;
+        }
+        o[i] = char(c);
+    }
+}
+
 void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width)
 {
     thread_local std::string buf;
