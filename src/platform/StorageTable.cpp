@@ -41,7 +41,7 @@ namespace {
 // The stored form of value (clipped, cut to width) as UTF-8 in out.
 void storedUtf8(const QString &value, int width, std::string &out)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(value.utf16());
+    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
     qsizetype n = value.size();
     if (width > 0 && n > width)
         n = width;
@@ -71,7 +71,7 @@ void appendStoredText(const QString &value, int width, std::string &out)
 {
     const size_t at = out.size();
     thread_local std::string buf;
-    const auto *p = reinterpret_cast<const char16_t *>(value.utf16());
+    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
     qsizetype n = value.size();
     if (width > 0 && n > width)
         n = width;
