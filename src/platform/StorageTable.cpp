@@ -6,6 +6,10 @@
 
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace storage {
 
 namespace {
@@ -38,25 +42,47 @@ bool isString(const FieldDecl &f)
 
 namespace {
 
-// The stored form of value (clipped, cut to width) as UTF-8 in out.
-void storedUtf8(const QString &value, int width, std::string &out)
+// n UTF-16 units narrowed to bytes; false at a unit from 0x80 up (the
+// bytes before it are written).
+bool narrowAscii(const char16_t *p, qsizetype n, char *o)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
-    qsizetype n = value.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xff80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xffff)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return false;
+        o[i] = char(p[i]);
+    }
+    return true;
+}
+
+// The stored length of a text: cut to width, trailing blanks clipped.
+qsizetype storedLength(const char16_t *p, qsizetype n, int width)
+{
     if (width > 0 && n > width)
         n = width;
     while (n > 0 && p[n - 1] == u' ')
         --n;
+    return n;
+}
+
+// The stored form of value (clipped, cut to width) as UTF-8 in out.
+void storedUtf8(const QString &value, int width, std::string &out)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
+    const qsizetype n = storedLength(p, value.size(), width);
     out.resize(size_t(n));
-    char *o = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c >= 0x80) {
-            const QByteArray u = QStringView(p, n).toUtf8();
-            out.assign(u.constData(), size_t(u.size()));
-            return;
-        }
-        o[i] = char(c);
+    if (!narrowAscii(p, n, out.data())) {
+        const QByteArray u = QStringView(p, n).toUtf8();
+        out.assign(u.constData(), size_t(u.size()));
     }
 }
 
@@ -70,24 +96,13 @@ void bindBytes(sqlite3_stmt *stmt, int param, const char *data, int size)
 void appendStoredText(const QString &value, int width, std::string &out)
 {
     const size_t at = out.size();
-    thread_local std::string buf;
     const auto *p = reinterpret_cast<const char16_t *>(value.constData());
-    qsizetype n = value.size();
-    if (width > 0 && n > width)
-        n = width;
-    while (n > 0 && p[n - 1] == u' ')
-        --n;
+    const qsizetype n = storedLength(p, value.size(), width);
     out.resize(at + size_t(n));
-    char *o = out.data() + at;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        if (c >= 0x80) {
-            storedUtf8(value, width, buf);
-            out.resize(at);
-            out += buf;
-            return;
-        }
-        o[i] = char(c);
+    if (!narrowAscii(p, n, out.data() + at)) {
+        const QByteArray u = QStringView(p, n).toUtf8();
+        out.resize(at);
+        out.append(u.constData(), size_t(u.size()));
     }
 }
 
