@@ -80,9 +80,10 @@ public:
     bool finish(ImportState &state) override;
     bool settle(ImportState &state) override
     {
-        if (writer_.settle())
+        ImportWriter &writer = ImportWriter::of(state);
+        if (writer.settle())
             return true;
-        state.fail(writer_.failure());
+        state.fail(writer.failure());
         return false;
     }
 
@@ -125,12 +126,10 @@ private:
     mcont_label mcl_;
     mcont_summary mdc_;
     msegment blankSegment_;
-    ImportWriter writer_;
 };
 
 bool ContainerLabelsStage::begin(ImportState &state)
 {
-    writer_.reset();
     old_ = IsOldMailDatVersion(state.version);
     levelList_ = MatchesLevelList(state.version);
     zebra_ = csmZebra(state.versionIndex);
@@ -176,6 +175,15 @@ bool ContainerLabelsStage::begin(ImportState &state)
     cinCache_.clear();
     actCache_.clear();
     actState_ = ActLookupState();
+    // the summary's keys, built on the writer's thread while the first labels are mapped
+    if (state.summaryKeysPending && state.job) {
+        state.summaryKeysPending = false;
+        ImportWriter &writer = ImportWriter::of(state);
+        if (!writer.post([&state](const storage::StoredRow &) { return buildKeysFailure(state, state.job->MDC()); })) {
+            state.fail(writer.failure());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -424,13 +432,14 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     if (!state.job)
         return true;
     // the stored form is made here: the writer's thread only binds it
-    state.job->MCL().encode(mcl, writer_.nextRow());
+    ImportWriter &writer = ImportWriter::of(state);
+    state.job->MCL().encode(mcl, writer.nextRow());
     auto write = [&state](const storage::StoredRow &row) {
         return state.job->MCL().insertStored(row) ? QString() : tableWriteFailure(state, state.job->MCL());
     };
-    if (writer_.post(std::move(write)))
+    if (writer.post(std::move(write)))
         return true;
-    state.fail(writer_.failure());
+    state.fail(writer.failure());
     return false;
 }
 

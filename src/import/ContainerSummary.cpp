@@ -57,7 +57,8 @@ public:
     {
         // pallet numbers are taken from the counter file in blocks for the stage
         endPalletBlock();
-        writer_.reset();
+        ImportWriter::of(state).reset();
+        state.summaryKeysPending = false;
         if (state.ctx && state.ctx->counters) {
             counters_ = state.ctx->counters;
             counters_->BeginPalletBlock();
@@ -72,13 +73,14 @@ public:
     }
     bool step(ImportState &state, std::string_view record) override
     {
-        return ImportContainerSummary(state, record, &writer_);
+        return ImportContainerSummary(state, record, &ImportWriter::of(state));
     }
     bool settle(ImportState &state) override
     {
-        const bool written = writer_.settle();
+        ImportWriter &writer = ImportWriter::of(state);
+        const bool written = writer.settle();
         if (!written)
-            state.fail(writer_.failure());
+            state.fail(writer.failure());
         showTagContainerFailure(state);
         return written;
     }
@@ -100,6 +102,15 @@ public:
         return true;
     }
 
+    // Built on the writer's thread while the labels are mapped (the label
+    // stage posts the build first, once it has read the segments).
+    bool buildKeys(ImportState &state) override
+    {
+        state.summaryKeysPending = state.job != nullptr;
+        return true;
+    }
+    QString keyTable(const ImportState &) const override { return {}; }
+
 private:
     storage::TableCore &output(JobFile &job) const override { return job.MDC(); }
     void endPalletBlock()
@@ -109,7 +120,6 @@ private:
         counters_ = nullptr;
     }
     Counters *counters_ = nullptr;
-    ImportWriter writer_;
 };
 
 } // namespace

@@ -35,6 +35,7 @@ struct AppContext;
 class JobFile;
 struct taglog;
 struct ContainerTreeQueue; // the container stages' tree
+class ImportWriter;        // the container stages' writer thread
 
 struct ImportState {
     AppContext *ctx = nullptr;
@@ -60,6 +61,10 @@ struct ImportState {
     QString previousContainerId;
     QString previousContainerType;
     std::shared_ptr<ContainerTreeQueue> containerTree;
+    // One writer for the container stages, so the summary's keys are built
+    // on it while the labels are mapped; summaryKeysPending until then.
+    std::shared_ptr<ImportWriter> writer;
+    bool summaryKeysPending = false;
 
     // Stops the import with a "Process Error" message.
     void fail(const QString &message)

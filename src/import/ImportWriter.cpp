@@ -1,5 +1,14 @@
 #include "import/ImportWriter.h"
 
+#include "import/ImportStage.h"
+
+ImportWriter &ImportWriter::of(ImportState &state)
+{
+    if (!state.writer)
+        state.writer = std::make_shared<ImportWriter>();
+    return *state.writer;
+}
+
 ImportWriter::~ImportWriter()
 {
     // what was never handed over is not written after the run

@@ -46,6 +46,9 @@ public:
     void reset();
     const QString &failure() const { return failure_; }
 
+    // The state's writer, made when missing.
+    static ImportWriter &of(struct ImportState &state);
+
 private:
     static constexpr size_t kBatch = 64;
     static constexpr size_t kQueued = 8;
