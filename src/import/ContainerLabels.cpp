@@ -10,6 +10,7 @@
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
+#include "import/ImportWriter.h"
 #include "platform/StorageFile.h"
 #include "platform/Text.h"
 
@@ -77,6 +78,14 @@ public:
     bool begin(ImportState &state) override;
     bool step(ImportState &state, std::string_view record) override;
     bool finish(ImportState &state) override;
+    bool settle(ImportState &state) override
+    {
+        ImportWriter &writer = ImportWriter::of(state);
+        if (writer.settle())
+            return true;
+        state.fail(writer.failure());
+        return false;
+    }
 
 private:
     storage::TableCore &output(JobFile &job) const override { return job.MCL(); }
@@ -166,6 +175,15 @@ bool ContainerLabelsStage::begin(ImportState &state)
     cinCache_.clear();
     actCache_.clear();
     actState_ = ActLookupState();
+    // the summary's keys, built on the writer's thread while the first labels are mapped
+    if (state.summaryKeysPending && state.job) {
+        state.summaryKeysPending = false;
+        ImportWriter &writer = ImportWriter::of(state);
+        if (!writer.post([&state](const storage::StoredRow &) { return buildKeysFailure(state, state.job->MDC()); })) {
+            state.fail(writer.failure());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -246,7 +264,7 @@ void ContainerLabelsStage::lookupCin(ImportState &state, mcont_label &mcl)
 {
     LabelingLists *lists = state.ctx ? state.ctx->lists : nullptr;
     QString &key = cinKey_;
-    key.clear();
+    key.truncate(0);   // keeps its capacity
     for (const QString *part : {&mcl.CLS, &mcl.TYPE, &mcl.SORTATION, &mcl.SUBTYPE, &mcl.ORIGIN_ZIP, &mcl.ZIPCODE}) {
         key += *part;
         key += QLatin1Char('|');
@@ -411,13 +429,26 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     state.previousContainerId = mcl.CONTAINERID;
     state.previousContainerType = mcl.CONTAINERTYPE;
 
-    return !state.job || appendRecord(state, state.job->MCL(), mcl);
+    if (!state.job)
+        return true;
+    // the stored form is made here: the writer's thread only binds it
+    ImportWriter &writer = ImportWriter::of(state);
+    state.job->MCL().encode(mcl, writer.nextRow());
+    auto write = [&state](const storage::StoredRow &row) {
+        return state.job->MCL().insertStored(row) ? QString() : tableWriteFailure(state, state.job->MCL());
+    };
+    if (writer.post(std::move(write)))
+        return true;
+    state.fail(writer.failure());
+    return false;
 }
 
 bool ContainerLabelsStage::finish(ImportState &state)
 {
     if (!state.job)
         return true;
+    if (!settle(state))
+        return false;
     for (const Segment &s : segments_)
         if (s.touched && !updateRecord(state, state.job->MDS(), s.row, s.rec))
             return false;

@@ -9,6 +9,7 @@
 #include "import/ContainerTree.h"
 #include "core/containers/ContainerTypes.h"
 #include "import/ImportTables.h"
+#include "import/ImportWriter.h"
 #include "import/PresortLevels.h"
 #include "platform/Text.h"
 
@@ -56,6 +57,8 @@ public:
     {
         // pallet numbers are taken from the counter file in blocks for the stage
         endPalletBlock();
+        ImportWriter::of(state).reset();
+        state.summaryKeysPending = false;
         if (state.ctx && state.ctx->counters) {
             counters_ = state.ctx->counters;
             counters_->BeginPalletBlock();
@@ -70,13 +73,24 @@ public:
     }
     bool step(ImportState &state, std::string_view record) override
     {
-        return ImportContainerSummary(state, record);
+        return ImportContainerSummary(state, record, &ImportWriter::of(state));
+    }
+    bool settle(ImportState &state) override
+    {
+        ImportWriter &writer = ImportWriter::of(state);
+        const bool written = writer.settle();
+        if (!written)
+            state.fail(writer.failure());
+        showTagContainerFailure(state);
+        return written;
     }
     // A container that stands twice in the summary would break
     // MDC:SEGMENT_KEY: stop with its segment and container ID.
     bool finish(ImportState &state) override
     {
         endPalletBlock();
+        if (!settle(state))
+            return false;
         const ContainerSummaryEntry *first = nullptr;
         const ContainerSummaryEntry *dup = treeOf(state).summaries.seal(&first);
         if (dup) {
@@ -87,6 +101,15 @@ public:
         }
         return true;
     }
+
+    // Built on the writer's thread while the labels are mapped (the label
+    // stage posts the build first, once it has read the segments).
+    bool buildKeys(ImportState &state) override
+    {
+        state.summaryKeysPending = state.job != nullptr;
+        return true;
+    }
+    QString keyTable(const ImportState &) const override { return {}; }
 
 private:
     storage::TableCore &output(JobFile &job) const override { return job.MDC(); }
@@ -100,6 +123,19 @@ private:
 };
 
 } // namespace
+
+// One box per import, not per pallet: the summary records go in all the same.
+void showTagContainerFailure(ImportState &state)
+{
+    if (!state.containerTree)
+        return;
+    ContainerTreeQueue &tree = *state.containerTree;
+    if (tree.tagContainerFailures == 0 || tree.tagContainerFailureShown || !state.ctx || !state.ctx->messages)
+        return;
+    tree.tagContainerFailureShown = true;
+    state.ctx->messages->show(tree.tagContainerFailure, QStringLiteral("Warning"), Msg::Icon::Exclamation, Msg::Ok,
+                              Msg::Ok);
+}
 
 void ReadContainerSummary(const ImportState &state, std::string_view record, mcont_summary &mdc)
 {
@@ -150,7 +186,7 @@ void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentI
     tcn.TRAYSCARDBOARD = 0;
 }
 
-bool ImportContainerSummary(ImportState &state, std::string_view record)
+bool ImportContainerSummary(ImportState &state, std::string_view record, ImportWriter *writer)
 {
     mcont_summary mdc;
     ReadContainerSummary(state, record, mdc);
@@ -176,24 +212,41 @@ bool ImportContainerSummary(ImportState &state, std::string_view record)
             mdc.CONTAINER_LEVEL = e->CONTAINERLEVEL.toString();
             tagcontainer tcn;
             FillPalletContents(*e, mdc.SEGMENT_ID, tcn);
-            if (state.job && !state.job->TCN().insert(tcn)) {
-                // The summary record goes in all the same; one box per import, not per pallet.
-                if (tree.tagContainerFailures++ == 0 && ctx && ctx->messages) {
-                    const storage::Error &err = state.job->TCN().lastError();
-                    ctx->messages->show(QStringLiteral("Error # %1: \"%2\" has occurred on insertion to the "
-                                                       "TagContainer file.")
-                                            .arg(err.sqliteCode ? err.sqliteCode : int(err.code))
-                                            .arg(err.text),
-                                        QStringLiteral("Warning"), Msg::Icon::Exclamation, Msg::Ok, Msg::Ok);
+            if (state.job) {
+                auto write = [&tree, job = state.job, tcn = std::move(tcn)](const storage::StoredRow &) mutable {
+                    if (!job->TCN().insert(tcn) && tree.tagContainerFailures++ == 0) {
+                        const storage::Error &err = job->TCN().lastError();
+                        tree.tagContainerFailure = QStringLiteral("Error # %1: \"%2\" has occurred on insertion to "
+                                                                  "the TagContainer file.")
+                                                       .arg(err.sqliteCode ? err.sqliteCode : int(err.code))
+                                                       .arg(err.text);
+                    }
+                    return QString();
+                };
+                if (!writer) {
+                    write(storage::StoredRow());
+                    showTagContainerFailure(state);
+                } else if (!writer->post(std::move(write))) {
+                    state.fail(writer->failure());
+                    return false;
                 }
             }
         }
     }
 
-    if (state.job && !appendRecord(state, state.job->MDC(), mdc))
-        return false;
     tree.summaries.add(mdc);
-    return true;
+    if (!state.job)
+        return true;
+    if (!writer)
+        return appendRecord(state, state.job->MDC(), mdc);
+    state.job->MDC().encode(mdc, writer->nextRow());
+    auto write = [&state](const storage::StoredRow &row) {
+        return state.job->MDC().insertStored(row) ? QString() : tableWriteFailure(state, state.job->MDC());
+    };
+    if (writer->post(std::move(write)))
+        return true;
+    state.fail(writer->failure());
+    return false;
 }
 
 std::unique_ptr<ImportStage> makeContainerSummaryStage() { return std::make_unique<ContainerSummaryStage>(); }

@@ -25,7 +25,13 @@ void ReadContainerSummary(const ImportState &state, std::string_view record, mco
 void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentId, tagcontainer &tcn);
 
 // The reader of stage 4 (one record). Returns false after state.fail().
-bool ImportContainerSummary(ImportState &state, std::string_view record);
+// With a writer the rows are written through it (a failure then shows at
+// a later record or its settle()).
+class ImportWriter;
+bool ImportContainerSummary(ImportState &state, std::string_view record, ImportWriter *writer = nullptr);
+// The warning of the first tagcontainer record that could not be written,
+// once per import.
+void showTagContainerFailure(ImportState &state);
 
 // The stage itself, for the stage list.
 std::unique_ptr<ImportStage> makeContainerSummaryStage();

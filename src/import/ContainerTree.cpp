@@ -86,8 +86,22 @@ const ContainerTreeEntry *ContainerTreeQueue::find(std::string_view jobId, std::
 
 const ContainerTreeEntry *ContainerTreeQueue::find(const QString &jobId, const QString &containerId) const
 {
-    const QByteArray j = jobId.toLatin1(), c = containerId.toLatin1();
-    return find(std::string_view(j.constData(), size_t(j.size())), std::string_view(c.constData(), size_t(c.size())));
+    if (entries_.empty())
+        return nullptr;
+    // the key's Latin-1 bytes, as toLatin1() gives them, without a copy on the heap
+    Key k;
+    k.fill(' ');
+    auto put = [](char *out, const QString &s, qsizetype width) {
+        const qsizetype n = std::min(s.size(), width);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            out[i] = c < 0x100 ? char(c) : '?';
+        }
+    };
+    put(k.data(), jobId, 8);
+    put(k.data() + 8, containerId, 6);
+    auto it = entries_.find(k);
+    return it == entries_.end() ? nullptr : &it->second;
 }
 
 ContainerTreeEntry &ContainerTreeQueue::entry(std::string_view jobId, std::string_view containerId, bool *added)

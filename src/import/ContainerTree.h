@@ -49,6 +49,8 @@ struct ContainerTreeQueue {
         summaries.clear();
         recordsRead = 0;
         tagContainerFailures = 0;
+        tagContainerFailure.clear();
+        tagContainerFailureShown = false;
     }
     void reserve(size_t n) { entries_.reserve(n); }
 
@@ -61,7 +63,9 @@ struct ContainerTreeQueue {
 
     // The summary records as stage 4 stored them, for the label stage.
     ContainerSummaryIndex summaries;
-    int tagContainerFailures = 0;
+    int tagContainerFailures = 0;    // counted by the thread that writes
+    QString tagContainerFailure;     // the first one's message
+    bool tagContainerFailureShown = false;
 
 private:
     struct KeyHash {

@@ -90,6 +90,15 @@ bool ImportRunner::startCurrent()
 
 ImportRunner::Status ImportRunner::runSlice(std::chrono::milliseconds budget)
 {
+    const Status s = runStages(budget);
+    // between two slices nothing runs on the job file in the background
+    if (started_ && current_ < stages_.size() && !stages_[current_]->settle(state_) && s == Running)
+        return fail(state_.failure);
+    return s;
+}
+
+ImportRunner::Status ImportRunner::runStages(std::chrono::milliseconds budget)
+{
     if (status_ != Running)
         return status_;
     if (cancelRequested_)

@@ -38,6 +38,7 @@ private:
     bool startCurrent(); // StartImportStage
     void showProgress();
     Status fail(const QString &message);
+    Status runStages(std::chrono::milliseconds budget);
 
     ImportState &state_;
     ImportStageList stages_;

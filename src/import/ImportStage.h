@@ -11,7 +11,10 @@
 //                 stop the import (a table write that failed);
 //   finish(state) at the end of the input (write back what is pending);
 //   keyTable(state) the job table whose keys are built after the stage,
-//                 blank for none; buildKeys(state) builds them.
+//                 blank for none; buildKeys(state) builds them;
+//   settle(state) at the end of every slice: whatever the stage writes in
+//                 the background is written by its return (false after
+//                 state.fail() when that failed).
 // The runner (ImportRunner) does the reading, the time slices, the
 // progress ("Reading ...", "Building ... keys...", percentages by bytes
 // read against MailDatFileBytes) and cancelling: a stage never loops over
@@ -32,6 +35,7 @@ struct AppContext;
 class JobFile;
 struct taglog;
 struct ContainerTreeQueue; // the container stages' tree
+class ImportWriter;        // the container stages' writer thread
 
 struct ImportState {
     AppContext *ctx = nullptr;
@@ -57,6 +61,10 @@ struct ImportState {
     QString previousContainerId;
     QString previousContainerType;
     std::shared_ptr<ContainerTreeQueue> containerTree;
+    // One writer for the container stages, so the summary's keys are built
+    // on it while the labels are mapped; summaryKeysPending until then.
+    std::shared_ptr<ImportWriter> writer;
+    bool summaryKeysPending = false;
 
     // Stops the import with a "Process Error" message.
     void fail(const QString &message)
@@ -78,4 +86,5 @@ public:
     virtual bool finish(ImportState &) { return true; }
     virtual QString keyTable(const ImportState &) const { return {}; }
     virtual bool buildKeys(ImportState &) { return true; }
+    virtual bool settle(ImportState &) { return true; }
 };

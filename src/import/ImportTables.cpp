@@ -8,16 +8,23 @@ QString jobTableName(const ImportState &state, storage::TableCore &table)
     return file + QStringLiteral("\\!") + table.name();
 }
 
-bool buildTableKeys(ImportState &state, storage::TableCore &table)
+QString buildKeysFailure(const ImportState &state, storage::TableCore &table)
 {
     if (table.buildKeys())
-        return true;
+        return {};
     const storage::Error &e = table.lastError();
     if (e.code == storage::ErrorCode::DuplicateKey)
-        state.fail(QStringLiteral("The Mail.Dat job holds the same key twice in %1: %2 (%3).|The job was not imported.")
-                       .arg(table.name(), e.keyDescription, e.keyValues.join(QStringLiteral(", "))));
-    else
-        state.fail(QStringLiteral("Building the keys of %1 failed: %2").arg(jobTableName(state, table), e.summary()));
+        return QStringLiteral("The Mail.Dat job holds the same key twice in %1: %2 (%3).|The job was not imported.")
+            .arg(table.name(), e.keyDescription, e.keyValues.join(QStringLiteral(", ")));
+    return QStringLiteral("Building the keys of %1 failed: %2").arg(jobTableName(state, table), e.summary());
+}
+
+bool buildTableKeys(ImportState &state, storage::TableCore &table)
+{
+    const QString failure = buildKeysFailure(state, table);
+    if (failure.isEmpty())
+        return true;
+    state.fail(failure);
     return false;
 }
 

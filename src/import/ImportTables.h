@@ -19,6 +19,9 @@
 QString jobTableName(const ImportState &state, storage::TableCore &table);
 bool buildTableKeys(ImportState &state, storage::TableCore &table);
 QString tableWriteFailure(const ImportState &state, storage::TableCore &table);
+// The keys built; blank, or the message buildTableKeys stops with. It does
+// not touch the state: a writer's thread may run it.
+QString buildKeysFailure(const ImportState &state, storage::TableCore &table);
 
 template <class R>
 bool appendRecord(ImportState &state, storage::Table<R> &table, R &rec)

@@ -6,6 +6,10 @@
 
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace storage {
 
 namespace {
@@ -38,23 +42,69 @@ bool isString(const FieldDecl &f)
 
 namespace {
 
+// n UTF-16 units narrowed to bytes; false at a unit from 0x80 up (the
+// bytes before it are written).
+bool narrowAscii(const char16_t *p, qsizetype n, char *o)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xff80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xffff)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return false;
+        o[i] = char(p[i]);
+    }
+    return true;
+}
+
+// The stored length of a text: cut to width, trailing blanks clipped.
+qsizetype storedLength(const char16_t *p, qsizetype n, int width)
+{
+    if (width > 0 && n > width)
+        n = width;
+    while (n > 0 && p[n - 1] == u' ')
+        --n;
+    return n;
+}
+
 // The stored form of value (clipped, cut to width) as UTF-8 in out.
 void storedUtf8(const QString &value, int width, std::string &out)
 {
-    const QStringView v = text::fit(value, width);
-    out.resize(size_t(v.size()));
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
-        if (c >= 0x80) {
-            const QByteArray u = v.toUtf8();
-            out.assign(u.constData(), size_t(u.size()));
-            return;
-        }
-        out[size_t(i)] = char(c);
+    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
+    const qsizetype n = storedLength(p, value.size(), width);
+    out.resize(size_t(n));
+    if (!narrowAscii(p, n, out.data())) {
+        const QByteArray u = QStringView(p, n).toUtf8();
+        out.assign(u.constData(), size_t(u.size()));
     }
 }
 
 } // namespace
+
+void bindBytes(sqlite3_stmt *stmt, int param, const char *data, int size)
+{
+    sqlite3_bind_text(stmt, param, data, size, SQLITE_STATIC);
+}
+
+void appendStoredText(const QString &value, int width, std::string &out)
+{
+    const size_t at = out.size();
+    const auto *p = reinterpret_cast<const char16_t *>(value.constData());
+    const qsizetype n = storedLength(p, value.size(), width);
+    out.resize(at + size_t(n));
+    if (!narrowAscii(p, n, out.data() + at)) {
+        const QByteArray u = QStringView(p, n).toUtf8();
+        out.resize(at);
+        out.append(u.constData(), size_t(u.size()));
+    }
+}
 
 void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width)
 {

@@ -140,10 +140,28 @@ protected:
     std::vector<bool> deferredBuilt_;   // known to exist since the open
 };
 
+// A record in its stored form, made on one thread and written on another:
+// the text fields (clipped, cut to width, UTF-8) one after another in
+// bytes, and per field its number or the end of its text.
+struct StoredRow {
+    struct Field {
+        bool text = false;
+        bool real = false;
+        int64_t number = 0;   // the text's end in bytes for a text field
+        double value = 0;
+    };
+    std::string bytes;
+    std::vector<Field> fields;
+};
+
 // Binding helpers. bindText copies the text into the statement; with a
 // buffer it converts into that buffer and binds it without a copy (the
 // buffer must stay unchanged until the statement has run).
 void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width);
+// UTF-8 bytes bound without a copy: they must stay until the statement ran.
+void bindBytes(sqlite3_stmt *stmt, int param, const char *data, int size);
+// The stored form of value (clipped, cut to width, UTF-8) appended to out.
+void appendStoredText(const QString &value, int width, std::string &out);
 void bindText(sqlite3_stmt *stmt, int param, const QString &value, int width, std::string &buffer);
 void bindInt(sqlite3_stmt *stmt, int param, int64_t value);
 void bindReal(sqlite3_stmt *stmt, int param, double value);
@@ -170,6 +188,11 @@ public:
     // Writes rec over the current record / the record at row.
     bool update(const R &rec) { return updateRow(current_, rec); }
     bool updateRow(int64_t row, const R &rec);
+    // rec in its stored form, and its append (for a record whose numbering
+    // field is set: the next number is not looked up). insertStored reads
+    // nothing of R, so it may run on another thread than encode.
+    void encode(const R &rec, StoredRow &out) const;
+    bool insertStored(const StoredRow &row);
 
     // Clears rec and, for a table with a numbering key, reserves the next
     // number by storing the cleared record at once. insertPrimed writes the
@@ -208,6 +231,7 @@ public:
 
 private:
     bool duplicateError(int key, const R &rec);
+    bool duplicateError(int key, const StoredRow &row);
     std::vector<Member<R>> members_;
 };
 

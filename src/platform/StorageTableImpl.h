@@ -32,6 +32,88 @@ void Table<R>::bindAll(KeptStatement &k, const R &rec) const
 }
 
 template <class R>
+void Table<R>::encode(const R &rec, StoredRow &out) const
+{
+    out.bytes.clear();
+    out.fields.resize(members_.size());
+    for (size_t i = 0; i < members_.size(); ++i) {
+        StoredRow::Field &f = out.fields[i];
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_cvref_t<decltype(rec.*m)>;
+                f.text = std::is_same_v<T, QString>;
+                f.real = std::is_same_v<T, double>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    appendStoredText(rec.*m, decl_.fields[i].width, out.bytes);
+                    f.number = int64_t(out.bytes.size());
+                } else if constexpr (std::is_same_v<T, double>) {
+                    f.value = rec.*m;
+                } else {
+                    f.number = static_cast<int64_t>(rec.*m);
+                }
+            },
+            members_[i]);
+    }
+}
+
+template <class R>
+bool Table<R>::insertStored(const StoredRow &row)
+{
+    if (!ensureOpen())
+        return false;
+    sqlite3_stmt *s = insertStatement();
+    if (!s)
+        return false;
+    int64_t from = 0;
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+        const StoredRow::Field &f = row.fields[i];
+        const int param = int(i) + 1;
+        if (f.text) {
+            bindBytes(s, param, row.bytes.data() + from, int(f.number - from));
+            from = f.number;
+        } else if (f.real) {
+            bindReal(s, param, f.value);
+        } else {
+            bindInt(s, param, f.number);
+        }
+    }
+    // every write binds all parameters anew: none reads the row's bytes after it
+    if (!step(s, false)) {
+        cachedSerial_ = 0;
+        return duplicateError(classifyWriteError(file_.lastError().sqliteCode), row), false;
+    }
+    current_ = insertedRow(s);
+    ++writes_;
+    cachedWrites_ = writes_;
+    return true;
+}
+
+template <class R>
+bool Table<R>::duplicateError(int key, const StoredRow &row)
+{
+    if (key < 0)
+        return false;
+    Error e = file_.lastError();
+    e.keyValues.clear();
+    for (int f : decl_.keys[key].fields) {
+        const StoredRow::Field &v = row.fields[size_t(f)];
+        if (v.text) {
+            const int64_t from = f > 0 ? [&] {
+                for (int i = f - 1; i >= 0; --i)
+                    if (row.fields[size_t(i)].text)
+                        return row.fields[size_t(i)].number;
+                return int64_t(0);
+            }() : 0;
+            e.keyValues << QString::fromUtf8(row.bytes.data() + from, qsizetype(v.number - from));
+        } else {
+            e.keyValues << (v.real ? QString::number(v.value) : QString::number(v.number));
+        }
+    }
+    file_.setError(e);
+    return false;
+}
+
+template <class R>
 void Table<R>::readRecord(sqlite3_stmt *stmt, R &rec) const
 {
     for (int i = 0; i < int(members_.size()); ++i) {

@@ -167,6 +167,49 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A row written from its stored form (one StoredRow used for every row,
+    // as the import's writer does) reads back as the same row through
+    // insert(); a unique key it breaks is named with the row's values.
+    void storedRowsWriteAsInsertDoes()
+    {
+        QList<item> rows = {make("A1", "one", 1), make("LONGCODE", "a long name here", 2),
+                            make(QString::fromUtf8("\u00c9T\u00c9"), QString::fromUtf8("caf\u00e9 cr\u00e8me"), 3),
+                            make("   ", "  lead  ", 4), make("X  ", QString(), 5)};
+        rows[1].WEIGHT = 2.5;
+        rows[2].ID = 77;
+        auto readAll = [](Table<item> &t) {
+            QStringList out;
+            auto c = t.inFileOrder();
+            item r;
+            while (c.next(r))
+                out << QStringLiteral("%1|%2|%3|%4|%5").arg(r.ID).arg(r.CODE, r.NAME).arg(r.KIND).arg(r.WEIGHT);
+            return out;
+        };
+        DataFile fa(path("stored_a.tps")), fb(path("stored_b.tps"));
+        Table<item> a(fa, itemLayout()), b(fb, itemLayout());
+        QVERIFY(a.open() && b.open());
+        StoredRow row;
+        for (int i = 0; i < rows.size(); ++i) {
+            item r = rows[i];
+            if (r.ID == 0)
+                r.ID = i + 1;
+            QVERIFY(a.insert(r));
+            b.encode(r, row);
+            QVERIFY2(b.insertStored(row), qPrintable(fb.lastError().summary()));
+            QCOMPARE(b.rowId(), a.rowId());
+        }
+        QCOMPARE(readAll(b), readAll(a));
+
+        item twin = make("a1", "twin", 9);
+        twin.ID = 100;
+        b.encode(twin, row);
+        QVERIFY(!b.insertStored(row));
+        QCOMPARE(b.lastError().code, ErrorCode::DuplicateKey);
+        QCOMPARE(b.lastError().keyDescription, QStringLiteral("itm:code_key"));
+        QCOMPARE(b.lastError().keyValues, QStringList{QStringLiteral("a1")});
+        QCOMPARE(readAll(b), readAll(a));
+    }
+
     void uniqueKeyRefusesCaseAndBlankVariants_data()
     {
         QTest::addColumn<QString>("first");

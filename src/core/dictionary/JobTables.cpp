@@ -228,7 +228,7 @@ const storage::Layout<mcont_label> &mcont_label::layout()
         .key(CONTAINERID_KEY, "mcl:containerid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Dup)
         .key(TAG_KEY, "mcl:tag_key", {QStringLiteral("TAG")}, storage::Dup)
         .key(CONTAINER_KEY, "mcl:container_key", {QStringLiteral("CONTAINERID")}, storage::Dup)
-        .key(DISPLAYCONTAINERID_KEY, "mcl:DisplayContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional)
+        .key(DISPLAYCONTAINERID_KEY, "mcl:DisplayContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional | storage::Deferred)
         .key(DISPLAY_KEY, "mcl:Display_Key", {QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional);
     return l;
 }
