@@ -49,18 +49,6 @@ LayoutItem image(const TagImage &img, int32_t x, int32_t y)
     return it;
 }
 
-LayoutItem bar(const char *name, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    LayoutItem it;
-    it.kind = LayoutItem::Bar;
-    it.name = QString::fromLatin1(name);
-    it.x = x;
-    it.y = y;
-    it.w = w;
-    it.h = h;
-    return it;
-}
-
 // A bold text centred in a box 2500 wide from its x.
 LayoutItem boldCentred(LayoutItem it)
 {
@@ -164,7 +152,7 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
                                    small ? 1450 : 1900, 12, 0);
     add(l, mailer);
     if (!small) {
-        add(l, bar("RULE", 500, 4250, 10000, 25));
+        add(l, LayoutItem::bar("RULE", 500, 4250, 10000, 25));
     }
 
     int32_t textX = 4260, textY = 3900;
@@ -175,7 +163,7 @@ void pallet(TagLayout &l, const TagLines &loc, const TagStyle &style, const TagI
         if (img.valid()) {
             add(l, image(img, imgX, c));
             for (int32_t barY : {c - 320, c + 1400})
-                add(l, bar("SCANBAR", imgX, barY, img.width, 120));
+                add(l, LayoutItem::bar("SCANBAR", imgX, barY, img.width, 120));
         }
         add(l, scanRequired(small ? 2230 : 4260, NominalTextBox(mailer).bottom(), c - 320, c + 1400 + 120, small));
         textX = small ? 2280 : 4260;
@@ -321,6 +309,18 @@ void fitBoxes(TagLayout &l)
 }
 
 } // namespace
+
+LayoutItem LayoutItem::bar(const char *name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    LayoutItem it;
+    it.kind = Bar;
+    it.name = QString::fromLatin1(name);
+    it.x = x;
+    it.y = y;
+    it.w = w;
+    it.h = h;
+    return it;
+}
 
 const LayoutItem *TagLayout::find(const QString &name) const
 {

@@ -27,6 +27,8 @@ struct LayoutItem {
     QString name;                       // control it stands for, for tests ("DESTINATIONPRINT")
     QRect box;                          // Text: where it may print, from its capitals' top down;
                                         // the text is cut to it and shrunk to fit
+
+    static LayoutItem bar(const char *name, int32_t x, int32_t y, int32_t w, int32_t h);
 };
 
 struct TagLayout {

@@ -38,18 +38,6 @@ LayoutItem actText(const char *name, const QString &value, int32_t x, int32_t y,
     return it;
 }
 
-LayoutItem box(const char *name, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    LayoutItem it;
-    it.kind = LayoutItem::Bar;
-    it.name = QString::fromLatin1(name);
-    it.x = x;
-    it.y = y;
-    it.w = w;
-    it.h = h;
-    return it;
-}
-
 void moveCounters(PrintEnv &env, const mcont_label &mcl)
 {
     if (env.tlg.IMPORTED == 0)
@@ -132,12 +120,12 @@ TagLayout ActLabelLayout(const ActLabel &label, const TagSheet &sheet)
     l.items.push_back(actText("LABELCODE", label.labelCode, 1167, 833, 12));
     l.items.push_back(actText("CLASSLETTER", text::clip(label.classLetter), 1365, 979, 18));
     for (const QRect &r : Code39Boxes(250, 1250, label.labelCode))
-        l.items.push_back(box("CODE39", r.x(), r.y(), r.width(), r.height()));
+        l.items.push_back(LayoutItem::bar("CODE39", r.x(), r.y(), r.width(), r.height()));
     const int32_t edge = 15;
-    l.items.push_back(box("BOX", 1000, 3625, 1000, edge));
-    l.items.push_back(box("BOX", 1000, 4625 - edge, 1000, edge));
-    l.items.push_back(box("BOX", 1000, 3625, edge, 1000));
-    l.items.push_back(box("BOX", 2000 - edge, 3625, edge, 1000));
+    l.items.push_back(LayoutItem::bar("BOX", 1000, 3625, 1000, edge));
+    l.items.push_back(LayoutItem::bar("BOX", 1000, 4625 - edge, 1000, edge));
+    l.items.push_back(LayoutItem::bar("BOX", 1000, 3625, edge, 1000));
+    l.items.push_back(LayoutItem::bar("BOX", 2000 - edge, 3625, edge, 1000));
     l.items.push_back(actText("AFFIX", QStringLiteral("AFFIX"), 1302, 3875, 12));
     l.items.push_back(actText("LABEL", QStringLiteral("LABEL"), 1271, 4156, 12));
     l.items.erase(std::remove_if(l.items.begin(), l.items.end(),
