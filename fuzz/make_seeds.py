@@ -150,3 +150,5 @@ put("profile_file", "bom", b"\xef\xbb\xbf[s]\nk=v\n")
 put("profile_file", "empty", b"")
 # Found by the fuzzer: a line in the form the reader keeps lines, among others it cannot take.
 put("profile_file", "own-mark", b"\n;\x1f\xe4\xe4*=\nnot;#\xbb also\n[s4\0\0\0\0;*\xbbept\n equals\n[]# als\n[ so\n[\xff \xff]")
+# Found by the fuzzer: a second byte-order mark, before a line in the form the reader keeps lines.
+put("profile_file", "two-marks", b"\xef\xbb\xbf\xef\xbb\xbf;\x1f=[v\n;\x1f=[v\n")

@@ -11,6 +11,7 @@
 struct ProfileFile::Impl {
     CSimpleIniA ini{true /*utf8*/, false /*multi key*/, false /*multi line*/};
     QByteArray tail; // malformed lines after the last entry, which the reader would drop
+    bool bom = false; // the file starts with a UTF-8 byte-order mark, which is written back
 };
 
 namespace {
@@ -31,6 +32,7 @@ QString decode(const char *text)
 // run into the lines after it; such a line is carried through as a comment
 // of its own mark, its bytes in hex, and written back as it was.
 const QByteArray kKeptMark = QByteArrayLiteral(";\x1f");
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool wellFormed(const QByteArray &line)
 {
@@ -62,7 +64,8 @@ QByteArray markMalformed(const QByteArray &bytes)
         if (end < 0)
             end = bytes.size();
         const QByteArray line = bytes.mid(at, end - at);
-        if (wellFormed(line))
+        // the reader would take a second mark at the start for the file's own
+        if (wellFormed(line) && !(at == 0 && line.startsWith(kBom)))
             out += line;
         else
             out += kKeptMark + line.toHex();
@@ -132,13 +135,18 @@ bool ProfileFile::reload()
 {
     d_->ini.Reset();
     d_->tail.clear();
+    d_->bom = false;
     dirty_ = false;
     QFile f(path_);
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray bytes = markMalformed(f.readAll());
+    QByteArray raw = f.readAll();
+    d_->bom = raw.startsWith(kBom);
+    if (d_->bom)
+        raw.remove(0, kBom.size());
+    QByteArray bytes = markMalformed(raw);
     d_->tail = splitTail(bytes);
     return d_->ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
 }
@@ -219,7 +227,7 @@ bool ProfileFile::save()
             marked += '\n';
         marked += d_->tail;
     }
-    const QByteArray out = unmarkMalformed(marked);
+    const QByteArray out = (d_->bom ? kBom : QByteArray()) + unmarkMalformed(marked);
     const QFileInfo info(path_);
     if (!info.absoluteDir().exists())
         return false;

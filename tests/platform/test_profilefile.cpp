@@ -22,6 +22,7 @@ private slots:
     void singleByteTextReadsAsLatin1();
     void malformedLineKeptOnce_data();
     void malformedLineKeptOnce();
+    void byteOrderMarkKept();
 };
 
 void TestProfileFile::missingFileReadsEmptyAndIsCreatedByFirstWrite()
@@ -171,6 +172,8 @@ void TestProfileFile::malformedLineKeptOnce_data()
     QTest::newRow("a NUL byte") << QByteArray("[Other]\nA=1\nab\0cd\n[T]\nx=1\n", 26) << QByteArray("ab\0cd", 5);
     QTest::newRow("a comment in the form the reader keeps lines") << QByteArray("[Other]\nA=1\n;\x1fnot hex\nB=2\n")
                                                                  << QByteArray(";\x1fnot hex");
+    QTest::newRow("a second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;\x1f=[v\n[Other]\nA=1\n")
+                                              << QByteArray("\xEF\xBB\xBF;\x1f=[v");
     QTest::newRow("a CR inside a line") << QByteArray("[Other]\r\nA=1\r\n[T]\r\nk=1\rj=2\r\nx=1\r\n")
                                         << QByteArray("k=1\rj=2");
 }
@@ -199,6 +202,23 @@ void TestProfileFile::malformedLineKeptOnce()
     const QByteArray out = f.readAll();
     QCOMPARE(out.count(broken), qsizetype(1));
     QVERIFY2(out.contains(broken + "\n") || out.contains(broken + "\r\n") || out.endsWith(broken), out.constData());
+}
+
+void TestProfileFile::byteOrderMarkKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagtco.ini"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF[Other]\nA=1\n");
+    }
+    QVERIFY(ProfileFile::write(path, QStringLiteral("Other"), QStringLiteral("N"), QStringLiteral("2")));
+    QCOMPARE(ProfileFile::read(path, QStringLiteral("Other"), QStringLiteral("A")), QStringLiteral("1"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray out = f.readAll();
+    QVERIFY2(out.startsWith("\xEF\xBB\xBF[Other]") && out.count("\xEF\xBB\xBF") == 1, out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)
