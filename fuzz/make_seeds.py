@@ -152,3 +152,5 @@ put("profile_file", "empty", b"")
 put("profile_file", "own-mark", b"\n;\x1f\xe4\xe4*=\nnot;#\xbb also\n[s4\0\0\0\0;*\xbbept\n equals\n[]# als\n[ so\n[\xff \xff]")
 # Found by the fuzzer: a second byte-order mark, before a line in the form the reader keeps lines.
 put("profile_file", "two-marks", b"\xef\xbb\xbf\xef\xbb\xbf;\x1f=[v\n;\x1f=[v\n")
+# And a mark on a line of its own, which became the first line once the blank line before it went.
+put("profile_file", "mark-line", b"\n\xef\xbb\xbf\n[ \n[ sn\n[\xff \xff]")

@@ -227,7 +227,12 @@ bool ProfileFile::save()
             marked += '\n';
         marked += d_->tail;
     }
-    const QByteArray out = (d_->bom ? kBom : QByteArray()) + unmarkMalformed(marked);
+    QByteArray out = unmarkMalformed(marked);
+    if (d_->bom)
+        out.prepend(kBom);
+    else if (out.startsWith(kBom))
+        out.prepend('\n'); // a kept line that would read as the file's mark
+
     const QFileInfo info(path_);
     if (!info.absoluteDir().exists())
         return false;

@@ -174,6 +174,8 @@ void TestProfileFile::malformedLineKeptOnce_data()
                                                                  << QByteArray(";\x1fnot hex");
     QTest::newRow("a second byte-order mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF;\x1f=[v\n[Other]\nA=1\n")
                                               << QByteArray("\xEF\xBB\xBF;\x1f=[v");
+    QTest::newRow("a byte-order mark on a line of its own") << QByteArray("\n\xEF\xBB\xBF\n[Other]\nA=1\n")
+                                                           << QByteArray("\xEF\xBB\xBF");
     QTest::newRow("a CR inside a line") << QByteArray("[Other]\r\nA=1\r\n[T]\r\nk=1\rj=2\r\nx=1\r\n")
                                         << QByteArray("k=1\rj=2");
 }
@@ -202,6 +204,11 @@ void TestProfileFile::malformedLineKeptOnce()
     const QByteArray out = f.readAll();
     QCOMPARE(out.count(broken), qsizetype(1));
     QVERIFY2(out.contains(broken + "\n") || out.contains(broken + "\r\n") || out.endsWith(broken), out.constData());
+    f.close();
+    // the same write again leaves the file as it is
+    QVERIFY(ProfileFile::write(path, QStringLiteral("Other"), QStringLiteral("N"), QStringLiteral("2")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().toHex(' '), out.toHex(' '));
 }
 
 void TestProfileFile::byteOrderMarkKept()
