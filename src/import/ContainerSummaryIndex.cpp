@@ -3,6 +3,7 @@
 #include "core/dictionary/JobTables.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,7 +24,15 @@ inline unsigned char folded(char c)
 // Key bytes compared without case, as the table keys compare.
 int compareFolded(const char *a, const char *b, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // equal blocks of bytes fold equal: skip them eight at a time
+    for (uint64_t x, y; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         const unsigned char x = folded(a[i]), y = folded(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
@@ -84,6 +93,7 @@ void ContainerSummaryIndex::clear()
 {
     entries_.clear();
     byContainer_.clear();
+    byContainerSorted_ = false;
     sealed_ = false;
 }
 
@@ -105,17 +115,15 @@ void ContainerSummaryIndex::add(const mcont_summary &mdc)
 
 const ContainerSummaryEntry *ContainerSummaryIndex::seal(const ContainerSummaryEntry **first)
 {
-    std::sort(entries_.begin(), entries_.end(), [](const ContainerSummaryEntry &a, const ContainerSummaryEntry &b) {
+    const auto byKey = [](const ContainerSummaryEntry &a, const ContainerSummaryEntry &b) {
         const int c = compareKeys(a.key, b.key);
         return c != 0 ? c < 0 : a.order < b.order;
-    });
-    byContainer_.resize(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i)
-        byContainer_[i] = uint32_t(i);
-    std::sort(byContainer_.begin(), byContainer_.end(), [this](uint32_t a, uint32_t b) {
-        const int c = compareByContainer(entries_[a].key, entries_[b].key);
-        return c != 0 ? c < 0 : entries_[a].order < entries_[b].order;
-    });
+    };
+    // a summary written in key order needs no sort
+    if (!std::is_sorted(entries_.begin(), entries_.end(), byKey))
+        std::sort(entries_.begin(), entries_.end(), byKey);
+    byContainer_.clear();
+    byContainerSorted_ = false;
     sealed_ = true;
     // the duplicate met first in file order
     const ContainerSummaryEntry *dupLater = nullptr;
@@ -151,6 +159,16 @@ const ContainerSummaryEntry *ContainerSummaryIndex::findByContainer(const QStrin
 {
     if (!sealed_)
         return nullptr;
+    if (!byContainerSorted_) {
+        byContainer_.resize(entries_.size());
+        for (size_t i = 0; i < entries_.size(); ++i)
+            byContainer_[i] = uint32_t(i);
+        std::sort(byContainer_.begin(), byContainer_.end(), [this](uint32_t a, uint32_t b) {
+            const int c = compareByContainer(entries_[a].key, entries_[b].key);
+            return c != 0 ? c < 0 : entries_[a].order < entries_[b].order;
+        });
+        byContainerSorted_ = true;
+    }
     const auto k = segmentKey(job, QString(), QString(), containerId);
     auto it = std::lower_bound(byContainer_.begin(), byContainer_.end(), k, [this](uint32_t i, const auto &key) {
         return compareByContainer(entries_[i].key, key) < 0;

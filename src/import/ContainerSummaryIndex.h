@@ -57,6 +57,8 @@ public:
 
 private:
     std::vector<ContainerSummaryEntry> entries_;  // sorted by key once sealed
-    std::vector<uint32_t> byContainer_;           // indexes sorted by job, container, order
+    // indexes sorted by job, container, order; sorted when first read
+    mutable std::vector<uint32_t> byContainer_;
+    mutable bool byContainerSorted_ = false;
     bool sealed_ = false;
 };
