@@ -141,6 +141,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.tlg = &tlg_;
     ImportRunner runner(state, mailDatImportStages());
     const bool completed = ctx_.dialogs->runProgress(runner, importProgressLook()) == SlicedRun::Done;
+    runner.settle();
     if (!completed || runner.status() != ImportRunner::Done) {
         if (runner.status() == ImportRunner::Failed)
             fail(runner.failure());

@@ -91,10 +91,15 @@ bool ImportRunner::startCurrent()
 ImportRunner::Status ImportRunner::runSlice(std::chrono::milliseconds budget)
 {
     const Status s = runStages(budget);
-    // between two slices nothing runs on the job file in the background
-    if (started_ && current_ < stages_.size() && !stages_[current_]->settle(state_) && s == Running)
-        return fail(state_.failure);
+    if (s != Running)
+        settle();
     return s;
+}
+
+void ImportRunner::settle()
+{
+    if (started_ && current_ < stages_.size() && !stages_[current_]->settle(state_) && status_ == Running)
+        fail(state_.failure);
 }
 
 ImportRunner::Status ImportRunner::runStages(std::chrono::milliseconds budget)

@@ -10,6 +10,10 @@
 // wrote stays for the driver's clean-up to remove with the job file.
 // A stage that fails, or an input file that cannot be opened or read,
 // ends with Failed and failure() holds the message.
+// While the run goes on, a stage may still be writing in the background
+// between two slices; once a slice returns anything but Running, or
+// settle() has returned, nothing is. Only the runner touches the job file
+// until then.
 #include "core/support/SlicedRun.h"
 #include "import/ImportStage.h"
 
@@ -30,6 +34,8 @@ public:
     QString description() const override { return description_; }
     int percent() const override { return state_.percent; }
     QString failure() const override { return state_.failure; }
+    // Waits until the stage running now has written what it was given.
+    void settle();
     // The stage running now (0 before the first, after the last).
     int stageNumber() const;
 

@@ -12,9 +12,10 @@
 //   finish(state) at the end of the input (write back what is pending);
 //   keyTable(state) the job table whose keys are built after the stage,
 //                 blank for none; buildKeys(state) builds them;
-//   settle(state) at the end of every slice: whatever the stage writes in
-//                 the background is written by its return (false after
-//                 state.fail() when that failed).
+//   settle(state) when the run stops (and before the stage itself uses the
+//                 job file): whatever the stage writes in the background
+//                 is written by its return (false after state.fail() when
+//                 that failed).
 // The runner (ImportRunner) does the reading, the time slices, the
 // progress ("Reading ...", "Building ... keys...", percentages by bytes
 // read against MailDatFileBytes) and cancelling: a stage never loops over

@@ -47,19 +47,30 @@ void ImportWriter::hand()
         return;
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
+    pending_.bytes = 0;
+    for (size_t i = 0; i < pending_.used; ++i)
+        pending_.bytes += pending_.items[i].row.heldBytes() + sizeof(Item);
+    std::vector<Batch> extra;   // freed here, on the thread that made them
     {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return queue_.size() < kQueued || failed_; });
+        room_.wait(lock, [this] {
+            return queue_.size() < kQueued || queuedBytes_ + pending_.bytes <= kQueuedBytes || failed_;
+        });
         if (failed_) {
             pending_.used = 0;
             return;
         }
+        queuedBytes_ += pending_.bytes;
         queue_.push_back(std::move(pending_));
         if (!spare_.empty()) {
             pending_ = std::move(spare_.back());
             spare_.pop_back();
         } else {
             pending_ = Batch();
+        }
+        while (spare_.size() > kQueued) {
+            extra.push_back(std::move(spare_.back()));
+            spare_.pop_back();
         }
     }
     pending_.used = 0;
@@ -93,6 +104,7 @@ void ImportWriter::run()
                 return;
             batch = std::move(queue_.front());
             queue_.pop_front();
+            queuedBytes_ -= batch.bytes;
             busy_ = true;
         }
         QString failure;
@@ -113,6 +125,7 @@ void ImportWriter::run()
                     spare_.push_back(std::move(b));
                 }
                 queue_.clear();
+                queuedBytes_ = 0;
             }
         }
         room_.notify_all();

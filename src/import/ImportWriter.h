@@ -13,9 +13,10 @@
 //              other use of the job file (finish, key builds).
 // A task gets the row filled through nextRow() before it was posted (an
 // empty one when none was); it returns a blank text when it wrote, else
-// the failure; the tasks after a failure are dropped. At most
-// kBatch * kQueued tasks wait, and their rows are used again, so the
-// memory held stays small and no row is freed on the other thread.
+// the failure; the tasks after a failure are dropped. kQueued batches of
+// kBatch tasks may always wait, more while their rows hold under
+// kQueuedBytes (the mapping runs ahead while a long task, a key build,
+// runs). Rows are used again, so no row is freed on the other thread.
 #include "platform/StorageTable.h"
 
 #include <QString>
@@ -49,9 +50,11 @@ public:
     // The state's writer, made when missing.
     static ImportWriter &of(struct ImportState &state);
 
-private:
     static constexpr size_t kBatch = 64;
     static constexpr size_t kQueued = 8;
+    static constexpr size_t kQueuedBytes = size_t(24) << 20;
+
+private:
 
     struct Item {
         storage::StoredRow row;
@@ -60,6 +63,7 @@ private:
     struct Batch {
         std::vector<Item> items;
         size_t used = 0;
+        size_t bytes = 0;   // held by the rows used
     };
 
     void hand();   // the pending batch to the thread
@@ -69,6 +73,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, room_;
     std::deque<Batch> queue_;
+    size_t queuedBytes_ = 0;      // of the batches in queue_
     std::vector<Batch> spare_;    // run batches, their rows kept for reuse
     bool busy_ = false;           // the thread runs a batch
     bool stop_ = false;

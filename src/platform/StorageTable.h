@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -142,16 +143,12 @@ protected:
 
 // A record in its stored form, made on one thread and written on another:
 // the text fields (clipped, cut to width, UTF-8) one after another in
-// bytes, and per field its number or the end of its text.
+// bytes, and per field a value: the end of its text, its number, or the
+// bits of its REAL. The table's declaration tells which.
 struct StoredRow {
-    struct Field {
-        bool text = false;
-        bool real = false;
-        int64_t number = 0;   // the text's end in bytes for a text field
-        double value = 0;
-    };
     std::string bytes;
-    std::vector<Field> fields;
+    std::vector<int64_t> values;
+    size_t heldBytes() const { return bytes.capacity() + values.capacity() * sizeof(int64_t); }
 };
 
 // Binding helpers. bindText copies the text into the statement; with a
@@ -230,6 +227,16 @@ public:
                    std::vector<std::pair<int64_t, R>> &out);
 
 private:
+    enum class Kind : uint8_t { Number, Real, Text };
+    Kind kind(size_t field) const
+    {
+        return std::visit(
+            [](auto m) {
+                using T = std::remove_cvref_t<decltype(std::declval<R>().*m)>;
+                return std::is_same_v<T, QString> ? Kind::Text : std::is_same_v<T, double> ? Kind::Real : Kind::Number;
+            },
+            members_[field]);
+    }
     bool duplicateError(int key, const R &rec);
     bool duplicateError(int key, const StoredRow &row);
     std::vector<Member<R>> members_;

@@ -35,21 +35,19 @@ template <class R>
 void Table<R>::encode(const R &rec, StoredRow &out) const
 {
     out.bytes.clear();
-    out.fields.resize(members_.size());
+    out.values.resize(members_.size());
     for (size_t i = 0; i < members_.size(); ++i) {
-        StoredRow::Field &f = out.fields[i];
+        int64_t &v = out.values[i];
         std::visit(
             [&](auto m) {
                 using T = std::remove_cvref_t<decltype(rec.*m)>;
-                f.text = std::is_same_v<T, QString>;
-                f.real = std::is_same_v<T, double>;
                 if constexpr (std::is_same_v<T, QString>) {
                     appendStoredText(rec.*m, decl_.fields[i].width, out.bytes);
-                    f.number = int64_t(out.bytes.size());
+                    v = int64_t(out.bytes.size());
                 } else if constexpr (std::is_same_v<T, double>) {
-                    f.value = rec.*m;
+                    v = std::bit_cast<int64_t>(double(rec.*m));
                 } else {
-                    f.number = static_cast<int64_t>(rec.*m);
+                    v = static_cast<int64_t>(rec.*m);
                 }
             },
             members_[i]);
@@ -65,16 +63,20 @@ bool Table<R>::insertStored(const StoredRow &row)
     if (!s)
         return false;
     int64_t from = 0;
-    for (size_t i = 0; i < row.fields.size(); ++i) {
-        const StoredRow::Field &f = row.fields[i];
+    for (size_t i = 0; i < row.values.size(); ++i) {
+        const int64_t v = row.values[i];
         const int param = int(i) + 1;
-        if (f.text) {
-            bindBytes(s, param, row.bytes.data() + from, int(f.number - from));
-            from = f.number;
-        } else if (f.real) {
-            bindReal(s, param, f.value);
-        } else {
-            bindInt(s, param, f.number);
+        switch (kind(i)) {
+        case Kind::Text:
+            bindBytes(s, param, row.bytes.data() + from, int(v - from));
+            from = v;
+            break;
+        case Kind::Real:
+            bindReal(s, param, std::bit_cast<double>(v));
+            break;
+        case Kind::Number:
+            bindInt(s, param, v);
+            break;
         }
     }
     // every write binds all parameters anew: none reads the row's bytes after it
@@ -96,17 +98,22 @@ bool Table<R>::duplicateError(int key, const StoredRow &row)
     Error e = file_.lastError();
     e.keyValues.clear();
     for (int f : decl_.keys[key].fields) {
-        const StoredRow::Field &v = row.fields[size_t(f)];
-        if (v.text) {
-            const int64_t from = f > 0 ? [&] {
-                for (int i = f - 1; i >= 0; --i)
-                    if (row.fields[size_t(i)].text)
-                        return row.fields[size_t(i)].number;
-                return int64_t(0);
-            }() : 0;
-            e.keyValues << QString::fromUtf8(row.bytes.data() + from, qsizetype(v.number - from));
-        } else {
-            e.keyValues << (v.real ? QString::number(v.value) : QString::number(v.number));
+        const int64_t v = row.values[size_t(f)];
+        switch (kind(size_t(f))) {
+        case Kind::Text: {
+            int64_t from = 0;
+            for (int i = f - 1; i >= 0 && !from; --i)
+                if (kind(size_t(i)) == Kind::Text)
+                    from = row.values[size_t(i)];
+            e.keyValues << QString::fromUtf8(row.bytes.data() + from, qsizetype(v - from));
+            break;
+        }
+        case Kind::Real:
+            e.keyValues << QString::number(std::bit_cast<double>(v));
+            break;
+        case Kind::Number:
+            e.keyValues << QString::number(v);
+            break;
         }
     }
     file_.setError(e);
