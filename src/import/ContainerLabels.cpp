@@ -175,10 +175,15 @@ bool ContainerLabelsStage::begin(ImportState &state)
     cinCache_.clear();
     actCache_.clear();
     actState_ = ActLookupState();
-    // the summary's keys, built on the writer's thread while the first labels are mapped
+    // the summary's keys, built on the writer's thread while the first labels
+    // are mapped; the labels waiting meanwhile share a budget with the
+    // summary index, so a million containers stay under 200 MB
     if (state.summaryKeysPending && state.job) {
         state.summaryKeysPending = false;
         ImportWriter &writer = ImportWriter::of(state);
+        const size_t index = state.containerTree ? state.containerTree->summaries.heldBytes() : 0;
+        constexpr size_t kBudget = size_t(64) << 20, kLeast = size_t(4) << 20;
+        writer.setRunAhead(index + kLeast < kBudget ? kBudget - index : kLeast);
         if (!writer.post([&state](const storage::StoredRow &) { return buildKeysFailure(state, state.job->MDC()); })) {
             state.fail(writer.failure());
             return false;
@@ -455,6 +460,12 @@ bool ContainerLabelsStage::finish(ImportState &state)
     for (tagsegment &tse : tagCounts_)
         if (!appendRecord(state, state.job->TSE(), tse))
             return false;
+    // the tree, the summary index and the rows are done with: their memory
+    // goes back before the label keys are sorted
+    state.containerTree.reset();
+    ImportWriter &writer = ImportWriter::of(state);
+    writer.setRunAhead(0);
+    writer.releaseRows();
     return true;
 }
 

@@ -48,6 +48,10 @@ public:
     const ContainerSummaryEntry *seal(const ContainerSummaryEntry **first = nullptr);
     bool sealed() const { return sealed_; }
     size_t size() const { return entries_.size(); }
+    size_t heldBytes() const
+    {
+        return entries_.capacity() * sizeof(ContainerSummaryEntry) + byContainer_.capacity() * sizeof(uint32_t);
+    }
 
     // MDC:SEGMENT_KEY
     const ContainerSummaryEntry *find(const QString &job, const QString &segment, const QString &type,

@@ -117,6 +117,22 @@ ContainerTreeEntry &ContainerTreeQueue::entry(std::string_view jobId, std::strin
     return it->second;
 }
 
+const FixedText<2> &ContainerTreeQueue::motherLevel(std::string_view level, bool mapping1)
+{
+    const uint32_t key = (mapping1 ? 0x10000u : 0u) | uint32_t(uint8_t(level[0])) << 8 | uint8_t(level[1]);
+    for (const auto &[k, mapped] : levels_)
+        if (k == key)
+            return mapped;
+    const QString text = QString::fromLatin1(level.data(), 2);
+    const QString mapped = mapping1 ? MailDatLevelToPresort(QStringLiteral("M"), text)
+                                    : MailDatLevelToPresort2(QStringLiteral("M"), text);
+    const QByteArray bytes = mapped.toLatin1();
+    FixedText<2> f;
+    f.set(std::string_view(bytes.constData(), size_t(bytes.size())));
+    levels_.emplace_back(key, f);
+    return levels_.back().second;
+}
+
 void ContainerTreeQueue::keepMotherPallets()
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -157,8 +173,8 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
     } else {
         childType = columns(record, cols->type, 1, p2)[0];
     }
-    const QString childTypeText = QString(QLatin1Char(childType));
-    const char storedType = IsSackType(childTypeText) ? 'S' : childType;
+    const bool sack = childType && std::strchr("S123V45", childType);
+    const char storedType = sack ? 'S' : childType;
 
     const std::string_view parent = columns(record, cols->parentFrom, 6, p3);
     bool added = false;
@@ -174,13 +190,9 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
     const std::string_view level = columns(record, cols->levelFrom, 2, p6);
     const std::string_view display = columns(record, cols->displayFrom, 6, p7);
     ContainerTreeEntry &e = tree.entry(job, id, &added);
-    const QString levelText = QString::fromLatin1(level.data(), qsizetype(level.size()));
-    const QString mapped = cols->levelMapping1 ? MailDatLevelToPresort(QStringLiteral("M"), levelText)
-                                               : MailDatLevelToPresort2(QStringLiteral("M"), levelText);
-    const QByteArray mappedBytes = mapped.toLatin1();
+    e.CONTAINERLEVEL = tree.motherLevel(level, cols->levelMapping1);
     e.CONTAINERTYPE.set(std::string_view(&storedType, 1));
     e.CONTAINERDESTZIP.set(zip);
-    e.CONTAINERLEVEL.set(std::string_view(mappedBytes.constData(), size_t(mappedBytes.size())));
     e.DISPLAYID.set(display);
     if (!added)
         e.ISMOTHERPALLET = 1;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // One container without a parent pallet, or one named as a parent.
 struct ContainerTreeEntry {
@@ -53,6 +55,8 @@ struct ContainerTreeQueue {
         tagContainerFailureShown = false;
     }
     void reserve(size_t n) { entries_.reserve(n); }
+    // A mother pallet's level code for the two level columns as read.
+    const FixedText<2> &motherLevel(std::string_view level, bool mapping1);
 
     // Drops the entries that carry nothing (containers without children):
     // the later stages only ever look up mother pallets.
@@ -72,6 +76,7 @@ private:
         size_t operator()(const Key &k) const noexcept;
     };
     std::unordered_map<Key, ContainerTreeEntry, KeyHash> entries_;
+    std::vector<std::pair<uint32_t, FixedText<2>>> levels_;   // motherLevel's answers
 };
 
 // Adds 1 to the count of the entry that belongs to the child's type (the

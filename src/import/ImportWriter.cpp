@@ -2,6 +2,11 @@
 
 #include "import/ImportStage.h"
 
+#include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 ImportWriter &ImportWriter::of(ImportState &state)
 {
     if (!state.writer)
@@ -54,7 +59,7 @@ void ImportWriter::hand()
     {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] {
-            return queue_.size() < kQueued || queuedBytes_ + pending_.bytes <= kQueuedBytes || failed_;
+            return queue_.size() < kQueued || queuedBytes_ + pending_.bytes <= runAhead_ || failed_;
         });
         if (failed_) {
             pending_.used = 0;
@@ -83,6 +88,25 @@ bool ImportWriter::settle()
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] { return queue_.empty() && !busy_; });
     return !failed_;
+}
+
+void ImportWriter::setRunAhead(size_t bytes)
+{
+    std::lock_guard lock(mutex_);
+    runAhead_ = std::min(bytes, kRunAheadBytes);
+}
+
+void ImportWriter::releaseRows()
+{
+    settle();
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<Batch>().swap(spare_);
+    }
+    pending_ = Batch();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void ImportWriter::reset()

@@ -14,8 +14,8 @@
 // A task gets the row filled through nextRow() before it was posted (an
 // empty one when none was); it returns a blank text when it wrote, else
 // the failure; the tasks after a failure are dropped. kQueued batches of
-// kBatch tasks may always wait, more while their rows hold under
-// kQueuedBytes (the mapping runs ahead while a long task, a key build,
+// kBatch tasks may always wait, more while their rows hold under the
+// run-ahead limit (so the mapping goes on while a long task, a key build,
 // runs). Rows are used again, so no row is freed on the other thread.
 #include "platform/StorageTable.h"
 
@@ -46,13 +46,18 @@ public:
     // Settles, then forgets a failure: for the next stage.
     void reset();
     const QString &failure() const { return failure_; }
+    // Bytes of rows that may wait beyond the kQueued batches (0 at first,
+    // at most kRunAheadBytes).
+    void setRunAhead(size_t bytes);
+    // Settles and frees the rows kept for reuse, handing the memory back.
+    void releaseRows();
 
     // The state's writer, made when missing.
     static ImportWriter &of(struct ImportState &state);
 
     static constexpr size_t kBatch = 64;
     static constexpr size_t kQueued = 8;
-    static constexpr size_t kQueuedBytes = size_t(24) << 20;
+    static constexpr size_t kRunAheadBytes = size_t(24) << 20;
 
 private:
 
@@ -74,6 +79,7 @@ private:
     std::condition_variable wake_, room_;
     std::deque<Batch> queue_;
     size_t queuedBytes_ = 0;      // of the batches in queue_
+    size_t runAhead_ = 0;
     std::vector<Batch> spare_;    // run batches, their rows kept for reuse
     bool busy_ = false;           // the thread runs a batch
     bool stop_ = false;

@@ -61,11 +61,19 @@ private slots:
         QCOMPARE(ran.load(), 102);
     }
 
-    // While a long task runs the stage may post on, past the fixed queue,
-    // until the waiting rows hold about kQueuedBytes; then post() waits.
-    void postsRunAheadUpToTheByteLimit()
+    // While a long task runs the stage may post on: the fixed queue's
+    // rows, and beyond it what the run-ahead limit holds; then post() waits.
+    void postsWaitAtTheirLimit_data()
     {
+        QTest::addColumn<size_t>("runAhead");
+        QTest::newRow("fixed queue only") << size_t(0);
+        QTest::newRow("8 MB ahead") << size_t(8) * 1024 * 1024;
+    }
+    void postsWaitAtTheirLimit()
+    {
+        QFETCH(size_t, runAhead);
         ImportWriter w;
+        w.setRunAhead(runAhead);
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
         QVERIFY(w.post([released](const storage::StoredRow &) {
@@ -73,7 +81,7 @@ private slots:
             return QString();
         }));
         constexpr size_t kRowBytes = 4096;
-        constexpr int kRows = 20000;   // more than the limit holds
+        constexpr int kRows = 6000;   // more than either limit holds
         std::atomic<int> posted{0};
         std::vector<int> seen;
         std::thread stage([&] {
@@ -86,14 +94,14 @@ private slots:
                 ++posted;
             }
         });
-        const int fixedQueue = int(ImportWriter::kQueued * ImportWriter::kBatch);
-        QTRY_VERIFY_WITH_TIMEOUT(posted.load() > 2 * fixedQueue, 20000);
+        const int fixedRows = int(ImportWriter::kQueued * ImportWriter::kBatch);
+        const int slack = 2 * int(ImportWriter::kBatch) + 1;   // the batch being filled and the one handed
+        const int limit = std::max(fixedRows, int(runAhead / kRowBytes)) + slack;
+        const int reach = std::max(fixedRows, int(runAhead / kRowBytes) * 9 / 10);
+        QTRY_VERIFY_WITH_TIMEOUT(posted.load() >= reach, 20000);
         int last = -1;
         QTRY_VERIFY_WITH_TIMEOUT(std::exchange(last, posted.load()) == posted.load(), 20000);
-        QVERIFY2(posted.load() < kRows, "post() never waited");
-        const size_t held = size_t(posted.load()) * kRowBytes;
-        QVERIFY2(held <= ImportWriter::kQueuedBytes + (ImportWriter::kBatch + 1) * kRowBytes * 2,
-                 qPrintable(QStringLiteral("%1 rows of %2 bytes waited").arg(posted.load()).arg(kRowBytes)));
+        QVERIFY2(posted.load() <= limit, qPrintable(QStringLiteral("%1 rows waited, at most %2 may").arg(posted.load()).arg(limit)));
         release.set_value();
         stage.join();
         QVERIFY(w.settle());
