@@ -31,7 +31,12 @@ public:
     MailDatFile input(const ImportState &) const override { return MailDatFile::CSM; }
     bool begin(ImportState &state) override
     {
-        treeOf(state).clear();
+        ContainerTreeQueue &tree = treeOf(state);
+        tree.clear();
+        // about one entry a record: no rehashing on the way
+        if (state.files)
+            tree.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM)
+                                / (mailDatRecordLength(MailDatFile::CSM) + 1)));
         return true;
     }
     bool step(ImportState &state, std::string_view record) override

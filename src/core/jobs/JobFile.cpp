@@ -14,6 +14,12 @@ namespace {
 
 const QString kTitle = QStringLiteral("Process Error");
 
+void showOpenFailure(Messages &messages, const QString &what, const QString &error)
+{
+    messages.show(QStringLiteral("File (%1) could not be opened.  Error: %2.").arg(what, error),
+                  QStringLiteral("File Access Error"), Msg::Icon::Exclamation);
+}
+
 // Why a removal failed, in words.
 QString removalReason(const QFile &f)
 {
@@ -141,8 +147,7 @@ uint8_t JobFile::OpenJobTables()
         return 0;
     if (!file_->open(true)) {
         // the file itself: one message, not one per table
-        messages_.show(QStringLiteral("File (%1) could not be opened.  Error: %2.").arg(path_, file_->lastError().text),
-                       QStringLiteral("File Access Error"), Msg::Icon::Exclamation);
+        showOpenFailure(messages_, path_, file_->lastError().text);
         return 0;
     }
     storage::TableCore *tables[] = {mdc_.get(), mdh_.get(), mds_.get(), mcl_.get(), tse_.get(), tcn_.get()};
@@ -152,9 +157,7 @@ uint8_t JobFile::OpenJobTables()
             continue;
         all = false;
         const storage::Error &e = t->lastError();
-        messages_.show(QStringLiteral("File (%1) could not be opened.  Error: %2.")
-                           .arg(path_ + QStringLiteral(" ") + t->name(), e.text),
-                       QStringLiteral("File Access Error"), Msg::Icon::Exclamation);
+        showOpenFailure(messages_, path_ + QStringLiteral(" ") + t->name(), e.text);
     }
     if (all)
         amc_->open();
@@ -226,8 +229,16 @@ bool JobFile::CreateJobQueueFile()
         messages_.show(QStringLiteral("Error deleting %1. %2").arg(path_, failure), kTitle, Msg::Icon::None);
         return false;
     }
-    // The template is the schema: a new file gets the six tables empty.
-    const bool ok = OpenJobTables() == 1;
+    // The template is the schema: a new file gets the six tables empty, in
+    // one transaction.
+    const bool inOne = file_->open(true) && file_->begin();
+    bool ok = OpenJobTables() == 1;
+    if (ok && inOne && !file_->commit()) {
+        ok = false;
+        showOpenFailure(messages_, path_, file_->lastError().text);
+    }
+    if (!ok && inOne && file_->transactionDepth() > 0)
+        file_->rollback();
     CloseJobTables();
     if (!ok)
         removeWithJournal(path_); // no half-made file stays behind
