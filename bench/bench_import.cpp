@@ -7,6 +7,8 @@
 //                  through prepared statements into tables without keys in
 //                  one transaction on a no-mutex connection;
 //   store_seconds  that insert plus building the keys the import builds;
+//                  both the median of three runs: the machine's speed
+//                  swings more between two runs than the import's own;
 //   ratio          import over store;
 //   import_cpu_seconds  the import's user and system time;
 // then ends with
@@ -34,6 +36,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -326,8 +329,16 @@ int main(int argc, char **argv)
     for (const HeldTable &t : held)
         bareRows += t.rows;
     const QString barePath = run.ctx.glo.DATAPATH + QStringLiteral("bench_bare_insert.sqlite");
-    const double bare = insertHeld(barePath, held, false, &bareError);
-    const double store = bare < 0 ? -1 : insertHeld(barePath, held, true, &bareError);
+    auto median = [&](bool keys) {
+        double runs[3];
+        for (double &r : runs)
+            if ((r = insertHeld(barePath, held, keys, &bareError)) < 0)
+                return -1.0;
+        std::sort(std::begin(runs), std::end(runs));
+        return runs[1];
+    };
+    const double bare = median(false);
+    const double store = bare < 0 ? -1 : median(true);
     if (bare < 0 || store < 0) {
         std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
         return 1;
