@@ -7,17 +7,20 @@
 //                  through prepared statements into tables without keys in
 //                  one transaction on a no-mutex connection;
 //   store_seconds  that insert plus building the keys the import builds;
-//                  both the median of three runs: the machine's speed
-//                  swings more between two runs than the import's own;
 //   ratio          import over store;
-//   import_cpu_seconds  the import's user and system time;
+//   import_cpu_seconds  the first import's user and system time;
 // then ends with
 //   containers=N seconds=S containers_per_second=R peak_rss_mb=M job_file=PATH
-// (M: the process's peak resident memory by the end of the import).
+// (M: the process's peak resident memory by the end of the first import).
+// With --runs N (3 unless given) the import, the bare insert and the store
+// run N times in turn; a line before the two gives every run's seconds,
+// and seconds, bare and store are the medians. The
+// repeated imports' jobs are removed again; PATH's first job stays.
 // A failed import exits with 1 and the program's message.
 #include "common/HeadlessImport.h"
 
 #include "core/dictionary/JobTables.h"
+#include "core/jobs/JobSession.h"
 #include "import/ContainerLabels.h"
 #include "import/ContainerSummary.h"
 #include "import/HeaderImport.h"
@@ -286,11 +289,14 @@ int main(int argc, char **argv)
     p.setApplicationDescription("Imports a Mail.Dat job headless and times it.");
     p.addHelpOption();
     p.addOption({"data-folder", "Data folder of the program (made when missing).", "DIR"});
+    p.addOption({"runs", "Imports, bare inserts and stores timed in turn (default 3).", "N", "3"});
     p.addPositionalArgument("PATH", "Mail.Dat header file (.hdr) or zip.");
     p.process(app);
     const QStringList args = p.positionalArguments();
-    if (args.size() != 1 || p.value("data-folder").isEmpty()) {
-        std::fprintf(stderr, "usage: bench_import --data-folder DIR PATH\n");
+    bool runsOk = false;
+    const int runs = p.value("runs").toInt(&runsOk);
+    if (args.size() != 1 || p.value("data-folder").isEmpty() || !runsOk || runs < 1) {
+        std::fprintf(stderr, "usage: bench_import --data-folder DIR [--runs N] PATH\n");
         return 2;
     }
 
@@ -299,19 +305,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(run.error()));
         return 1;
     }
-    QElapsedTimer timer;
-    const double cpuBefore = cpuSeconds();
-    timer.start();
-    const bool ok = run.importPath(args.front());
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
-    if (!ok) {
-        const QString text = run.messageText();
-        std::fprintf(stderr, "bench_import: the import failed%s%s\n", text.isEmpty() ? "" : ":\n",
-                     qPrintable(text));
+    double cpu = 0;
+    auto timedImport = [&]() {
+        QElapsedTimer timer;
+        const double cpuBefore = cpuSeconds();
+        timer.start();
+        const bool ok = run.importPath(args.front());
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        cpu = cpuSeconds() - cpuBefore;
+        if (!ok) {
+            const QString text = run.messageText();
+            std::fprintf(stderr, "bench_import: the import failed%s%s\n", text.isEmpty() ? "" : ":\n",
+                         qPrintable(text));
+            return -1.0;
+        }
+        return seconds;
+    };
+    std::vector<double> imports{timedImport()};
+    if (imports.front() < 0)
         return 1;
-    }
+    const double firstCpu = cpu;
     const long long containers = run.containerCount();
+    const QString jobFile = run.jobFilePath();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
@@ -319,7 +334,7 @@ int main(int argc, char **argv)
     std::vector<HeldTable> held;
     QString bareError;
     {
-        storage::DataFile job(run.jobFilePath());
+        storage::DataFile job(jobFile);
         if (!job.open(false) || !holdRows(job, held)) {
             std::fprintf(stderr, "bench_import: reading the job file failed\n");
             return 1;
@@ -328,26 +343,44 @@ int main(int argc, char **argv)
     long long bareRows = 0;
     for (const HeldTable &t : held)
         bareRows += t.rows;
+    // The import and the inserts in turn, so that each figure's median
+    // comes from the same stretch of time: this machine's speed swings by
+    // a third within seconds.
     const QString barePath = run.ctx.glo.DATAPATH + QStringLiteral("bench_bare_insert.sqlite");
-    auto median = [&](bool keys) {
-        double runs[3];
-        for (double &r : runs)
-            if ((r = insertHeld(barePath, held, keys, &bareError)) < 0)
-                return -1.0;
-        std::sort(std::begin(runs), std::end(runs));
-        return runs[1];
-    };
-    const double bare = median(false);
-    const double store = bare < 0 ? -1 : median(true);
-    if (bare < 0 || store < 0) {
-        std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
-        return 1;
+    std::vector<double> bares, stores;
+    for (int r = 0; r < runs; ++r) {
+        if (r > 0) {
+            const double seconds = timedImport();
+            if (seconds < 0)
+                return 1;
+            imports.push_back(seconds);
+            RemoveJob(run.ctx, run.job());
+        }
+        bares.push_back(insertHeld(barePath, held, false, &bareError));
+        stores.push_back(bares.back() < 0 ? -1 : insertHeld(barePath, held, true, &bareError));
+        if (bares.back() < 0 || stores.back() < 0) {
+            std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
+            return 1;
+        }
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto list = [](const std::vector<double> &v) {
+        QStringList out;
+        for (double x : v)
+            out << QString::number(x, 'f', 3);
+        return out.join(QLatin1Char(','));
+    };
+    std::printf("import_runs=%s bare_runs=%s store_runs=%s\n", qPrintable(list(imports)), qPrintable(list(bares)),
+                qPrintable(list(stores)));
+    const double seconds = median(imports), bare = median(bares), store = median(stores);
     std::printf("parse_seconds=%.3f bare_rows=%lld bare_seconds=%.3f store_seconds=%.3f ratio=%.2f "
                 "import_cpu_seconds=%.3f\n",
-                parse, bareRows, bare, store, store > 0 ? seconds / store : 0.0, cpu);
+                parse, bareRows, bare, store, store > 0 ? seconds / store : 0.0, firstCpu);
     std::printf("containers=%lld seconds=%.3f containers_per_second=%.0f peak_rss_mb=%.1f job_file=%s\n", containers,
                 seconds, seconds > 0 ? double(containers) / seconds : 0.0, double(usage.ru_maxrss) / 1024.0,
-                qPrintable(run.jobFilePath()));
+                qPrintable(jobFile));
     return 0;
 }

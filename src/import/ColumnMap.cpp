@@ -19,6 +19,15 @@ QString text(std::string_view s)
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+void assignText(QString &out, std::string_view s)
+{
+    s = text::clip(s);
+    out.resize(static_cast<qsizetype>(s.size()));
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (size_t i = 0; i < s.size(); ++i)
+        to[i] = static_cast<unsigned char>(s[i]);
+}
+
 QString firstChar(std::string_view s)
 {
     s = leftAligned(s);

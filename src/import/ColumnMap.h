@@ -64,6 +64,7 @@ inline char col(std::string_view rec, int at)
 }
 std::string_view leftAligned(std::string_view s); // without leading blanks
 QString text(std::string_view s);       // Latin-1, trailing blanks clipped
+void assignText(QString &out, std::string_view s);   // text(s) into out's own buffer when it has room
 QString firstChar(std::string_view s);
 QString digits(std::string_view s);
 int32_t date(std::string_view s);
@@ -154,7 +155,7 @@ private:
                     switch (r.conv) {
                     case Conv::FirstChar: out.*m = mdcol::firstChar(s); break;
                     case Conv::Digits: out.*m = mdcol::digits(s); break;
-                    default: out.*m = mdcol::text(s); break;
+                    default: mdcol::assignText(out.*m, s); break;
                     }
                 } else if constexpr (std::is_same_v<T, double>) {
                     const double n = static_cast<double>(mdcol::number(s));

@@ -310,7 +310,7 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
 {
     ++state.labelCount;
     mcont_label &mcl = mcl_;
-    mcl = mcont_label();
+    mcont_label::layout().clearKeeping(mcl);
     if (old_)
         readClr(state, record, mcl);
     else
@@ -367,7 +367,7 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
         }
     }
     mcont_summary &mdc = mdc_;
-    mdc = mcont_summary();
+    mcont_summary::layout().clearKeeping(mdc);
     const ContainerSummaryEntry *sum =
         state.containerTree ? state.containerTree->summaries.find(mcl.JOBID, mcl.SEGMENTID, sumType, sumId) : nullptr;
     if (sum) {
@@ -399,7 +399,8 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
         mcl.CONTENTS1 = BMCtoNDC(mcl.CONTENTS1).left(30);
     mcl.CONTENTPRINT = mcl.CONTENTS1;
 
-    const tagsetup &tco = state.ctx ? state.ctx->tco : tagsetup{};
+    static const tagsetup kNoSetup;
+    const tagsetup &tco = state.ctx ? state.ctx->tco : kNoSetup;   // not a copy per record
     if (!old_) {
         const QString vfZip = text::clip(mds.VERIFICATIONFACILITYZIP);
         mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);

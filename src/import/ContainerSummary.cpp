@@ -144,7 +144,7 @@ void showTagContainerFailure(ImportState &state)
 
 void ReadContainerSummary(const ImportState &state, std::string_view record, mcont_summary &mdc)
 {
-    mdc = mcont_summary();
+    mcont_summary::layout().clearKeeping(mdc);
     const MailDatVersion v = state.versionIndex;
     containerSummaryMap().apply(v, record, mdc);
     if (IsSackType(mdc.CONTAINER_TYPE))
@@ -193,7 +193,7 @@ void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentI
 
 bool ImportContainerSummary(ImportState &state, std::string_view record, ImportWriter *writer)
 {
-    mcont_summary mdc;
+    thread_local mcont_summary mdc;   // filled anew for every record, its texts' buffers kept
     ReadContainerSummary(state, record, mdc);
     if (mdc.CONTAINER_ID.trimmed().isEmpty()) {
         // a line cut short or garbled: no tag could ever be found for it

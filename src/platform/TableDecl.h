@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -145,6 +146,28 @@ public:
 
     const TableDecl &decl() const { return decl_; }
     const std::vector<Member<R>> &members() const { return members_; }
+
+    // rec as a default record, its texts keeping their buffers for the
+    // next fill (a record filled once per input line allocates no more).
+    void clearKeeping(R &rec) const
+    {
+        static const R defaults{};
+        for (const Member<R> &m : members_)
+            std::visit(
+                [&](auto p) {
+                    using T = std::remove_cvref_t<decltype(rec.*p)>;
+                    if constexpr (std::is_same_v<T, QString>) {
+                        QString &s = rec.*p;
+                        if ((defaults.*p).isEmpty() && s.isDetached())
+                            s.resize(0);
+                        else
+                            s = defaults.*p;
+                    } else {
+                        rec.*p = defaults.*p;
+                    }
+                },
+                m);
+    }
 
 private:
     template <class M>

@@ -142,6 +142,12 @@ void TestColumnMap::conversions()
     Sample s;
     if (expected.typeId() == QMetaType::QString) {
         ColumnMap<Sample> m{{allVersions(), &Sample::A, 1, to, c}};
+        // filled over an earlier text that another string shares, then over its own
+        s.A = QStringLiteral("an earlier, longer text").toLower();
+        const QString shared = s.A;
+        m.apply(V::V21_1, r, s);
+        QCOMPARE(s.A, expected.toString());
+        QCOMPARE(shared, QStringLiteral("an earlier, longer text"));
         m.apply(V::V21_1, r, s);
         QCOMPARE(s.A, expected.toString());
     } else if (expected.typeId() == QMetaType::Double) {

@@ -167,6 +167,33 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A cleared record equals a new one, whatever its texts shared; a text
+    // of its own keeps its buffer for the next fill.
+    void clearKeepingGivesADefaultRecord()
+    {
+        item r;
+        r.ID = 9;
+        r.CODE = QStringLiteral("literal");
+        const QString shared = QStringLiteral("shared text").toLower();
+        r.NAME = shared;
+        r.KIND = 3;
+        r.WEIGHT = 1.5;
+        itemLayout().clearKeeping(r);
+        QCOMPARE(r.ID, 0);
+        QVERIFY(r.CODE.isEmpty());
+        QVERIFY(r.NAME.isEmpty());
+        QCOMPARE(shared, QStringLiteral("shared text"));
+        QCOMPARE(r.KIND, uint8_t(0));
+        QCOMPARE(r.WEIGHT, 0.0);
+
+        r.NAME = QStringLiteral("a name of its own").toUpper();
+        const QChar *buffer = r.NAME.constData();
+        itemLayout().clearKeeping(r);
+        QVERIFY(r.NAME.isEmpty());
+        r.NAME.append(QStringLiteral("ANOTHER"));
+        QCOMPARE(r.NAME.constData(), buffer);
+    }
+
     // A row written from its stored form (one StoredRow used for every row,
     // as the import's writer does) reads back as the same row through
     // insert(); a unique key it breaks is named with the row's values.
