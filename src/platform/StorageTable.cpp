@@ -179,6 +179,7 @@ TableCore::TableCore(DataFile &file, const TableDecl &decl, const QString &table
     }
     insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(quoted(name_), columnList(), params.join(QLatin1Char(',')));
+    storedInsertSql_ = insertSql_ + QStringLiteral(" -- rows in stored form");
     updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(name_), sets.join(QLatin1Char(',')));
     selectRowSql_ = QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?").arg(columnList(), quoted(name_));
     if (numberingField_ >= 0)
@@ -516,6 +517,19 @@ sqlite3_stmt *TableCore::kept(KeptStatement &k, const QString &sql)
     k.generation = k.stmt ? file_.statementGeneration() : 0;
     k.text.resize(k.stmt ? size_t(sqlite3_bind_parameter_count(k.stmt)) : 0);
     return k.stmt;
+}
+
+sqlite3_stmt *TableCore::storedInsertStatement()
+{
+    sqlite3_stmt *s = kept(storedInsert_, storedInsertSql_);
+    // a statement prepared or handed out again has no bindings left
+    if (s && (s != storedBoundStmt_ || storedInsert_.generation != storedBoundGeneration_)) {
+        storedBoundStmt_ = s;
+        storedBoundGeneration_ = storedInsert_.generation;
+        storedBound_.assign(storedInsert_.text.size(), false);
+        storedValue_.assign(storedInsert_.text.size(), 0);
+    }
+    return s;
 }
 
 bool TableCore::recordNotFound(const QString &text)

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -106,6 +107,11 @@ protected:
     bool ensureOpen();
     bool fieldIndexes(const QStringList &names, std::vector<int> &out);
     sqlite3_stmt *insertStatement() { return kept(insert_, insertSql_); }
+    // insertStored's own insert: what it bound stays from row to row, so a
+    // field equal to the last row's is not bound again (storedBound_ says
+    // which are bound, storedValue_ their numbers, storedInsert_.text their
+    // bytes).
+    sqlite3_stmt *storedInsertStatement();
     sqlite3_stmt *updateStatement() { return kept(update_, updateSql_); }
     sqlite3_stmt *selectRowStatement() { return kept(selectRow_, selectRowSql_); }
     sqlite3_stmt *maxNumberStatement() { return kept(maxNumber_, maxNumberSql_); }
@@ -137,6 +143,12 @@ protected:
     uint64_t &writes_;
     QString insertSql_, updateSql_, selectRowSql_, maxNumberSql_;
     KeptStatement insert_, update_, selectRow_, maxNumber_;
+    QString storedInsertSql_;
+    KeptStatement storedInsert_;
+    sqlite3_stmt *storedBoundStmt_ = nullptr;
+    uint64_t storedBoundGeneration_ = 0;
+    std::vector<bool> storedBound_;
+    std::vector<int64_t> storedValue_;
     mutable QHash<quint32, QString> pageSqlCache_;
     std::vector<bool> deferredBuilt_;   // known to exist since the open
 };

@@ -59,27 +59,33 @@ bool Table<R>::insertStored(const StoredRow &row)
 {
     if (!ensureOpen())
         return false;
-    sqlite3_stmt *s = insertStatement();
+    sqlite3_stmt *s = storedInsertStatement();
     if (!s)
         return false;
     int64_t from = 0;
-    for (size_t i = 0; i < row.values.size(); ++i) {
+    for (size_t i = 0; i < row.values.size() && i < storedBound_.size(); ++i) {
         const int64_t v = row.values[i];
         const int param = int(i) + 1;
-        switch (kind(i)) {
-        case Kind::Text:
-            bindBytes(s, param, row.bytes.data() + from, int(v - from));
+        if (kind(i) == Kind::Text) {
+            const char *p = row.bytes.data() + from;
+            const size_t n = size_t(v - from);
             from = v;
-            break;
-        case Kind::Real:
-            bindReal(s, param, std::bit_cast<double>(v));
-            break;
-        case Kind::Number:
-            bindInt(s, param, v);
-            break;
+            std::string &held = storedInsert_.text[i];
+            if (storedBound_[i] && held.size() == n && std::memcmp(held.data(), p, n) == 0)
+                continue;
+            held.assign(p, n);
+            bindBytes(s, param, held.data(), int(n));
+        } else {
+            if (storedBound_[i] && storedValue_[i] == v)
+                continue;
+            if (kind(i) == Kind::Real)
+                bindReal(s, param, std::bit_cast<double>(v));
+            else
+                bindInt(s, param, v);
+            storedValue_[i] = v;
         }
+        storedBound_[i] = true;
     }
-    // every write binds all parameters anew: none reads the row's bytes after it
     if (!step(s, false)) {
         cachedSerial_ = 0;
         return duplicateError(classifyWriteError(file_.lastError().sqliteCode), row), false;

@@ -196,14 +196,20 @@ private slots:
 
     // A row written from its stored form (one StoredRow used for every row,
     // as the import's writer does) reads back as the same row through
-    // insert(); a unique key it breaks is named with the row's values.
+    // insert(), also where fields repeat or return to an earlier value from
+    // row to row; a unique key it breaks is named with the row's values.
     void storedRowsWriteAsInsertDoes()
     {
         QList<item> rows = {make("A1", "one", 1), make("LONGCODE", "a long name here", 2),
                             make(QString::fromUtf8("\u00c9T\u00c9"), QString::fromUtf8("caf\u00e9 cr\u00e8me"), 3),
-                            make("   ", "  lead  ", 4), make("X  ", QString(), 5)};
+                            make("   ", "  lead  ", 4), make("X  ", QString(), 5),
+                            make("B1", QString(), 5), make("B2", "one", 5), make("B3", "one", 1),
+                            make("B4", "a long name", 1), make("B5", "a long name here", 1)};
         rows[1].WEIGHT = 2.5;
         rows[2].ID = 77;
+        rows[6].WEIGHT = 2.5;
+        rows[7].WEIGHT = 2.5;
+        rows[8].WEIGHT = -2.5;
         auto readAll = [](Table<item> &t) {
             QStringList out;
             auto c = t.inFileOrder();
@@ -234,6 +240,21 @@ private slots:
         QCOMPARE(b.lastError().code, ErrorCode::DuplicateKey);
         QCOMPARE(b.lastError().keyDescription, QStringLiteral("itm:code_key"));
         QCOMPARE(b.lastError().keyValues, QStringList{QStringLiteral("a1")});
+        QCOMPARE(readAll(b), readAll(a));
+
+        // after the refused row, and after the file was closed and opened again
+        item next = make("C1", "twin", 9);
+        next.ID = 101;
+        QVERIFY(a.insert(next));
+        b.encode(next, row);
+        QVERIFY(b.insertStored(row));
+        fb.close();
+        QVERIFY(b.open());
+        next = make("C2", "twin", 9);
+        next.ID = 102;
+        QVERIFY(a.insert(next));
+        b.encode(next, row);
+        QVERIFY(b.insertStored(row));
         QCOMPARE(readAll(b), readAll(a));
     }
 
