@@ -249,6 +249,9 @@ private:
             },
             members_[field]);
     }
+    // Sets the key's values on the last error (valueOf(field) gives each); false.
+    template <class ValueOf>
+    bool keyError(int key, ValueOf valueOf);
     bool duplicateError(int key, const R &rec);
     bool duplicateError(int key, const StoredRow &row);
     std::vector<Member<R>> members_;

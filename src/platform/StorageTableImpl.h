@@ -97,13 +97,23 @@ bool Table<R>::insertStored(const StoredRow &row)
 }
 
 template <class R>
-bool Table<R>::duplicateError(int key, const StoredRow &row)
+template <class ValueOf>
+bool Table<R>::keyError(int key, ValueOf valueOf)
 {
     if (key < 0)
         return false;
     Error e = file_.lastError();
     e.keyValues.clear();
-    for (int f : decl_.keys[key].fields) {
+    for (int f : decl_.keys[key].fields)
+        e.keyValues << valueOf(f);
+    file_.setError(e);
+    return false;
+}
+
+template <class R>
+bool Table<R>::duplicateError(int key, const StoredRow &row)
+{
+    return keyError(key, [&](int f) {
         const int64_t v = row.values[size_t(f)];
         switch (kind(size_t(f))) {
         case Kind::Text: {
@@ -111,19 +121,15 @@ bool Table<R>::duplicateError(int key, const StoredRow &row)
             for (int i = f - 1; i >= 0 && !from; --i)
                 if (kind(size_t(i)) == Kind::Text)
                     from = row.values[size_t(i)];
-            e.keyValues << QString::fromUtf8(row.bytes.data() + from, qsizetype(v - from));
-            break;
+            return QString::fromUtf8(row.bytes.data() + from, qsizetype(v - from));
         }
         case Kind::Real:
-            e.keyValues << QString::number(std::bit_cast<double>(v));
-            break;
+            return QString::number(std::bit_cast<double>(v));
         case Kind::Number:
-            e.keyValues << QString::number(v);
             break;
         }
-    }
-    file_.setError(e);
-    return false;
+        return QString::number(v);
+    });
 }
 
 template <class R>
@@ -147,23 +153,17 @@ void Table<R>::readRecord(sqlite3_stmt *stmt, R &rec) const
 template <class R>
 bool Table<R>::duplicateError(int key, const R &rec)
 {
-    if (key < 0)
-        return false;
-    Error e = file_.lastError();
-    e.keyValues.clear();
-    for (int f : decl_.keys[key].fields) {
-        std::visit(
+    return keyError(key, [&](int f) {
+        return std::visit(
             [&](auto m) {
                 using T = std::remove_cvref_t<decltype(rec.*m)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    e.keyValues << text::fit(rec.*m, decl_.fields[f].width).toString();
+                    return text::fit(rec.*m, decl_.fields[f].width).toString();
                 else
-                    e.keyValues << QString::number(rec.*m);
+                    return QString::number(rec.*m);
             },
             members_[f]);
-    }
-    file_.setError(e);
-    return false;
+    });
 }
 
 template <class R>
