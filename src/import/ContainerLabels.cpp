@@ -7,6 +7,7 @@
 #include "core/dictionary/JobTables.h"
 #include "core/jobs/JobFile.h"
 #include "core/services/LabelingListService.h"
+#include "import/ChunkMapper.h"
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
@@ -80,6 +81,7 @@ public:
     bool finish(ImportState &state) override;
     bool settle(ImportState &state) override
     {
+        mapper_.discard();   // the run stopped, or finish took every label
         ImportWriter &writer = ImportWriter::of(state);
         if (writer.settle())
             return true;
@@ -98,23 +100,50 @@ private:
         QString zipTag;
         int zebra; // -1: left as it was
     };
+    // A label as mapped from its record alone, before what depends on the
+    // labels before it.
+    struct Label {
+        mcont_label mcl;
+        int32_t pieces = 0;
+        int segment = -1;   // into segments_
+    };
+    // The segment found last, per thread that maps.
+    struct SegmentCache {
+        QString job, segment;
+        int index = -1;
+        bool set = false;
+    };
+    struct Previous {   // the container of the label before (old versions)
+        const QString *id, *type;
+    };
 
-    void readCsm(ImportState &state, std::string_view record, mcont_label &mcl);
-    void readClr(ImportState &state, std::string_view record, mcont_label &mcl);
-    Segment *segmentFor(ImportState &state, const QString &job, const QString &segment);
+    void mapLabel(std::string_view record, Label &label, SegmentCache &cache, const LabelLineEnv &env,
+                  const Previous &previous) const;
+    bool takeLabel(ImportState &state, Label &label);
+    void readCsm(std::string_view record, mcont_label &mcl) const;
+    void readClr(std::string_view record, mcont_label &mcl) const;
+    int segmentFor(SegmentCache &cache, const QString &job, const QString &segment) const;
     void lookupCin(ImportState &state, mcont_label &mcl);
     QString actCode(ImportState &state, const QString &zip);
-    const ContainerTreeEntry *motherPallet(const ImportState &state, const QString &job,
-                                           const QString &containerId) const;
+    const ContainerTreeEntry *motherPallet(const QString &job, const QString &containerId) const;
 
+    // Read by the threads that map; unchanged from begin to finish.
     bool old_ = false;
     bool levelList_ = false;
+    MailDatVersion version_ = MailDatVersion::Other;
     CsmZebra zebra_;
     taglog tlg_;
-    std::vector<Segment> segments_;
+    tagsetup tco_;
+    QString deliveryDay_;
+    std::shared_ptr<ContainerTreeQueue> tree_;
+    std::vector<msegment> segmentView_;   // the segments as read, not counted
     QHash<QString, size_t> segmentIndex_;
-    Segment *current_ = nullptr;
-    QString currentJob_, currentSegment_;
+
+    // The stage's own thread.
+    ChunkMapper<Label> mapper_;
+    Label label_;   // an old version's label: mapped and taken in turn
+    SegmentCache segmentCache_;
+    std::vector<Segment> segments_;
     QString lastCountJob_, lastCountSegment_, lastCountType_;
     size_t lastCount_ = size_t(-1);
     std::vector<tagsegment> tagCounts_;
@@ -123,16 +152,19 @@ private:
     QString cinKey_;
     QHash<QString, QString> actCache_;
     ActLookupState actState_;
-    mcont_label mcl_;
-    mcont_summary mdc_;
     msegment blankSegment_;
 };
 
 bool ContainerLabelsStage::begin(ImportState &state)
 {
+    mapper_.discard();
     old_ = IsOldMailDatVersion(state.version);
     levelList_ = MatchesLevelList(state.version);
+    version_ = state.versionIndex;
     zebra_ = csmZebra(state.versionIndex);
+    tco_ = state.ctx ? state.ctx->tco : tagsetup();
+    deliveryDay_ = state.ctx ? state.ctx->glo.DELIVERYDAY : QString();
+    tree_ = state.containerTree;
     // the job record as the user confirmed it in the job form
     if (state.tlg) {
         tlg_ = *state.tlg;
@@ -149,10 +181,9 @@ bool ContainerLabelsStage::begin(ImportState &state)
 
     // The job's segments, the first of each key in key order.
     segments_.clear();
+    segmentView_.clear();
     segmentIndex_.clear();
-    current_ = nullptr;
-    currentJob_.clear();
-    currentSegment_.clear();
+    segmentCache_ = SegmentCache();
     lastCount_ = size_t(-1);
     if (state.job) {
         auto cursor = state.job->MDS().inFileOrder();
@@ -163,6 +194,7 @@ bool ContainerLabelsStage::begin(ImportState &state)
             if (!segmentIndex_.contains(key)) {
                 segmentIndex_.insert(key, segments_.size());
                 segments_.push_back(s);
+                segmentView_.push_back(s.rec);
             }
         }
         if (cursor.failed()) {
@@ -189,41 +221,47 @@ bool ContainerLabelsStage::begin(ImportState &state)
             return false;
         }
     }
+    if (!old_)
+        mapper_.start([this](const RecordChunk &chunk, std::vector<Label> &labels) {
+            SegmentCache cache;
+            const LabelLineEnv env{tco_, tlg_, deliveryDay_};
+            for (size_t i = 0; i < chunk.size(); ++i)
+                mapLabel(chunk.record(i), labels[i], cache, env, Previous{nullptr, nullptr});
+        });
     return true;
 }
 
-ContainerLabelsStage::Segment *ContainerLabelsStage::segmentFor(ImportState &, const QString &job,
-                                                                 const QString &segment)
+int ContainerLabelsStage::segmentFor(SegmentCache &cache, const QString &job, const QString &segment) const
 {
-    if (current_ && job == currentJob_ && segment == currentSegment_)
-        return current_;
-    currentJob_ = job;
-    currentSegment_ = segment;
+    if (cache.set && job == cache.job && segment == cache.segment)
+        return cache.index;
+    cache.job = job;
+    cache.segment = segment;
+    cache.set = true;
     const QString key = keyPart(job) + QLatin1Char('|') + keyPart(segment);
     auto it = segmentIndex_.constFind(key);
-    current_ = it == segmentIndex_.constEnd() ? nullptr : &segments_[*it];
-    return current_;
+    cache.index = it == segmentIndex_.constEnd() ? -1 : int(*it);
+    return cache.index;
 }
 
-const ContainerTreeEntry *ContainerLabelsStage::motherPallet(const ImportState &state, const QString &job,
-                                                             const QString &containerId) const
+const ContainerTreeEntry *ContainerLabelsStage::motherPallet(const QString &job, const QString &containerId) const
 {
-    if (!state.containerTree)
+    if (!tree_)
         return nullptr;
-    const ContainerTreeEntry *e = state.containerTree->find(job, containerId);
+    const ContainerTreeEntry *e = tree_->find(job, containerId);
     return e && e->ISMOTHERPALLET == 1 ? e : nullptr;
 }
 
-void ContainerLabelsStage::readCsm(ImportState &state, std::string_view record, mcont_label &mcl)
+void ContainerLabelsStage::readCsm(std::string_view record, mcont_label &mcl) const
 {
-    const MailDatVersion v = state.versionIndex;
+    const MailDatVersion v = version_;
     if (!hasCsmLabels(v))
         return; // a new code outside the list: nothing from the record
     const bool twoTypeColumns = versionRange(V::V11_1, V::V26_1).contains(v);
     const std::string_view typeCols = mdcol::cols(record, 13, twoTypeColumns ? 14 : 13);
     const bool sack = IsSackType(QString::fromLatin1(typeCols.data(), qsizetype(typeCols.size())));
     containerLabelCsmMap().apply(v, record, mcl);
-    if (motherPallet(state, mcl.JOBID, mcl.CONTAINERID))
+    if (motherPallet(mcl.JOBID, mcl.CONTAINERID))
         mcl.CONTAINERTYPE = QStringLiteral("M");
     else
         mcl.CONTAINERTYPE = sack ? QStringLiteral("S") : mdcol::text(mdcol::cols(record, 13, 13));
@@ -242,9 +280,9 @@ void ContainerLabelsStage::readCsm(ImportState &state, std::string_view record, 
     }
 }
 
-void ContainerLabelsStage::readClr(ImportState &state, std::string_view record, mcont_label &mcl)
+void ContainerLabelsStage::readClr(std::string_view record, mcont_label &mcl) const
 {
-    const MailDatVersion v = state.versionIndex;
+    const MailDatVersion v = version_;
     containerLabelClrMap().apply(v, record, mcl);
     int zebraColumn = 201;
     if (v == V::V02_1 || v == V::V02_2)
@@ -255,10 +293,9 @@ void ContainerLabelsStage::readClr(ImportState &state, std::string_view record, 
 
     if (v == V::V00_1 || v == V::V02_1 || v == V::V02_2) {
         // segment and type from the container's first summary record
-        const ContainerSummaryEntry *s =
-            state.containerTree ? state.containerTree->summaries.findByContainer(mcl.JOBID, mcl.CONTAINERID) : nullptr;
+        const ContainerSummaryEntry *s = tree_ ? tree_->summaries.findByContainer(mcl.JOBID, mcl.CONTAINERID) : nullptr;
         mcl.SEGMENTID = s ? s->SEGMENT_ID() : QString();
-        if (motherPallet(state, mcl.JOBID, mcl.CONTAINERID))
+        if (motherPallet(mcl.JOBID, mcl.CONTAINERID))
             mcl.CONTAINERTYPE = QStringLiteral("M");
         else
             mcl.CONTAINERTYPE = s ? s->CONTAINER_TYPE() : QString();
@@ -306,24 +343,107 @@ QString ContainerLabelsStage::actCode(ImportState &state, const QString &zip)
     return *it;
 }
 
-bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
+void ContainerLabelsStage::mapLabel(std::string_view record, Label &label, SegmentCache &cache,
+                                    const LabelLineEnv &env, const Previous &previous) const
 {
-    ++state.labelCount;
-    mcont_label &mcl = mcl_;
+    mcont_label &mcl = label.mcl;
     mcont_label::layout().clearKeeping(mcl);
     if (old_)
-        readClr(state, record, mcl);
+        readClr(record, mcl);
     else
-        readCsm(state, record, mcl);
+        readCsm(record, mcl);
+    label.segment = segmentFor(cache, mcl.JOBID, mcl.SEGMENTID);
+    const msegment &mds = label.segment >= 0 ? segmentView_[size_t(label.segment)] : blankSegment_;
+
+    // the container's summary record, looked up from a cleared record
+    QString sumType = mcl.CONTAINERTYPE;
+    QString sumId = mcl.CONTAINERID;
+    if (old_ && mcl.CONTAINERTYPE == QLatin1String("M")) {
+        if (levelList_) {
+            // looked up as stage 4 stored it: a pallet with children as "M"
+            if (const ContainerTreeEntry *e = motherPallet(mcl.JOBID, mcl.CONTAINERID)) {
+                const QString treeType = e->CONTAINERTYPE.toString();
+                sumType = IsPalletType(treeType) ? QStringLiteral("M") : treeType;
+            }
+        } else if (previous.id && previous.type) {
+            sumType = *previous.type;
+            sumId = *previous.id;
+        }
+    }
+    thread_local mcont_summary mdc;   // filled anew for every label, its texts' buffers kept
+    mcont_summary::layout().clearKeeping(mdc);
+    const ContainerSummaryEntry *sum = tree_ ? tree_->summaries.find(mcl.JOBID, mcl.SEGMENTID, sumType, sumId) : nullptr;
+    if (sum) {
+        sum->toRecord(mdc);
+        mcl.ZIPCODE = mdc.CONTAINER_DEST_ZIP.left(5);
+        mcl.DESTZIP = mcl.ZIPCODE;
+        label.pieces = mdc.PIECES;
+        mcl.DISPLAYCONTAINERID = (!old_ || levelList_) ? mdc.DISPLAYCONTAINERID : mcl.CONTAINERID;
+        if (IsPalletType(mdc.CONTAINER_TYPE))
+            mcl.UNIQUECONTAINERID = mdc.UNIQUE_CONTAINER_ID;
+    } else {
+        // no pieces carried over from the tag before
+        label.pieces = 0;
+        if (!text::isBlank(mcl.DESTLINE1)) {
+            mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
+            if (!text::isBlank(mcl.DESTLINE2)) {
+                mcl.ZIPCODE = leftAligned(mcl.DESTLINE2).left(5);
+                mcl.DESTZIP = mcl.ZIPCODE;
+            } else {
+                mcl.DESTZIP = trailingZip(mcl.DESTLINE1);
+                mcl.ZIPCODE = mcl.DESTZIP;
+            }
+        }
+    }
+
+    if (text::isBlank(mcl.DESTINATIONPRINT))
+        mcl.DESTINATIONPRINT = mcl.DESTLINE1;
+    if (!old_)
+        mcl.CONTENTS1 = BMCtoNDC(mcl.CONTENTS1).left(30);
+    mcl.CONTENTPRINT = mcl.CONTENTS1;
+
+    const tagsetup &tco = tco_;
+    if (!old_) {
+        const QString vfZip = text::clip(mds.VERIFICATIONFACILITYZIP);
+        mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);
+        if (!text::isBlank(mcl.ENTRYPNTLINE)) {
+            mcl.ORIGINPRINT = mcl.ENTRYPNTLINE;
+        } else if (!text::isBlank(mds.VERIFICATIONFACILITY)) {
+            const QString facility = text::clip(mds.VERIFICATIONFACILITY);
+            QString origin = facility + QLatin1Char(' ') + vfZip.left(5);
+            if (vfZip.size() == 9 && facility.size() < 30)
+                origin += QLatin1Char('-') + vfZip.mid(5, 4);
+            mcl.ORIGINPRINT = origin;
+        } else {
+            mcl.ORIGINPRINT = tco.ORIGIN_CITY;
+        }
+    } else {
+        mcl.ORIGINPRINT = !text::isBlank(mcl.ENTRYPNTLINE) ? mcl.ENTRYPNTLINE : tco.ORIGIN_CITY;
+        mcl.ORIGIN_ZIP = mdc.ENTRY_POINT.left(5);
+    }
+
+    mcl.BARCODEPRINT = mcl.CONTBARCODE.left(10);
+    mcl.MAILER = tco.MAILER;
+    SetLabelClassTexts(mcl, mds, mdc);
+    if (tco.EXTRANEOUSOVERRIDE)
+        mcl.EXTRANEOUSPRINT = mcl.USERINFO;
+    else
+        BuildExtraneousLine(mcl, label.pieces, 0, env);
+}
+
+bool ContainerLabelsStage::takeLabel(ImportState &state, Label &label)
+{
+    mcont_label &mcl = label.mcl;
+    ++state.labelCount;
     mcl.SYSID = state.labelCount;
+    state.pieces = label.pieces;
 
     // segment counter
-    Segment *seg = segmentFor(state, mcl.JOBID, mcl.SEGMENTID);
-    if (seg) {
-        ++seg->rec.TOTAL_PCS;
-        seg->touched = true;
+    if (label.segment >= 0) {
+        Segment &seg = segments_[size_t(label.segment)];
+        ++seg.rec.TOTAL_PCS;
+        seg.touched = true;
     }
-    const msegment &mds = seg ? seg->rec : blankSegment_;
 
     // tags per segment and type
     if (lastCount_ != size_t(-1) && mcl.JOBID == lastCountJob_ && mcl.SEGMENTID == lastCountSegment_
@@ -351,84 +471,7 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
         lastCountType_ = mcl.CONTAINERTYPE;
     }
 
-    // the container's summary record, looked up from a cleared record
-    QString sumType = mcl.CONTAINERTYPE;
-    QString sumId = mcl.CONTAINERID;
-    if (old_ && mcl.CONTAINERTYPE == QLatin1String("M")) {
-        if (levelList_) {
-            // looked up as stage 4 stored it: a pallet with children as "M"
-            if (const ContainerTreeEntry *e = motherPallet(state, mcl.JOBID, mcl.CONTAINERID)) {
-                const QString treeType = e->CONTAINERTYPE.toString();
-                sumType = IsPalletType(treeType) ? QStringLiteral("M") : treeType;
-            }
-        } else {
-            sumType = state.previousContainerType;
-            sumId = state.previousContainerId;
-        }
-    }
-    mcont_summary &mdc = mdc_;
-    mcont_summary::layout().clearKeeping(mdc);
-    const ContainerSummaryEntry *sum =
-        state.containerTree ? state.containerTree->summaries.find(mcl.JOBID, mcl.SEGMENTID, sumType, sumId) : nullptr;
-    if (sum) {
-        sum->toRecord(mdc);
-        mcl.ZIPCODE = mdc.CONTAINER_DEST_ZIP.left(5);
-        mcl.DESTZIP = mcl.ZIPCODE;
-        state.pieces = mdc.PIECES;
-        mcl.DISPLAYCONTAINERID = (!old_ || levelList_) ? mdc.DISPLAYCONTAINERID : mcl.CONTAINERID;
-        if (IsPalletType(mdc.CONTAINER_TYPE))
-            mcl.UNIQUECONTAINERID = mdc.UNIQUE_CONTAINER_ID;
-    } else {
-        // no pieces carried over from the tag before
-        state.pieces = 0;
-        if (!text::isBlank(mcl.DESTLINE1)) {
-            mcl.DISPLAYCONTAINERID = mcl.CONTAINERID;
-            if (!text::isBlank(mcl.DESTLINE2)) {
-                mcl.ZIPCODE = leftAligned(mcl.DESTLINE2).left(5);
-                mcl.DESTZIP = mcl.ZIPCODE;
-            } else {
-                mcl.DESTZIP = trailingZip(mcl.DESTLINE1);
-                mcl.ZIPCODE = mcl.DESTZIP;
-            }
-        }
-    }
-
-    if (text::isBlank(mcl.DESTINATIONPRINT))
-        mcl.DESTINATIONPRINT = mcl.DESTLINE1;
-    if (!old_)
-        mcl.CONTENTS1 = BMCtoNDC(mcl.CONTENTS1).left(30);
-    mcl.CONTENTPRINT = mcl.CONTENTS1;
-
-    static const tagsetup kNoSetup;
-    const tagsetup &tco = state.ctx ? state.ctx->tco : kNoSetup;   // not a copy per record
-    if (!old_) {
-        const QString vfZip = text::clip(mds.VERIFICATIONFACILITYZIP);
-        mcl.ORIGIN_ZIP = (!vfZip.isEmpty() ? mds.VERIFICATIONFACILITYZIP : mdc.ENTRY_POINT).left(5);
-        if (!text::isBlank(mcl.ENTRYPNTLINE)) {
-            mcl.ORIGINPRINT = mcl.ENTRYPNTLINE;
-        } else if (!text::isBlank(mds.VERIFICATIONFACILITY)) {
-            const QString facility = text::clip(mds.VERIFICATIONFACILITY);
-            QString origin = facility + QLatin1Char(' ') + vfZip.left(5);
-            if (vfZip.size() == 9 && facility.size() < 30)
-                origin += QLatin1Char('-') + vfZip.mid(5, 4);
-            mcl.ORIGINPRINT = origin;
-        } else {
-            mcl.ORIGINPRINT = tco.ORIGIN_CITY;
-        }
-    } else {
-        mcl.ORIGINPRINT = !text::isBlank(mcl.ENTRYPNTLINE) ? mcl.ENTRYPNTLINE : tco.ORIGIN_CITY;
-        mcl.ORIGIN_ZIP = mdc.ENTRY_POINT.left(5);
-    }
-
-    mcl.BARCODEPRINT = mcl.CONTBARCODE.left(10);
-    mcl.MAILER = tco.MAILER;
-    SetLabelClassTexts(mcl, mds, mdc);
-    if (tco.EXTRANEOUSOVERRIDE) {
-        mcl.EXTRANEOUSPRINT = mcl.USERINFO;
-    } else {
-        const LabelLineEnv env{tco, tlg_, state.ctx ? state.ctx->glo.DELIVERYDAY : QString()};
-        BuildExtraneousLine(mcl, state.pieces, 0, env);
-    }
+    // the labeling lists answer here: a failing look-up shows a message
     lookupCin(state, mcl);
     mcl.ACT = actCode(state, mcl.ZIPCODE);
 
@@ -449,8 +492,23 @@ bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
     return false;
 }
 
+bool ContainerLabelsStage::step(ImportState &state, std::string_view record)
+{
+    if (old_) {
+        // each label may depend on the container of the one before
+        const LabelLineEnv env{tco_, tlg_, deliveryDay_};
+        mapLabel(record, label_, segmentCache_, env,
+                 Previous{&state.previousContainerId, &state.previousContainerType});
+        return takeLabel(state, label_);
+    }
+    mapper_.add(record);
+    return mapper_.take([this, &state](Label &label) { return takeLabel(state, label); });
+}
+
 bool ContainerLabelsStage::finish(ImportState &state)
 {
+    if (!mapper_.flush([this, &state](Label &label) { return takeLabel(state, label); }))
+        return false;
     if (!state.job)
         return true;
     if (!settle(state))
@@ -464,6 +522,7 @@ bool ContainerLabelsStage::finish(ImportState &state)
     // the tree, the summary index and the rows are done with: their memory
     // goes back before the label keys are sorted
     state.containerTree.reset();
+    tree_.reset();
     ImportWriter &writer = ImportWriter::of(state);
     writer.setRunAhead(0);
     writer.releaseRows();
