@@ -5,6 +5,7 @@
 #include "core/jobs/Counters.h"
 #include "core/jobs/JobFile.h"
 #include "core/support/Messages.h"
+#include "import/ChunkMapper.h"
 #include "import/ColumnMap.h"
 #include "import/ContainerTree.h"
 #include "core/containers/ContainerTypes.h"
@@ -74,14 +75,31 @@ public:
             tree.summaries.reserve(tree.recordsRead);
         else if (state.files)
             tree.summaries.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM) / 160 + 16));
+        // the workers read the version and the tree, which stay as they are
+        // until the stage ends (the index of summaries is filled here, apart)
+        mapper_.discard();
+        view_ = ImportState();
+        view_.version = state.version;
+        view_.versionIndex = state.versionIndex;
+        view_.containerTree = state.containerTree;
+        mapper_.start([this](const RecordChunk &chunk, std::vector<Summary> &out) {
+            for (size_t i = 0; i < chunk.size(); ++i) {
+                ReadContainerSummary(view_, chunk.record(i), out[i].mdc);
+                out[i].head.clear();
+                if (out[i].mdc.CONTAINER_ID.trimmed().isEmpty())
+                    out[i].head = chunk.record(i).substr(0, 40);
+            }
+        });
         return true;
     }
     bool step(ImportState &state, std::string_view record) override
     {
-        return ImportContainerSummary(state, record, &ImportWriter::of(state));
+        mapper_.add(record);
+        return mapper_.take([&state](Summary &s) { return take(state, s); });
     }
     bool settle(ImportState &state) override
     {
+        mapper_.discard();   // the run stopped, or finish took every record
         ImportWriter &writer = ImportWriter::of(state);
         const bool written = writer.settle();
         if (!written)
@@ -93,6 +111,8 @@ public:
     // MDC:SEGMENT_KEY: stop with its segment and container ID.
     bool finish(ImportState &state) override
     {
+        if (!mapper_.flush([&state](Summary &s) { return take(state, s); }))
+            return false;
         endPalletBlock();
         if (!settle(state))
             return false;
@@ -117,6 +137,15 @@ public:
     QString keyTable(const ImportState &) const override { return {}; }
 
 private:
+    struct Summary {
+        mcont_summary mdc;
+        std::string head;   // the record's start when it has no container ID
+    };
+    static bool take(ImportState &state, Summary &s)
+    {
+        return StoreContainerSummary(state, s.head, s.mdc, &ImportWriter::of(state));
+    }
+
     storage::TableCore &output(JobFile &job) const override { return job.MDC(); }
     void endPalletBlock()
     {
@@ -125,6 +154,8 @@ private:
         counters_ = nullptr;
     }
     Counters *counters_ = nullptr;
+    ImportState view_;
+    ChunkMapper<Summary> mapper_;
 };
 
 } // namespace
@@ -177,7 +208,9 @@ void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentI
 {
     tcn = tagcontainer();
     tcn.JOBID = entry.JOBID.toString();
-    tcn.SEGMENTID = segmentId;
+    // a copy of its own: the record it comes from is filled again on
+    // another thread while this one is written
+    tcn.SEGMENTID = QString(segmentId.constData(), segmentId.size());
     tcn.CONTAINERTYPE = QStringLiteral("M");
     tcn.CONTAINERID = entry.CONTAINERID.toString();
     tcn.SACKS1 = entry.SACKS1;
@@ -195,6 +228,11 @@ bool ImportContainerSummary(ImportState &state, std::string_view record, ImportW
 {
     thread_local mcont_summary mdc;   // filled anew for every record, its texts' buffers kept
     ReadContainerSummary(state, record, mdc);
+    return StoreContainerSummary(state, record, mdc, writer);
+}
+
+bool StoreContainerSummary(ImportState &state, std::string_view record, mcont_summary &mdc, ImportWriter *writer)
+{
     if (mdc.CONTAINER_ID.trimmed().isEmpty()) {
         // a line cut short or garbled: no tag could ever be found for it
         const std::string_view start = record.substr(0, 40);

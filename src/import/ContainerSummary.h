@@ -29,6 +29,10 @@ void FillPalletContents(const ContainerTreeEntry &entry, const QString &segmentI
 // a later record or its settle()).
 class ImportWriter;
 bool ImportContainerSummary(ImportState &state, std::string_view record, ImportWriter *writer = nullptr);
+// Its second half, for a record that ReadContainerSummary filled into mdc:
+// the checks, pallet numbers and contents, the index and the write. The
+// record is only named in a failure.
+bool StoreContainerSummary(ImportState &state, std::string_view record, mcont_summary &mdc, ImportWriter *writer);
 // The warning of the first tagcontainer record that could not be written,
 // once per import.
 void showTagContainerFailure(ImportState &state);
