@@ -5,7 +5,8 @@
 //   parse_seconds  one pass of the column maps over every input file;
 //   bare_seconds   the rows the import wrote, held in memory, inserted
 //                  through prepared statements into tables without keys in
-//                  one transaction on a no-mutex connection;
+//                  one transaction on a no-mutex connection, in a file with
+//                  the job file's page size;
 //   store_seconds  that insert plus building the keys the import builds;
 //   ratio          import over store;
 //   import_cpu_seconds  the first import's user and system time;
@@ -145,10 +146,14 @@ void declaredKeys(const QString &table, HeldTable &t, storage::DataFile &file)
     }
 }
 
-bool holdRows(storage::DataFile &job, std::vector<HeldTable> &out)
+bool holdRows(storage::DataFile &job, std::vector<HeldTable> &out, int *pageSize)
 {
     sqlite3 *db = job.database()->getHandle();
     sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    *pageSize = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_finalize(s);
     if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &s,
                            nullptr) != SQLITE_OK)
         return false;
@@ -199,9 +204,11 @@ bool holdRows(storage::DataFile &job, std::vector<HeldTable> &out)
     return true;
 }
 
-// The held rows inserted into a fresh file in one transaction, then (with
-// keys) the keys built as the import builds them; seconds, -1 on failure.
-double insertHeld(const QString &path, const std::vector<HeldTable> &tables, bool keys, QString *error)
+// The held rows inserted into a fresh file with the job file's page size,
+// in one transaction, then (with keys) the keys built as the import builds
+// them; seconds, -1 on failure.
+double insertHeld(const QString &path, const std::vector<HeldTable> &tables, int pageSize, bool keys,
+                  QString *error)
 {
     QFile::remove(path);
     double seconds = -1;
@@ -212,7 +219,7 @@ double insertHeld(const QString &path, const std::vector<HeldTable> &tables, boo
             return -1;
         }
         sqlite3 *db = file.database()->getHandle();
-        bool ok = true;
+        bool ok = pageSize <= 0 || file.exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
         for (const HeldTable &t : tables) {
             ok = ok && file.exec(t.createSql);
             for (const QString &k : t.keptKeys)
@@ -332,10 +339,11 @@ int main(int argc, char **argv)
 
     const double parse = parsePass(args.front());
     std::vector<HeldTable> held;
+    int pageSize = 0;
     QString bareError;
     {
         storage::DataFile job(jobFile);
-        if (!job.open(false) || !holdRows(job, held)) {
+        if (!job.open(false) || !holdRows(job, held, &pageSize)) {
             std::fprintf(stderr, "bench_import: reading the job file failed\n");
             return 1;
         }
@@ -356,8 +364,8 @@ int main(int argc, char **argv)
             imports.push_back(seconds);
             RemoveJob(run.ctx, run.job());
         }
-        bares.push_back(insertHeld(barePath, held, false, &bareError));
-        stores.push_back(bares.back() < 0 ? -1 : insertHeld(barePath, held, true, &bareError));
+        bares.push_back(insertHeld(barePath, held, pageSize, false, &bareError));
+        stores.push_back(bares.back() < 0 ? -1 : insertHeld(barePath, held, pageSize, true, &bareError));
         if (bares.back() < 0 || stores.back() < 0) {
             std::fprintf(stderr, "bench_import: bare insert failed: %s\n", qPrintable(bareError));
             return 1;

@@ -230,8 +230,10 @@ bool JobFile::CreateJobQueueFile()
         return false;
     }
     // The template is the schema: a new file gets the six tables empty, in
-    // one transaction.
-    const bool inOne = file_->open(true) && file_->begin();
+    // one transaction. Its pages are larger than the library's default:
+    // the file is written in bulk, and its keys are built in one go.
+    const bool inOne = file_->open(true) && file_->exec(QStringLiteral("PRAGMA page_size=%1").arg(kPageSize))
+                       && file_->begin();
     bool ok = OpenJobTables() == 1;
     if (ok && inOne && !file_->commit()) {
         ok = false;

@@ -30,6 +30,8 @@ public:
     static bool isJobFileName(const QString &name);
     static QString fileNameFor(int32_t sysid);          // 12 -> "00000012.tps"
     static QString queueFolder(const QString &dataPath); // data folder + "queue"
+    // Bytes a page of a new job file.
+    static constexpr int kPageSize = 16384;
 
     // Points the six tables at the job's file; opens nothing. Closes the
     // tables of a previous job first. False (with a message) for a stored
