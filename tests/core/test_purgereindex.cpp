@@ -395,7 +395,7 @@ void TestPurgeReindex::aDeferredKeyNotBuiltIsInOrder()
     {
         storage::DataFile f(path);
         QVERIFY(f.open(false));
-        QVERIFY(f.exec(QStringLiteral("DROP INDEX mcont_summary_CONTAINERID_KEY")));
+        QVERIFY(f.exec(QStringLiteral("DROP INDEX mcont_summary_SEGMENT_KEY")));
     }
     QVERIFY(indexExists(path, QStringLiteral("mcont_summary_TREE_KEY")));
     QVERIFY(!indexExists(path, QStringLiteral("mcont_summary_FLAG_KEY")));
@@ -404,7 +404,7 @@ void TestPurgeReindex::aDeferredKeyNotBuiltIsInOrder()
     BuildFiles reindex(fx.ctx);
     QCOMPARE(reindex.runToEnd(), SlicedRun::Done);
     QVERIFY2(fx.messages.shown().empty(), qPrintable(shownTexts(fx.messages)));
-    QVERIFY(indexExists(path, QStringLiteral("mcont_summary_CONTAINERID_KEY")));
+    QVERIFY(indexExists(path, QStringLiteral("mcont_summary_SEGMENT_KEY")));
     QVERIFY(indexExists(path, QStringLiteral("mcont_summary_TREE_KEY")));
     QVERIFY(!indexExists(path, QStringLiteral("mcont_summary_FLAG_KEY")));
     QCOMPARE(integrity(path), QStringLiteral("ok"));

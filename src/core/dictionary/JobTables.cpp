@@ -64,7 +64,7 @@ const storage::Layout<mcont_summary> &mcont_summary::layout()
         .key(TAG_KEY, "mdc:tag_key", {QStringLiteral("TAG")}, storage::Dup | storage::Deferred)
         .key(CONTROL_KEY, "mdc:control_key", {QStringLiteral("PV_CTL"), QStringLiteral("CTL_NO")}, storage::Dup | storage::Deferred)
         .key(FLAG_KEY, "mdc:flag_key", {QStringLiteral("FLAG")}, storage::Dup | storage::Deferred)
-        .key(CONTAINERID_KEY, "mdc:ContainerID_Key", {QStringLiteral("JOB_ID"), QStringLiteral("CONTAINER_ID")}, storage::Dup);
+        .key(CONTAINERID_KEY, "mdc:ContainerID_Key", {QStringLiteral("JOB_ID"), QStringLiteral("CONTAINER_ID")}, storage::Dup | storage::Deferred);
     return l;
 }
 
@@ -227,7 +227,7 @@ const storage::Layout<mcont_label> &mcont_label::layout()
         .key(SEGMENTID_KEY, "mcl:segmentid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID")}, storage::Dup)
         .key(CONTAINERID_KEY, "mcl:containerid_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("CONTAINERID")}, storage::Dup)
         .key(TAG_KEY, "mcl:tag_key", {QStringLiteral("TAG")}, storage::Dup)
-        .key(CONTAINER_KEY, "mcl:container_key", {QStringLiteral("CONTAINERID")}, storage::Dup)
+        .key(CONTAINER_KEY, "mcl:container_key", {QStringLiteral("CONTAINERID")}, storage::Dup | storage::Deferred)
         .key(DISPLAYCONTAINERID_KEY, "mcl:DisplayContainerID_key", {QStringLiteral("JOBID"), QStringLiteral("SEGMENTID"), QStringLiteral("CONTAINERTYPE"), QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional | storage::Deferred)
         .key(DISPLAY_KEY, "mcl:Display_Key", {QStringLiteral("DISPLAYCONTAINERID")}, storage::Dup | storage::Optional);
     return l;
