@@ -44,7 +44,8 @@ int makeJob(AppContext &ctx, int count, bool imported)
     globals.close();
 
     JobFile jf(ctx.glo.DATAPATH, *ctx.messages);
-    if (!jf.SetJobTableNames(tlg) || !jf.OpenJobTables())
+    // made as an import makes its file
+    if (!jf.SetJobTableNames(tlg) || !jf.CreateJobQueueFile() || !jf.OpenJobTables())
         return 0;
     storage::Transaction tx(*jf.dataFile());
     const char types[] = {'T', 'S', 'O', 'S', 'T', 'P', 'T', 'S', 'M', 'T'};
