@@ -12,6 +12,7 @@
 //              return mapper_.take(take);   take(item) in order; false stops
 //     finish:  mapper_.flush(take);         the last records, all taken
 //     settle:  mapper_.discard();           the run stopped: nothing taken
+//     release() once the stage is done hands its memory back.
 // Without threads to spare (threads() == 0) add() maps each chunk itself.
 #include <algorithm>
 #include <condition_variable>
@@ -46,7 +47,7 @@ class ChunkMapper {
 public:
     using Map = std::function<void(const RecordChunk &, std::vector<Item> &)>;
 
-    static constexpr size_t kChunk = 128;   // records a chunk
+    static constexpr size_t kChunk = 64;    // records a chunk
 
     explicit ChunkMapper(unsigned threads = defaultThreads()) : threads_(threads) {}
     ~ChunkMapper() { stop(); }
@@ -129,6 +130,17 @@ public:
         if (filling_)
             recycle(filling_);
         filling_ = nullptr;
+    }
+
+    // Discards, ends the threads (and what they keep) and frees the chunks;
+    // the next start() begins anew.
+    void release()
+    {
+        stop();
+        slots_.clear();
+        spare_.clear();
+        std::lock_guard lock(mutex_);
+        stop_ = false;
     }
 
 private:

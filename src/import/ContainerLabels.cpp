@@ -521,6 +521,7 @@ bool ContainerLabelsStage::finish(ImportState &state)
             return false;
     // the tree, the summary index and the rows are done with: their memory
     // goes back before the label keys are sorted
+    mapper_.release();
     state.containerTree.reset();
     tree_.reset();
     ImportWriter &writer = ImportWriter::of(state);

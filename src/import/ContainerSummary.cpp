@@ -113,6 +113,8 @@ public:
     {
         if (!mapper_.flush([&state](Summary &s) { return take(state, s); }))
             return false;
+        mapper_.release();
+        view_ = ImportState();   // its hold on the tree, which the label stage frees
         endPalletBlock();
         if (!settle(state))
             return false;

@@ -115,6 +115,25 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(mapped.load(), after);
     }
+
+    // After release() (threads ended, chunks freed) the mapper starts anew.
+    void releasedMapperStartsAgain()
+    {
+        ChunkMapper<Item> m(2);
+        for (int round = 0; round < 2; ++round) {
+            m.start(upperCase());
+            std::vector<std::string> taken;
+            auto take = [&](Item &it) { taken.push_back(it.text); return true; };
+            for (int i = 0; i < 700; ++i) {
+                m.add(record(i));
+                QVERIFY(m.take(take));
+            }
+            QVERIFY(m.flush(take));
+            QCOMPARE(int(taken.size()), 700);
+            QCOMPARE(taken[699], expected(699));
+            m.release();
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChunkMapper)
