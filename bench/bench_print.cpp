@@ -86,7 +86,8 @@ int makeJob(AppContext &ctx, ScriptedMessages &messages, int count, bool traysOn
     if (!JobFile::CreateQueueFolder(ctx.glo.DATAPATH, messages))
         return fail(QStringLiteral("no queue folder"));
     JobFile job(ctx.glo.DATAPATH, messages);
-    if (!job.SetJobTableNames(tlg) || !job.OpenJobTables())
+    // made as an import makes its file
+    if (!job.SetJobTableNames(tlg) || !job.CreateJobQueueFile() || !job.OpenJobTables())
         return fail(QStringLiteral("job tables not opened"));
     storage::Transaction tx(*job.dataFile());
     mheader mdh;
