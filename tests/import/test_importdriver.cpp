@@ -34,6 +34,7 @@ private slots:
     void lastHeaderRecordVersionGoesOn();
     void failuresLeaveNothingBehind_data();
     void failuresLeaveNothingBehind();
+    void cancelInTheMiddleOfAStage_data();
     void cancelInTheMiddleOfAStage();
     void progressNamesTheJobFile();
     void unsupportedVersionWarns_data();
@@ -166,15 +167,33 @@ void TestImportDriver::failuresLeaveNothingBehind()
     QCOMPARE(b.jobFiles(), QStringList());
 }
 
+void TestImportDriver::cancelInTheMiddleOfAStage_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::newRow("segments") << 2;
+    QTest::newRow("container summary, records out on the mapping threads") << 4;
+    QTest::newRow("labels, records out on the mapping threads") << 7;
+}
+
 void TestImportDriver::cancelInTheMiddleOfAStage()
 {
+    QFETCH(int, stage);
     ImportBench b;
     b.writeJob("21-1", 3000);
+    // containers enough for several slices of the container stages
+    QList<QByteArray> csm;
+    for (int i = 1; i <= 3000; ++i) {
+        const QString id = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        MailDatRecord r(852);
+        r.put(1, ImportBench::jobId()).put(9, "0001").put(13, "T").put(14, id).put(15, id);
+        csm << r.bytes();
+    }
+    QVERIFY(writeMailDatFile(b.path("JOB.CSM"), csm));
     int stageAtCancel = 0;
     int percentAtCancel = -1;
     auto run = [&](ImportRunner &r) {
         while (r.runSlice(std::chrono::milliseconds(0)) == ImportRunner::Running) {
-            if (r.stageNumber() == 2 && r.percent() > 0) {
+            if (r.stageNumber() == stage && r.percent() > 0) {
                 stageAtCancel = r.stageNumber();
                 percentAtCancel = r.percent();
                 r.cancel();
@@ -183,7 +202,7 @@ void TestImportDriver::cancelInTheMiddleOfAStage()
         return r.status() == ImportRunner::Done;
     };
     QCOMPARE(b.import(run), uint8_t(0));
-    QCOMPARE(stageAtCancel, 2);
+    QCOMPARE(stageAtCancel, stage);
     QVERIFY(percentAtCancel > 0 && percentAtCancel < 100);
     QCOMPARE(b.jobRecords(), int64_t(0));
     QCOMPARE(b.jobFiles(), QStringList());
