@@ -16,6 +16,9 @@
 //                 job file): whatever the stage writes in the background
 //                 is written by its return (false after state.fail() when
 //                 that failed).
+// A stage may map its records on threads of its own (ChunkMapper) and take
+// them back in order: a record's failure then stops the import some
+// records later, or at finish, with the same message.
 // The runner (ImportRunner) does the reading, the time slices, the
 // progress ("Reading ...", "Building ... keys...", percentages by bytes
 // read against MailDatFileBytes) and cancelling: a stage never loops over

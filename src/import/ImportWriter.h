@@ -9,8 +9,8 @@
 //     step:    table.encode(rec, writer_.nextRow());
 //              if (!writer_.post([&](const storage::StoredRow &row) { ...; return QString(); }))
 //                  return state.fail(writer_.failure()), false;
-//     settle:  writer_.settle() at the end of each slice and before any
-//              other use of the job file (finish, key builds).
+//     settle:  writer_.settle() when the run stops and before any other
+//              use of the job file (finish, key builds).
 // A task gets the row filled through nextRow() before it was posted (an
 // empty one when none was); it returns a blank text when it wrote, else
 // the failure; the tasks after a failure are dropped. kQueued batches of
