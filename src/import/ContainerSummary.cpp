@@ -77,7 +77,6 @@ public:
             tree.summaries.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM) / 160 + 16));
         // the workers read the version and the tree, which stay as they are
         // until the stage ends (the index of summaries is filled here, apart)
-        mapper_.discard();
         view_ = ImportState();
         view_.version = state.version;
         view_.versionIndex = state.versionIndex;
