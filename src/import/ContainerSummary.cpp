@@ -28,16 +28,20 @@ ContainerTreeQueue &treeOf(ImportState &state)
 class ContainerTreeStage : public ImportStage {
 public:
     int number() const override { return 3; }
-    bool runs(const ImportState &state) const override { return MatchesLevelList(state.version); }
+    bool runs(const ImportState &state) const override
+    {
+        // left out when the record count has built the tree already
+        const ContainerTreeQueue *built = state.containerTree.get();
+        return MatchesLevelList(state.version)
+               && !(built && built->complete && built->builtFrom == state.versionIndex);
+    }
     MailDatFile input(const ImportState &) const override { return MailDatFile::CSM; }
     bool begin(ImportState &state) override
     {
         ContainerTreeQueue &tree = treeOf(state);
         tree.clear();
-        // about one entry a record: no rehashing on the way
         if (state.files)
-            tree.reserve(size_t(state.files->MailDatFileBytes(MailDatFile::CSM)
-                                / (mailDatRecordLength(MailDatFile::CSM) + 1)));
+            tree.reserveForCsm(state.files->MailDatFileBytes(MailDatFile::CSM));
         return true;
     }
     bool step(ImportState &state, std::string_view record) override

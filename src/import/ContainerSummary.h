@@ -39,5 +39,6 @@ void showTagContainerFailure(ImportState &state);
 
 // The stage itself, for the stage list.
 std::unique_ptr<ImportStage> makeContainerSummaryStage();
-// Stage 3, for the stage list.
+// Stage 3, for the stage list: the container tree, unless the record count
+// before the import has built it on its read of the CSM.
 std::unique_ptr<ImportStage> makeContainerTreeStage();

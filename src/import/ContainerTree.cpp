@@ -2,6 +2,8 @@
 
 #include "core/containers/ContainerTypes.h"
 #include "import/ColumnMap.h"
+#include "import/HeaderImport.h"
+#include "import/MailDatFiles.h"
 #include "import/PresortLevels.h"
 #include "platform/Text.h"
 
@@ -133,6 +135,11 @@ const FixedText<2> &ContainerTreeQueue::motherLevel(std::string_view level, bool
     return levels_.back().second;
 }
 
+void ContainerTreeQueue::reserveForCsm(int64_t csmBytes)
+{
+    entries_.reserve(size_t(std::max<int64_t>(0, csmBytes) / (mailDatRecordLength(MailDatFile::CSM) + 1)));
+}
+
 void ContainerTreeQueue::keepMotherPallets()
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -197,4 +204,36 @@ uint8_t BuildContainerTree(ContainerTreeQueue &tree, MailDatVersion version, std
     if (!added)
         e.ISMOTHERPALLET = 1;
     return 0;
+}
+
+ContainerTreeFeed::ContainerTreeFeed(std::string_view lastHeaderRecord, int64_t csmBytes)
+{
+    if (lastHeaderRecord.empty())
+        return;
+    // the version as the header stage takes it from the same record
+    mheader h;
+    readHeaderRecord(lastHeaderRecord, h);
+    if (!MatchesLevelList(h.GCA_VERSION))
+        return;
+    version_ = mailDatVersionIndex(mdcol::cols(lastHeaderRecord, 9, 12));
+    tree_ = std::make_shared<ContainerTreeQueue>();
+    tree_->reserveForCsm(csmBytes);
+}
+
+void ContainerTreeFeed::add(std::string_view record)
+{
+    ++tree_->recordsRead;
+    BuildContainerTree(*tree_, version_, record);
+}
+
+std::shared_ptr<ContainerTreeQueue> ContainerTreeFeed::finish(bool readThrough)
+{
+    if (!tree_ || !readThrough) {
+        tree_.reset();
+        return nullptr;
+    }
+    tree_->keepMotherPallets();
+    tree_->builtFrom = version_;
+    tree_->complete = true;
+    return std::move(tree_);
 }

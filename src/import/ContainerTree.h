@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -50,11 +51,16 @@ struct ContainerTreeQueue {
         entries_.clear();
         summaries.clear();
         recordsRead = 0;
+        builtFrom = MailDatVersion::Other;
+        complete = false;
         tagContainerFailures = 0;
         tagContainerFailure.clear();
         tagContainerFailureShown = false;
     }
     void reserve(size_t n) { entries_.reserve(n); }
+    // Room for about one entry a record of a CSM file of that size: no
+    // rehashing on the way.
+    void reserveForCsm(int64_t csmBytes);
     // A mother pallet's level code for the two level columns as read.
     const FixedText<2> &motherLevel(std::string_view level, bool mapping1);
 
@@ -62,8 +68,12 @@ struct ContainerTreeQueue {
     // the later stages only ever look up mother pallets.
     void keepMotherPallets();
 
-    // Records the tree stage read (0 when it did not run).
+    // Records the tree was built from (0 when it was not).
     size_t recordsRead = 0;
+    // Built from every CSM record before the import, for a job of that
+    // version: the tree stage is then left out.
+    MailDatVersion builtFrom = MailDatVersion::Other;
+    bool complete = false;
 
     // The summary records as stage 4 stored them, for the label stage.
     ContainerSummaryIndex summaries;
@@ -82,6 +92,25 @@ private:
 // Adds 1 to the count of the entry that belongs to the child's type (the
 // type as read, before sack codes are reduced to "S").
 void CountChildContainer(char childType, ContainerTreeEntry &entry);
+
+// The tree built while another pass reads the CSM through (the record
+// count before the import), so that the tree stage need not read it again:
+//     ContainerTreeFeed feed(lastHeaderRecord, csmBytes);
+//     if (feed.wanted()) for each record: feed.add(record);
+//     state.containerTree = feed.finish(readThrough);   // null unless whole
+class ContainerTreeFeed {
+public:
+    // lastHeaderRecord: the header record read last, whose version the
+    // tree stage would go by.
+    ContainerTreeFeed(std::string_view lastHeaderRecord, int64_t csmBytes);
+    bool wanted() const { return tree_ != nullptr; }
+    void add(std::string_view record);
+    std::shared_ptr<ContainerTreeQueue> finish(bool readThrough);
+
+private:
+    std::shared_ptr<ContainerTreeQueue> tree_;
+    MailDatVersion version_ = MailDatVersion::Other;
+};
 
 // Columns where a container summary record's level and parent pallet ID
 // start, for the versions of the level list (0 for the others).

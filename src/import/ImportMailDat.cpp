@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "core/support/Dialogs.h"
 #include "core/support/Messages.h"
+#include "import/ContainerTree.h"
 #include "import/ImportRunner.h"
 #include "import/ImportStages.h"
 #include "import/MailDatFiles.h"
@@ -86,10 +87,22 @@ uint8_t ImportDriver::run(taglog *job)
     }
     files_.SetMailDatFileNames(path);
     inputOpen_ = true;
-    if (!files_.OpenMailDatFiles(*ctx_.messages) || !versionAccepted() || !files_.recordCountsAccepted(*ctx_.messages)) {
+    if (!files_.OpenMailDatFiles(*ctx_.messages) || !versionAccepted()) {
         ImportCleanup();
         return 0;
     }
+    // The count reads the CSM through anyway: the container tree is built
+    // on the way, and the tree stage need not read it once more.
+    ContainerTreeFeed tree(files_.lastHeaderRecord(), files_.MailDatFileBytes(MailDatFile::CSM));
+    MailDatFiles::RecordVisitor addToTree;
+    if (tree.wanted())
+        addToTree = [&tree](std::string_view record) { tree.add(record); };
+    bool csmRead = false;
+    if (!files_.recordCountsAccepted(*ctx_.messages, addToTree, &csmRead)) {
+        ImportCleanup();
+        return 0;
+    }
+    std::shared_ptr<ContainerTreeQueue> builtTree = tree.finish(csmRead);
     if (!ctx_.files) {
         fail(QStringLiteral("The job list is not open."));
         ImportCleanup();
@@ -139,6 +152,7 @@ uint8_t ImportDriver::run(taglog *job)
     state.job = job_.get();
     state.files = &files_;
     state.tlg = &tlg_;
+    state.containerTree = std::move(builtTree);
     ImportRunner runner(state, mailDatImportStages());
     const bool completed = ctx_.dialogs->runProgress(runner, importProgressLook()) == SlicedRun::Done;
     runner.settle();

@@ -156,22 +156,41 @@ bool MailDatFiles::ensureOpen(MailDatFile f, QString *message)
 namespace {
 // Records of a file as the stages would read them; -1 when it cannot be
 // read through. *cut: the file ends inside a record.
-int64_t countRecords(const QString &path, int length, bool *cut)
+int64_t countRecords(const QString &path, int length, bool *cut, const MailDatFiles::RecordVisitor &visit = {})
 {
     *cut = false;
     MailDatReader r;
     if (!r.open(path, length))
         return -1;
     int64_t n = 0;
-    while (r.next())
-        ++n;
+    if (visit) {
+        while (r.next()) {
+            ++n;
+            visit(r.record());
+        }
+    } else {
+        while (r.next())
+            ++n;
+    }
     *cut = r.endsInsideRecord();
     return r.failed() ? -1 : n;
 }
 } // namespace
 
-bool MailDatFiles::recordCountsAccepted(Messages &messages)
+std::string MailDatFiles::lastHeaderRecord() const
 {
+    MailDatReader hdr;
+    std::string last;
+    if (hdr.open(name(MailDatFile::HDR), mailDatRecordLength(MailDatFile::HDR)))
+        while (hdr.next())
+            last.assign(hdr.record());
+    return last;
+}
+
+bool MailDatFiles::recordCountsAccepted(Messages &messages, const RecordVisitor &csmRecord, bool *csmReadThrough)
+{
+    if (csmReadThrough)
+        *csmReadThrough = false;
     // The header record the header stage keeps: the last one stored, else the last one read.
     MailDatReader hdr;
     if (!hdr.open(name(MailDatFile::HDR), mailDatRecordLength(MailDatFile::HDR)))
@@ -199,7 +218,10 @@ bool MailDatFiles::recordCountsAccepted(Messages &messages)
         cutShort(MailDatFile::HDR);
     auto check = [&](MailDatFile f, int64_t given) {
         bool cut = false;
-        const int64_t read = countRecords(name(f), mailDatRecordLength(f), &cut);
+        const bool csm = f == MailDatFile::CSM;
+        const int64_t read = countRecords(name(f), mailDatRecordLength(f), &cut, csm ? csmRecord : RecordVisitor());
+        if (csm && csmReadThrough)
+            *csmReadThrough = read >= 0;
         if (cut)
             cutShort(f);
         if (given >= 0 && read >= 0 && read != given)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,14 @@ public:
     bool OpenMailDatFiles(Messages &messages);
     // Compares the records of the SEG, CSM (and for an old version CLR)
     // files with the counts the header record gives; on a difference asks
-    // the user (Ok/Cancel) and returns false for Cancel.
-    bool recordCountsAccepted(Messages &messages);
+    // the user (Ok/Cancel) and returns false for Cancel. csmRecord sees
+    // each CSM record as the stages would read it; *csmReadThrough tells
+    // whether every one was read (no read error, the file not left out).
+    using RecordVisitor = std::function<void(std::string_view)>;
+    bool recordCountsAccepted(Messages &messages, const RecordVisitor &csmRecord = {},
+                              bool *csmReadThrough = nullptr);
+    // The header record read last (blank when none can be read).
+    std::string lastHeaderRecord() const;
     // Opens one more file and reads its first record; false with *message set.
     bool ensureOpen(MailDatFile f, QString *message);
     void CloseMailDatFiles();

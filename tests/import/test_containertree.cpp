@@ -1,6 +1,7 @@
 #include "import/ContainerTree.h"
 
 #include "common/MailDatContainerRecords.h"
+#include "common/MailDatWriter.h"
 #include "common/TestSupport.h"
 
 #include <QtTest>
@@ -193,6 +194,48 @@ private slots:
         const ContainerTreeEntry *e = tree.find(QStringLiteral("JOB00001"), QStringLiteral("000001"));
         QVERIFY(e);
         QVERIFY(e->CONTAINERDESTZIP.isBlank());
+    }
+
+    // The tree built on the record count's read: for the header's version,
+    // with only the mother pallets kept; none for a version without a tree
+    // or when the count could not read the file through.
+    void feedFromTheCount_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("readThrough");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("23-1") << "23-1" << true << true;
+        QTest::newRow("09-1") << "09-1" << true << true;
+        QTest::newRow("23-1, not read through") << "23-1" << false << false;
+        QTest::newRow("98-1") << "98-1" << true << false;
+    }
+    void feedFromTheCount()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, readThrough);
+        QFETCH(bool, built);
+        const QByteArray header = mailDatHeaderRecord(version).bytes();
+        const QList<CsmFields> recs{container("T", "000002", "000001"), container("P", "000001"),
+                                    container("T", "000003")};
+        ContainerTreeFeed feed(byteView(header), 3 * 853);
+        QCOMPARE(feed.wanted(), version != QLatin1String("98-1"));
+        if (feed.wanted())
+            for (const CsmFields &f : recs) {
+                const QByteArray line = csmRecord(version, f);
+                feed.add(byteView(line));
+            }
+        const std::shared_ptr<ContainerTreeQueue> tree = feed.finish(readThrough);
+        QCOMPARE(bool(tree), built);
+        if (!tree)
+            return;
+        QVERIFY(tree->complete);
+        QCOMPARE(tree->builtFrom, mailDatVersionIndex(version));
+        QCOMPARE(tree->recordsRead, size_t(3));
+        QCOMPARE(tree->size(), size_t(1));
+        const ContainerTreeEntry *e = tree->find(QStringLiteral("JOB00001"), QStringLiteral("000001"));
+        QVERIFY(e);
+        QCOMPARE(e->TRAYS, 1);
+        QCOMPARE(e->DISPLAYID.toString(), QStringLiteral("D00001"));
     }
 };
 

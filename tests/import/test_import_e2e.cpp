@@ -802,6 +802,34 @@ private slots:
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("no container ID: \"ABCDE\"")));
         QVERIFY(bench.nothingLeft());
     }
+
+    // The container summary's line breaks lost after its first record: the
+    // count before the import cannot read it through, the import stops on
+    // it with one message naming the file, and no job is left.
+    void summaryWithoutLineBreaksFails_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("version with a tree") << "23-1";
+        QTest::newRow("old version without, with a label file") << "98-1";
+    }
+    void summaryWithoutLineBreaksFails()
+    {
+        QFETCH(QString, version);
+        ImportBench bench;
+        const QList<QByteArray> records =
+            lines(version, {csm("P", "000001"), csm("T", "000002", "000001"), csm("T", "000003", "000001"),
+                            csm("T", "000004", "000001")});
+        QList<QByteArray> labels;
+        if (version == QLatin1String("98-1"))
+            for (const char *id : {"000001", "000002", "000003", "000004"})
+                labels << clrRecord(version, clr(QString::fromLatin1(id), QStringLiteral("CHICAGO IL 60601")));
+        bench.writeJob(version, {records[0], records[1] + records[2] + records[3]}, labels);
+        QVERIFY(!bench.import());
+        QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
+        QVERIFY(bench.fx.messages.anyContains(QStringLiteral("line breaks are missing")));
+        QVERIFY(bench.fx.messages.anyContains(QStringLiteral("JOB.CSM")));
+        QVERIFY(bench.nothingLeft());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImportE2e)
