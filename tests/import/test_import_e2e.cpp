@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "import/ImportMailDat.h"
 #include "import/ImportRunner.h"
+#include "import/MailDatVersions.h"
 #include "platform/LabelingLists.h"
 
 #include "common/JobFixture.h"
@@ -196,6 +197,17 @@ QList<QByteArray> lines(const QString &version, const QList<CsmFields> &records)
     QList<QByteArray> out;
     for (const CsmFields &f : records)
         out << csmRecord(version, f);
+    return out;
+}
+
+// For an old version, a label record of each container (destination line
+// "CHICAGO IL 60601"); none for the others, which read labels from the CSM.
+QList<QByteArray> labelFile(const QString &version, const QStringList &ids)
+{
+    QList<QByteArray> out;
+    if (IsOldMailDatVersion(version))
+        for (const QString &id : ids)
+            out << clrRecord(version, clr(id, QStringLiteral("CHICAGO IL 60601")));
     return out;
 }
 
@@ -767,11 +779,10 @@ private slots:
                               csm(type, "000007")};
         if (type != QLatin1String("P"))
             recs.removeAt(2);
-        QList<QByteArray> labels;
-        if (v == QLatin1String("02-2"))
-            for (const CsmFields &f : recs)
-                labels << clrRecord(v, clr(f.id, QStringLiteral("CHICAGO IL 60601")));
-        bench.writeJob(v, lines(v, recs), labels);
+        QStringList ids;
+        for (const CsmFields &f : recs)
+            ids << f.id;
+        bench.writeJob(v, lines(v, recs), labelFile(v, ids));
         QVERIFY(!bench.import());
         QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("container 000007")));
@@ -792,11 +803,7 @@ private slots:
         ImportBench bench;
         QList<QByteArray> records = lines(version, {csm("T", "000001"), csm("T", "000002")});
         records.insert(1, QByteArray("ABCDE"));
-        QList<QByteArray> labels;
-        if (version == QLatin1String("02-2"))
-            for (const char *id : {"000001", "000002"})
-                labels << clrRecord(version, clr(QString::fromLatin1(id), QStringLiteral("CHICAGO IL 60601")));
-        bench.writeJob(version, records, labels);
+        bench.writeJob(version, records, labelFile(version, {QStringLiteral("000001"), QStringLiteral("000002")}));
         QVERIFY(!bench.import());
         QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("no container ID: \"ABCDE\"")));
@@ -819,11 +826,9 @@ private slots:
         const QList<QByteArray> records =
             lines(version, {csm("P", "000001"), csm("T", "000002", "000001"), csm("T", "000003", "000001"),
                             csm("T", "000004", "000001")});
-        QList<QByteArray> labels;
-        if (version == QLatin1String("98-1"))
-            for (const char *id : {"000001", "000002", "000003", "000004"})
-                labels << clrRecord(version, clr(QString::fromLatin1(id), QStringLiteral("CHICAGO IL 60601")));
-        bench.writeJob(version, {records[0], records[1] + records[2] + records[3]}, labels);
+        bench.writeJob(version, {records[0], records[1] + records[2] + records[3]},
+                       labelFile(version, {QStringLiteral("000001"), QStringLiteral("000002"),
+                                           QStringLiteral("000003"), QStringLiteral("000004")}));
         QVERIFY(!bench.import());
         QCOMPARE(bench.fx.messages.shown().size(), size_t(1));
         QVERIFY(bench.fx.messages.anyContains(QStringLiteral("line breaks are missing")));
