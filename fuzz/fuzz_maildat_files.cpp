@@ -2,11 +2,13 @@
 // container summary and container label files, in that order, parted by
 // lines "@@" (a file the input does not reach is missing). The files are
 // opened as an import opens them, their record counts compared with the
-// header, and every record read through the column maps of its version.
+// header (the container tree built on the way, as by a read of its own),
+// and every record read through the column maps of its version.
 #include "FuzzSupport.h"
 #include "core/support/Messages.h"
 #include "import/ContainerLabels.h"
 #include "import/ContainerSummary.h"
+#include "import/ContainerTree.h"
 #include "import/HeaderImport.h"
 #include "import/MailDatFiles.h"
 #include "import/SegmentImport.h"
@@ -53,8 +55,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(messages.shown().empty(), "a message from an opening that went through");
     fuzz::check(job.headerVersion().size() == 4, "a header version that is not four characters");
 
-    // Unanswered, the warning takes its default, Cancel.
-    const bool accepted = job.recordCountsAccepted(messages);
+    // Unanswered, the warning takes its default, Cancel. The container tree
+    // is built on the count's read, as an import builds it.
+    ContainerTreeFeed feed(job.lastHeaderRecord(), job.MailDatFileBytes(MailDatFile::CSM));
+    MailDatFiles::RecordVisitor addToTree;
+    if (feed.wanted())
+        addToTree = [&feed](std::string_view record) { feed.add(record); };
+    bool csmRead = false;
+    const bool accepted = job.recordCountsAccepted(messages, addToTree, &csmRead);
+    const std::shared_ptr<ContainerTreeQueue> counted = feed.finish(csmRead);
+    if (counted) {
+        // the tree the tree stage would build on a read of its own
+        ContainerTreeQueue staged;
+        MailDatReader csm;
+        fuzz::check(csm.open(job.name(MailDatFile::CSM), mailDatRecordLength(MailDatFile::CSM)),
+                    "a container summary read through by the count that does not open");
+        while (csm.next()) {
+            ++staged.recordsRead;
+            BuildContainerTree(staged, counted->builtFrom, csm.record());
+        }
+        staged.keepMotherPallets();
+        fuzz::check(!csm.failed(), "a container summary read through by the count that fails a read");
+        fuzz::check(staged.recordsRead == counted->recordsRead && staged.size() == counted->size(),
+                    "the tree built on the count differs from the tree stage's");
+    }
     fuzz::check(accepted == messages.shown().empty(), "the record-count warning and its answer disagree");
     if (!accepted)
         fuzz::check(messages.shown().front().text.contains(job.name(MailDatFile::HDR)),
