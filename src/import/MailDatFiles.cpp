@@ -163,14 +163,10 @@ int64_t countRecords(const QString &path, int length, bool *cut, const MailDatFi
     if (!r.open(path, length))
         return -1;
     int64_t n = 0;
-    if (visit) {
-        while (r.next()) {
-            ++n;
+    while (r.next()) {
+        ++n;
+        if (visit)
             visit(r.record());
-        }
-    } else {
-        while (r.next())
-            ++n;
     }
     *cut = r.endsInsideRecord();
     return r.failed() ? -1 : n;
