@@ -9,6 +9,7 @@
 #include "core/services/LabelingListService.h"
 #include "import/ChunkMapper.h"
 #include "import/ColumnMap.h"
+#include "import/ContainerSummary.h"
 #include "import/ContainerTree.h"
 #include "import/ImportTables.h"
 #include "import/ImportWriter.h"
@@ -176,8 +177,6 @@ bool ContainerLabelsStage::begin(ImportState &state)
     state.pieces = 0;
     state.previousContainerId.clear();
     state.previousContainerType.clear();
-    if (state.containerTree && !state.containerTree->summaries.sealed())
-        state.containerTree->summaries.seal();
 
     // The job's segments, the first of each key in key order.
     segments_.clear();
@@ -220,7 +219,10 @@ bool ContainerLabelsStage::begin(ImportState &state)
             state.fail(writer.failure());
             return false;
         }
+        writer.handOver();   // the build starts now, while the index is sealed
     }
+    if (!sealSummaryIndex(state))
+        return false;
     if (!old_)
         mapper_.start([this](const RecordChunk &chunk, std::vector<Label> &labels) {
             SegmentCache cache;

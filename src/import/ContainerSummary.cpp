@@ -110,8 +110,8 @@ public:
         showTagContainerFailure(state);
         return written;
     }
-    // A container that stands twice in the summary would break
-    // MDC:SEGMENT_KEY: stop with its segment and container ID.
+    // The index of summaries is sealed by the label stage, while the
+    // summary's keys build (sealSummaryIndex).
     bool finish(ImportState &state) override
     {
         if (!mapper_.flush([&state](Summary &s) { return take(state, s); }))
@@ -119,17 +119,7 @@ public:
         mapper_.release();
         view_ = ImportState();   // its hold on the tree, which the label stage frees
         endPalletBlock();
-        if (!settle(state))
-            return false;
-        const ContainerSummaryEntry *first = nullptr;
-        const ContainerSummaryEntry *dup = treeOf(state).summaries.seal(&first);
-        if (dup) {
-            state.fail(QStringLiteral("The container summary lists container %1 of segment %2 (type %3) more "
-                                      "than once.|The Mail.Dat job cannot be imported.")
-                           .arg(dup->CONTAINER_ID(), dup->SEGMENT_ID(), dup->CONTAINER_TYPE()));
-            return false;
-        }
-        return true;
+        return settle(state);
     }
 
     // Built on the writer's thread while the labels are mapped (the label
@@ -294,6 +284,20 @@ bool StoreContainerSummary(ImportState &state, std::string_view record, mcont_su
     if (writer->post(std::move(write)))
         return true;
     state.fail(writer->failure());
+    return false;
+}
+
+bool sealSummaryIndex(ImportState &state)
+{
+    if (!state.containerTree || state.containerTree->summaries.sealed())
+        return true;
+    const ContainerSummaryEntry *first = nullptr;
+    const ContainerSummaryEntry *dup = state.containerTree->summaries.seal(&first);
+    if (!dup)
+        return true;
+    state.fail(QStringLiteral("The container summary lists container %1 of segment %2 (type %3) more "
+                              "than once.|The Mail.Dat job cannot be imported.")
+                   .arg(dup->CONTAINER_ID(), dup->SEGMENT_ID(), dup->CONTAINER_TYPE()));
     return false;
 }
 

@@ -37,6 +37,11 @@ bool StoreContainerSummary(ImportState &state, std::string_view record, mcont_su
 // once per import.
 void showTagContainerFailure(ImportState &state);
 
+// Sorts the index of summaries the label stage looks up. A container that
+// stands twice in the summary would break MDC:SEGMENT_KEY: false after
+// state.fail() with its segment and container ID.
+bool sealSummaryIndex(ImportState &state);
+
 // The stage itself, for the stage list.
 std::unique_ptr<ImportStage> makeContainerSummaryStage();
 // Stage 3, for the stage list: the container tree, unless the record count
