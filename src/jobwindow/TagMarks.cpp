@@ -106,6 +106,14 @@ QString segmentKey(const QString &job, const QString &segment)
     return keyText(job) + QChar(0) + keyText(segment);
 }
 
+bool hasFields(const storage::TableDecl &d, std::initializer_list<const char *> fields)
+{
+    for (const char *f : fields)
+        if (d.fieldIndex(QString::fromLatin1(f)) < 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool TagMarks::step(Walk w, MarkRow &t, bool match, MarkCounts &c)
@@ -119,13 +127,20 @@ bool TagMarks::step(Walk w, MarkRow &t, bool match, MarkCounts &c)
     return false;
 }
 
+bool TagMarks::ended(sqlite3_stmt *s, int rc, storage::TableCore &table)
+{
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE)
+        return true;
+    job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), table.name());
+    return false;
+}
+
 bool TagMarks::readMarks(const QString &condition, const QHash<QString, int32_t> *bySegment,
                          std::vector<MarkRow> &out)
 {
-    const storage::TableDecl &d = job_.MCL().decl();
-    for (const char *f : {"JOBID", "SEGMENTID", "CONTAINERTYPE", "TAG", "FLAG"})
-        if (d.fieldIndex(QString::fromLatin1(f)) < 0)
-            return false;
+    if (!hasFields(job_.MCL().decl(), {"JOBID", "SEGMENTID", "CONTAINERTYPE", "TAG", "FLAG"}))
+        return false;
     const QString sql = QStringLiteral("SELECT rowid, JOBID, SEGMENTID, CONTAINERTYPE, TAG, FLAG FROM \"%1\"%2")
                             .arg(job_.MCL().name(), condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
     sqlite3_stmt *s = job_.dataFile()->statement(sql);
@@ -167,12 +182,43 @@ bool TagMarks::readMarks(const QString &condition, const QHash<QString, int32_t>
         t.flag = uint8_t(sqlite3_column_int(s, 5));
         out.push_back(t);
     }
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) {
-        job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), job_.MCL().name());
+    return ended(s, rc, job_.MCL());
+}
+
+bool TagMarks::readSegmentCounts(std::vector<SegmentCounts> &out, QHash<QString, int32_t> &bySegment)
+{
+    if (!hasFields(job_.MDS().decl(), {"JOB_ID", "SEGMENT_ID", "PCS_TAGGED", "PCS_MAILED", "TOTAL_PCS", "TAG"}))
         return false;
+    sqlite3_stmt *s = job_.dataFile()->statement(
+        QStringLiteral("SELECT rowid, JOB_ID, SEGMENT_ID, PCS_TAGGED, PCS_MAILED, TOTAL_PCS, TAG FROM \"%1\" ORDER BY rowid")
+            .arg(job_.MDS().name()));
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        SegmentCounts c;
+        c.row = sqlite3_column_int64(s, 0);
+        c.tagged = sqlite3_column_int(s, 3);
+        c.mailed = sqlite3_column_int(s, 4);
+        c.total = sqlite3_column_int(s, 5);
+        c.status = uint8_t(sqlite3_column_int(s, 6));
+        bySegment.insert(segmentKey(storage::columnText(s, 1), storage::columnText(s, 2)), int32_t(out.size()));
+        out.push_back(c);
     }
-    return true;
+    return ended(s, rc, job_.MDS());
+}
+
+bool TagMarks::writeSegmentCounts(const SegmentCounts &c)
+{
+    sqlite3_stmt *s = job_.dataFile()->statement(
+        QStringLiteral("UPDATE \"%1\" SET PCS_TAGGED = ?, PCS_MAILED = ?, TAG = ? WHERE rowid = ?").arg(job_.MDS().name()));
+    if (!s)
+        return false;
+    sqlite3_bind_int(s, 1, c.tagged);
+    sqlite3_bind_int(s, 2, c.mailed);
+    sqlite3_bind_int(s, 3, c.status);
+    sqlite3_bind_int64(s, 4, c.row);
+    return ended(s, sqlite3_step(s), job_.MDS());
 }
 
 bool TagMarks::writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed)
@@ -207,13 +253,7 @@ bool TagMarks::writeMarks(const std::vector<MarkRow> &tags, const std::vector<bo
         sqlite3_bind_int(st, 2, flag);
         for (size_t k = 0; k < n; ++k)
             sqlite3_bind_int64(st, int(k) + 3, ids[k]);
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            job_.dataFile()->takeError(rc, QString::fromUtf8(sqlite3_errstr(rc)), table);
-            return false;
-        }
-        return true;
+        return ended(st, sqlite3_step(st), job_.MCL());
     };
     const QString rangeSql = QStringLiteral("UPDATE \"%1\" SET TAG = ?, FLAG = ? WHERE rowid BETWEEN ? AND ?").arg(table);
     constexpr size_t kBatch = 500;
@@ -259,15 +299,9 @@ bool TagMarks::walk(Walk w, uint8_t kind)
     std::vector<MarkRow> tags;
     if (imported_) {
         // Each segment's tags, counted afresh; tags of no segment are left alone.
-        std::vector<std::pair<int64_t, msegment>> segments;
+        std::vector<SegmentCounts> segments;
         QHash<QString, int32_t> bySegment;
-        auto cur = job_.MDS().inFileOrder();
-        msegment mds;
-        while (cur.next(mds)) {
-            bySegment.insert(segmentKey(mds.JOB_ID, mds.SEGMENT_ID), int32_t(segments.size()));
-            segments.emplace_back(cur.rowId(), mds);
-        }
-        if (cur.failed())
+        if (!readSegmentCounts(segments, bySegment))
             return fail();
         tags.reserve(size_t(std::max<int64_t>(0, job_.MCL().count())));
         if (!readMarks(QString(), &bySegment, tags))
@@ -284,15 +318,19 @@ bool TagMarks::walk(Walk w, uint8_t kind)
         if (!writeMarks(tags, changed))
             return fail();
         for (size_t i = 0; i < segments.size(); ++i) {
-            msegment &seg = segments[i].second;
-            const int32_t tagged = seg.PCS_TAGGED, mailed = seg.PCS_MAILED;
-            const uint8_t status = seg.TAG;
+            // the status from the new counts, as for a whole segment record
+            msegment seg;
             seg.PCS_TAGGED = counts[i].tagged;
             seg.PCS_MAILED = counts[i].mailed;
+            seg.TOTAL_PCS = segments[i].total;
             ContainerWords::updateStatus(seg);
-            if (seg.PCS_TAGGED == tagged && seg.PCS_MAILED == mailed && seg.TAG == status)
+            SegmentCounts &s = segments[i];
+            if (seg.PCS_TAGGED == s.tagged && seg.PCS_MAILED == s.mailed && seg.TAG == s.status)
                 continue;
-            if (!job_.MDS().updateRow(segments[i].first, seg))
+            s.tagged = seg.PCS_TAGGED;
+            s.mailed = seg.PCS_MAILED;
+            s.status = seg.TAG;
+            if (!writeSegmentCounts(s))
                 return fail();
         }
     } else {

@@ -8,6 +8,9 @@
 #include <vector>
 
 class JobFile;
+namespace storage {
+class TableCore;
+}
 struct mcont_label;
 struct msegment;
 
@@ -61,6 +64,18 @@ private:
     // keys compare them).
     bool readMarks(const QString &condition, const QHash<QString, int32_t> *bySegment, std::vector<MarkRow> &out);
     bool writeMarks(const std::vector<MarkRow> &tags, const std::vector<bool> &changed);
+    // The segments' counts and status, in file order; bySegment gives the
+    // index of each job and segment (the last one where they repeat).
+    struct SegmentCounts {
+        int64_t row = 0;
+        int32_t tagged = 0, mailed = 0, total = 0;
+        uint8_t status = 0;
+    };
+    bool readSegmentCounts(std::vector<SegmentCounts> &out, QHash<QString, int32_t> &bySegment);
+    bool writeSegmentCounts(const SegmentCounts &s);
+    // Resets a statement that stepped to rc; false, with the error taken
+    // for table, unless it ran to its end.
+    bool ended(sqlite3_stmt *s, int rc, storage::TableCore &table);
     bool fail();
 
     JobFile &job_;
