@@ -303,7 +303,6 @@ bool TagMarks::walk(Walk w, uint8_t kind)
         QHash<QString, int32_t> bySegment;
         if (!readSegmentCounts(segments, bySegment))
             return fail();
-        tags.reserve(size_t(std::max<int64_t>(0, job_.MCL().count())));
         if (!readMarks(QString(), &bySegment, tags))
             return fail();
         std::vector<MarkCounts> counts(segments.size());
