@@ -177,6 +177,8 @@ bool ContainerLabelsStage::begin(ImportState &state)
     state.pieces = 0;
     state.previousContainerId.clear();
     state.previousContainerType.clear();
+    if (!sealSummaryIndex(state))   // sealed by the summary stage unless it was left out
+        return false;
 
     // The job's segments, the first of each key in key order.
     segments_.clear();
@@ -219,10 +221,7 @@ bool ContainerLabelsStage::begin(ImportState &state)
             state.fail(writer.failure());
             return false;
         }
-        writer.handOver();   // the build starts now, while the index is sealed
     }
-    if (!sealSummaryIndex(state))
-        return false;
     if (!old_)
         mapper_.start([this](const RecordChunk &chunk, std::vector<Label> &labels) {
             SegmentCache cache;

@@ -59,6 +59,8 @@ public:
 };
 
 class ContainerSummaryStage : public JobTableStage {
+    static constexpr size_t kSealRunAhead = size_t(4) << 20;
+
 public:
     int number() const override { return 4; }
     ~ContainerSummaryStage() override { endPalletBlock(); }
@@ -67,7 +69,11 @@ public:
     {
         // pallet numbers are taken from the counter file in blocks for the stage
         endPalletBlock();
-        ImportWriter::of(state).reset();
+        // rows may wait for the writer beyond its batches, so that it still
+        // has some to write while the index is sealed at the end
+        ImportWriter &writer = ImportWriter::of(state);
+        writer.reset();
+        writer.setRunAhead(kSealRunAhead);
         state.summaryKeysPending = false;
         if (state.ctx && state.ctx->counters) {
             counters_ = state.ctx->counters;
@@ -110,8 +116,9 @@ public:
         showTagContainerFailure(state);
         return written;
     }
-    // The index of summaries is sealed by the label stage, while the
-    // summary's keys build (sealSummaryIndex).
+    // A container that stands twice in the summary stops the import
+    // (sealSummaryIndex). The index is sealed while the writer still writes
+    // the last rows.
     bool finish(ImportState &state) override
     {
         if (!mapper_.flush([&state](Summary &s) { return take(state, s); }))
@@ -119,7 +126,7 @@ public:
         mapper_.release();
         view_ = ImportState();   // its hold on the tree, which the label stage frees
         endPalletBlock();
-        return settle(state);
+        return sealSummaryIndex(state) && settle(state);
     }
 
     // Built on the writer's thread while the labels are mapped (the label

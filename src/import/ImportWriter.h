@@ -41,8 +41,6 @@ public:
     storage::StoredRow &nextRow();
     // False when a task has failed (failure() says why).
     bool post(Task task);
-    // Hands the tasks posted so far to the thread without waiting for them.
-    void handOver() { hand(); }
     // Waits until every task posted has run; false when one failed.
     bool settle();
     // Settles, then forgets a failure: for the next stage.
